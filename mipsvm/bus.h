@@ -1,0 +1,56 @@
+#pragma once
+// Switching activity of one bus: a data group and an address group of lines, each with its own
+// width and encoding. Both groups receive the same value (an address or record index).
+
+#include "bus_code.h"
+
+#include <cstdint>
+
+namespace corvida {
+
+struct LineGroup {
+    uint32_t width = 32;  // lines: 4, 8, 16 or 32
+    BusCode code = Bi;
+    uint32_t chunks = 1;  // transfers per 32-bit value
+    uint32_t mask = 0xFFFFFFFFu;
+    uint32_t last = 0;    // the value now on the lines
+    uint8_t inverted = 0; // level of the bus-invert code's extra line
+
+    void configure(uint32_t width, BusCode code);
+    // Transitions caused by sending one chunk x (already masked to the width).
+    uint32_t encode(uint32_t x);
+    // Transitions caused by sending a whole 32-bit value, least significant chunk first.
+    uint32_t send(uint32_t value) {
+        uint32_t transitions = 0;
+        for (uint32_t k = 0; k < chunks; ++k) transitions += encode((value >> (k * width)) & mask);
+        return transitions;
+    }
+};
+
+class Bus {
+  public:
+    Bus() { configure(32, Bi, 32, Bi, 3.3); }
+
+    void configure(uint32_t dataWidth, BusCode dataCode, uint32_t addrWidth, BusCode addrCode,
+                   double voltage);
+
+    // One 32-bit value crosses the bus on both groups.
+    void transfer(uint32_t value) {
+        dataTransitions += data.send(value);
+        addrTransitions += addr.send(value);
+    }
+
+    // Joules for every transition counted since configure.
+    double energy() const;
+
+    uint32_t dataTransitions = 0;
+    uint32_t addrTransitions = 0;
+    LineGroup data;
+    LineGroup addr;
+    double voltage = 0;
+};
+
+// Number of bit positions 0 .. n-1 in which a and b differ.
+uint32_t hamming(uint32_t a, uint32_t b, uint32_t n);
+
+} // namespace corvida

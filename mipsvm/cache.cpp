@@ -1,0 +1,128 @@
+#include "cache.h"
+
+#include "power_constants.h"
+
+#include <bit>
+#include <cmath>
+#include <limits>
+
+namespace corvida {
+
+namespace {
+uint32_t log2Exact(uint32_t powerOfTwo) { return static_cast<uint32_t>(std::countr_zero(powerOfTwo)); }
+double log2(double x) { return std::log(x) / std::log(2.0); }
+} // namespace
+
+void Cache::configure(uint32_t size_, uint32_t lineSize_, uint32_t assoc_, double voltage_) {
+    size = size_;
+    lineSize = lineSize_;
+    assoc = assoc_;
+    voltage = voltage_;
+    reads = writes = readMisses = writeMisses = writeBacks = 0;
+    setCount = size / (lineSize * assoc);
+
+    lineShift_ = log2Exact(lineSize);
+    setShift_ = log2Exact(setCount);
+    setMask_ = setCount - 1;
+
+    const size_t ways = size_t{setCount} * assoc;
+    lru_.assign(ways, 0);
+    tag_.assign(ways, 0);
+    valid_.assign(ways, 0);
+    dirty_.assign(ways, 0);
+}
+
+uint32_t Cache::newestStamp(uint32_t first) const {
+    uint32_t newest = 0;
+    for (uint32_t w = first; w < first + assoc; ++w)
+        if (lru_[w] > newest) newest = lru_[w];
+    return newest;
+}
+
+// The least recently used way (lowest-numbered among equals); its stamp is then subtracted from
+// every way so that stamps stay small.
+uint32_t Cache::victim(uint32_t first) {
+    uint32_t oldest = first;
+    for (uint32_t w = first + 1; w < first + assoc; ++w)
+        if (lru_[w] < lru_[oldest]) oldest = w;
+    const uint32_t smallest = lru_[oldest];
+    for (uint32_t w = first; w < first + assoc; ++w) lru_[w] -= smallest;
+    return oldest;
+}
+
+uint32_t Cache::compressStamps(uint32_t first) {
+    std::vector<uint32_t> ranks(assoc); // once per 2^32 hits to one set
+    for (uint32_t w = first; w < first + assoc; ++w) {
+        uint32_t rank = 0;
+        for (uint32_t v = first; v < first + assoc; ++v) rank += lru_[v] < lru_[w];
+        ranks[w - first] = rank;
+    }
+    for (uint32_t w = first; w < first + assoc; ++w) lru_[w] = ranks[w - first];
+    return newestStamp(first);
+}
+
+uint32_t Cache::access(uint32_t address, bool isWrite) {
+    const uint32_t line = address >> lineShift_;
+    const uint32_t set = line & setMask_;
+    const uint32_t tag = line >> setShift_;
+    const uint32_t first = set * assoc;
+    const uint32_t end = first + assoc;
+
+    for (uint32_t w = first; w < end; ++w) {
+        if (valid_[w] && tag_[w] == tag) {
+            uint32_t newest = newestStamp(first);
+            // A set hit 2^32 times without a replacement would wrap its stamps and lose the
+            // order: compress them to ranks first, which keeps the order and every tie.
+            if (newest == std::numeric_limits<uint32_t>::max()) newest = compressStamps(first);
+            lru_[w] = newest + 1;
+            dirty_[w] |= static_cast<uint8_t>(isWrite);
+            return 0;
+        }
+    }
+
+    if (isWrite)
+        ++writeMisses;
+    else
+        ++readMisses;
+
+    for (uint32_t w = first; w < end; ++w) {
+        if (!valid_[w]) {
+            lru_[w] = newestStamp(first) + 1;
+            tag_[w] = tag;
+            valid_[w] = 1;
+            dirty_[w] = isWrite;
+            return 1;
+        }
+    }
+
+    const uint32_t w = victim(first);
+    uint32_t moved = 1;
+    if (dirty_[w]) {
+        ++writeBacks;
+        moved = 2;
+    }
+    lru_[w] = newestStamp(first) + 1;
+    tag_[w] = tag;
+    dirty_[w] = isWrite;
+    return moved;
+}
+
+double Cache::energy() const {
+    using namespace model;
+    const double lineBits = log2(lineSize);
+    const uint32_t sets = size / (lineSize * assoc);
+    const double setBits = log2(sets);
+    const double tagBits = 32 - setBits - lineBits;
+
+    const double x = 2.0 * assoc * (2 + tagBits + 8.0 * lineSize);
+    const double ea = 0.5 * x * capUnit + x * scaleCache * capLine +
+                      0.5 * x * sets * scaleCache * capLine;
+    const double eb = assoc * tagBits * 4 * capUnit;
+    const double ec = std::pow(2.0, setBits) * 0.5 * capUnit;
+    const double perAccess = (ea + eb + ec) * voltage * voltage * 0.5;
+
+    const uint32_t accesses = reads + writes + readMisses + writeMisses;
+    return accesses * perAccess;
+}
+
+} // namespace corvida

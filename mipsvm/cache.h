@@ -1,0 +1,70 @@
+#pragma once
+// A set-associative cache with least-recently-used replacement, write-back and write-allocate.
+// It keeps tags and flags only: the data itself always lives in the data segment.
+
+#include <cstdint>
+#include <vector>
+
+namespace corvida {
+
+class Cache {
+  public:
+
+    Cache() { configure(16384, 16, 1, 3.3); }
+
+    // Empties the cache and clears its counters. The only place that allocates. Sizes are
+    // powers of two with size >= lineSize * assoc (the platform refuses anything else).
+    void configure(uint32_t size, uint32_t lineSize, uint32_t assoc, double voltage);
+
+    // Each returns how many whole lines move between cache and memory: 0 on a hit, 1 when a
+    // line is brought in, 2 when a dirty line is written back first.
+    uint32_t read(uint32_t address) {
+        ++reads;
+        return access(address, false);
+    }
+    uint32_t write(uint32_t address) {
+        ++writes;
+        return access(address, true);
+    }
+
+    // Joules for every access counted since configure.
+    double energy() const;
+
+    uint32_t reads = 0;
+    uint32_t writes = 0;
+    uint32_t readMisses = 0;
+    uint32_t writeMisses = 0;
+    uint32_t writeBacks = 0;
+    uint32_t size = 0;
+    uint32_t lineSize = 0;
+    uint32_t assoc = 0;
+    double voltage = 0;
+    uint32_t setCount = 0;
+
+    // Introspection of one way, for tests and tools.
+    void setStampForTest(uint32_t set, uint32_t way, uint32_t stamp) { lru_[set * assoc + way] = stamp; }
+    bool isValid(uint32_t set, uint32_t way) const { return valid_[set * assoc + way] != 0; }
+    bool isDirty(uint32_t set, uint32_t way) const { return dirty_[set * assoc + way] != 0; }
+    uint32_t tagOf(uint32_t set, uint32_t way) const { return tag_[set * assoc + way]; }
+    uint32_t stampOf(uint32_t set, uint32_t way) const { return lru_[set * assoc + way]; }
+
+  private:
+    uint32_t access(uint32_t address, bool isWrite);
+    uint32_t newestStamp(uint32_t first) const;
+    uint32_t victim(uint32_t first);
+    uint32_t compressStamps(uint32_t first);
+
+    // Address split: line = a / lineSize, set = line mod setCount, tag = line / setCount.
+    // Every size is a power of two, so the divisions are shifts and the modulo a mask.
+    uint32_t lineShift_ = 0;
+    uint32_t setShift_ = 0;
+    uint32_t setMask_ = 0;
+
+    // The ways of set s are entries s * assoc ... s * assoc + assoc - 1 of each array.
+    std::vector<uint32_t> lru_;
+    std::vector<uint32_t> tag_;
+    std::vector<uint8_t> valid_;
+    std::vector<uint8_t> dirty_;
+};
+
+} // namespace corvida

@@ -1,0 +1,110 @@
+#include "mipsvm/bus.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvida;
+
+namespace {
+
+LineGroup group(uint32_t width, BusCode code) {
+    LineGroup g;
+    g.configure(width, code);
+    return g;
+}
+
+} // namespace
+
+TEST(Bus, PlainWordCountsEveryChangedLineOnBothGroups) {
+    Bus bus;
+    bus.transfer(0xFFFFFFFF);
+    EXPECT_EQ(bus.dataTransitions, 32u);
+    EXPECT_EQ(bus.addrTransitions, 32u);
+    bus.transfer(0xFFFF0000);
+    EXPECT_EQ(bus.dataTransitions, 48u);
+}
+
+TEST(Bus, NarrowGroupSendsLeastSignificantChunkFirst) {
+    LineGroup g = group(8, Bi);
+    EXPECT_EQ(g.chunks, 4u);
+    EXPECT_EQ(g.mask, 0xFFu);
+    EXPECT_EQ(g.send(0x01020304), 1u + 3u + 1u + 2u);
+    EXPECT_EQ(g.last, 0x01u);
+    // The next value's first chunk is compared with the last chunk sent: 01->01, 01->00, 0, 0.
+    EXPECT_EQ(g.send(0x00000001), 1u);
+}
+
+TEST(Bus, FourBitGroupsNeedEightTransfers) {
+    LineGroup g = group(4, Bi);
+    EXPECT_EQ(g.chunks, 8u);
+    EXPECT_EQ(g.send(0xF0F0F0F0), 7u * 4u); // 0, F, 0, F, ... from 0: the first chunk is free
+}
+
+TEST(Bus, GrayCodeCountsTheDistanceModuloHalfTheWidth) {
+    struct Step {
+        uint32_t width, value, expected;
+    };
+    const Step steps32[] = {{32, 5, 5}, {32, 20, 15}, {32, 37, 1}, {32, 36, 1}, {32, 0, 4}};
+    LineGroup g = group(32, Gr);
+    for (const auto& s : steps32) EXPECT_EQ(g.encode(s.value), s.expected) << s.value;
+
+    LineGroup narrow = group(4, Gr);
+    EXPECT_EQ(narrow.encode(2), 0u); // an even step costs nothing on 4 lines
+    EXPECT_EQ(narrow.encode(5), 1u);
+    EXPECT_EQ(narrow.encode(0xA), 1u);
+}
+
+TEST(Bus, GrayCodeOfTheMostNegativeDifference) {
+    LineGroup g = group(32, Gr);
+    g.last = 0x80000000u;
+    EXPECT_EQ(g.encode(0), 0x80000000u % 16);
+    g.last = 0;
+    EXPECT_EQ(g.encode(0x80000001u), 0x7FFFFFFFu % 16); // d = 0x7FFFFFFF after wrapping
+}
+
+TEST(Bus, BusInvertRaisesAndLowersTheInvertLine) {
+    LineGroup g = group(8, In);
+    EXPECT_EQ(g.encode(0xFE), 2u); // h = 7 > 4: 8 - 7 + 1 (line rises)
+    EXPECT_EQ(g.last, 0x01u);
+    EXPECT_EQ(g.inverted, 1);
+    EXPECT_EQ(g.encode(0x01), 1u); // h = 0, line falls
+    EXPECT_EQ(g.inverted, 0);
+    EXPECT_EQ(g.last, 0x01u);
+}
+
+TEST(Bus, BusInvertStaysPlainAtExactlyHalf) {
+    LineGroup g = group(8, In);
+    EXPECT_EQ(g.encode(0x0F), 4u);
+    EXPECT_EQ(g.inverted, 0);
+    EXPECT_EQ(g.last, 0x0Fu);
+}
+
+TEST(Bus, BusInvertKeepsTheLineHighWhileInverting) {
+    LineGroup g = group(8, In);
+    g.encode(0xFF);                // inverted: last 0x00, line high, 0 + 1
+    EXPECT_EQ(g.encode(0xFE), 1u); // h(0x00, 0xFE) = 7 > 4: 8 - 7, line already high
+    EXPECT_EQ(g.last, 0x01u);
+}
+
+TEST(Bus, ConfigureClearsCountersAndLines) {
+    Bus bus;
+    bus.configure(16, Gr, 8, In, 2.0);
+    bus.transfer(0x12345678);
+    bus.configure(16, Gr, 8, In, 2.0);
+    EXPECT_EQ(bus.dataTransitions, 0u);
+    EXPECT_EQ(bus.addrTransitions, 0u);
+    EXPECT_EQ(bus.data.last, 0u);
+    EXPECT_EQ(bus.addr.inverted, 0);
+    EXPECT_EQ(bus.energy(), 0.0);
+}
+
+TEST(BusEnergy, OneTransitionOnTwoWideGroupsAtDefaultVoltage) {
+    Bus bus;
+    bus.transfer(1);
+    EXPECT_NEAR(bus.energy() / 2, 5.808e-11, 1e-17);
+}
+
+TEST(Bus, HammingCountsOnlyTheLowBits) {
+    EXPECT_EQ(hamming(0, 0xFFFFFFFF, 32), 32u);
+    EXPECT_EQ(hamming(0, 0xFFFFFFFF, 4), 4u);
+    EXPECT_EQ(hamming(0xF0, 0x0F, 8), 8u);
+}
