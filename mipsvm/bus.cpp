@@ -63,8 +63,8 @@ void Bus::configure(uint32_t dataWidth, BusCode dataCode, uint32_t addrWidth, Bu
 double Bus::energy() const {
     using namespace model;
     const uint32_t transitions = dataTransitions + addrTransitions;
-    const double perTransition = (data.width + addr.width) * scaleBus / scaleCache * capLine *
-                                 voltage * voltage * 0.5;
+    const double perTransition =
+        (data.width + addr.width) * scaleBus / scaleCache * capLine * voltage * voltage * 0.5;
     return transitions * perTransition;
 }
 

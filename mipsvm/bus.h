@@ -4,14 +4,15 @@
 
 #include "bus_code.h"
 
+#include <bit>
 #include <cstdint>
 
 namespace corvida {
 
 struct LineGroup {
-    uint32_t width = 32;  // lines: 4, 8, 16 or 32
+    uint32_t width = 32; // lines: 4, 8, 16 or 32
     BusCode code = Bi;
-    uint32_t chunks = 1;  // transfers per 32-bit value
+    uint32_t chunks = 1; // transfers per 32-bit value
     uint32_t mask = 0xFFFFFFFFu;
     uint32_t last = 0;    // the value now on the lines
     uint8_t inverted = 0; // level of the bus-invert code's extra line
@@ -21,9 +22,20 @@ struct LineGroup {
     uint32_t encode(uint32_t x);
     // Transitions caused by sending a whole 32-bit value, least significant chunk first.
     uint32_t send(uint32_t value) {
+        if (code == Bi) return sendPlain(value);
         uint32_t transitions = 0;
-        for (uint32_t k = 0; k < chunks; ++k) transitions += encode((value >> (k * width)) & mask);
+        for (uint32_t k = 0; k < chunks; ++k)
+            transitions += encode((value >> (k * width)) & mask);
         return transitions;
+    }
+
+  private:
+    // Plain code in one step: each chunk is compared with the one before it, so the changed
+    // lines are the bits of value XOR (value shifted up one chunk, `last` in the lowest chunk).
+    uint32_t sendPlain(uint32_t value) {
+        const uint32_t previous = width == 32 ? last : (value << width) | last;
+        last = width == 32 ? value : value >> (32 - width);
+        return static_cast<uint32_t>(std::popcount(value ^ previous));
     }
 };
 

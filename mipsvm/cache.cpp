@@ -9,8 +9,12 @@
 namespace corvida {
 
 namespace {
-uint32_t log2Exact(uint32_t powerOfTwo) { return static_cast<uint32_t>(std::countr_zero(powerOfTwo)); }
-double log2(double x) { return std::log(x) / std::log(2.0); }
+uint32_t log2Exact(uint32_t powerOfTwo) {
+    return static_cast<uint32_t>(std::countr_zero(powerOfTwo));
+}
+double log2(double x) {
+    return std::log(x) / std::log(2.0);
+}
 } // namespace
 
 void Cache::configure(uint32_t size_, uint32_t lineSize_, uint32_t assoc_, double voltage_) {
@@ -46,7 +50,8 @@ uint32_t Cache::victim(uint32_t first) {
     for (uint32_t w = first + 1; w < first + assoc; ++w)
         if (lru_[w] < lru_[oldest]) oldest = w;
     const uint32_t smallest = lru_[oldest];
-    for (uint32_t w = first; w < first + assoc; ++w) lru_[w] -= smallest;
+    for (uint32_t w = first; w < first + assoc; ++w)
+        lru_[w] -= smallest;
     return oldest;
 }
 
@@ -54,10 +59,12 @@ uint32_t Cache::compressStamps(uint32_t first) {
     std::vector<uint32_t> ranks(assoc); // once per 2^32 hits to one set
     for (uint32_t w = first; w < first + assoc; ++w) {
         uint32_t rank = 0;
-        for (uint32_t v = first; v < first + assoc; ++v) rank += lru_[v] < lru_[w];
+        for (uint32_t v = first; v < first + assoc; ++v)
+            rank += lru_[v] < lru_[w];
         ranks[w - first] = rank;
     }
-    for (uint32_t w = first; w < first + assoc; ++w) lru_[w] = ranks[w - first];
+    for (uint32_t w = first; w < first + assoc; ++w)
+        lru_[w] = ranks[w - first];
     return newestStamp(first);
 }
 
@@ -115,8 +122,8 @@ double Cache::energy() const {
     const double tagBits = 32 - setBits - lineBits;
 
     const double x = 2.0 * assoc * (2 + tagBits + 8.0 * lineSize);
-    const double ea = 0.5 * x * capUnit + x * scaleCache * capLine +
-                      0.5 * x * sets * scaleCache * capLine;
+    const double ea =
+        0.5 * x * capUnit + x * scaleCache * capLine + 0.5 * x * sets * scaleCache * capLine;
     const double eb = assoc * tagBits * 4 * capUnit;
     const double ec = std::pow(2.0, setBits) * 0.5 * capUnit;
     const double perAccess = (ea + eb + ec) * voltage * voltage * 0.5;

@@ -9,7 +9,6 @@ namespace corvida {
 
 class Cache {
   public:
-
     Cache() { configure(16384, 16, 1, 3.3); }
 
     // Empties the cache and clears its counters. The only place that allocates. Sizes are
@@ -42,7 +41,9 @@ class Cache {
     uint32_t setCount = 0;
 
     // Introspection of one way, for tests and tools.
-    void setStampForTest(uint32_t set, uint32_t way, uint32_t stamp) { lru_[set * assoc + way] = stamp; }
+    void setStampForTest(uint32_t set, uint32_t way, uint32_t stamp) {
+        lru_[set * assoc + way] = stamp;
+    }
     bool isValid(uint32_t set, uint32_t way) const { return valid_[set * assoc + way] != 0; }
     bool isDirty(uint32_t set, uint32_t way) const { return dirty_[set * assoc + way] != 0; }
     uint32_t tagOf(uint32_t set, uint32_t way) const { return tag_[set * assoc + way]; }

@@ -45,7 +45,8 @@ TEST(Bus, GrayCodeCountsTheDistanceModuloHalfTheWidth) {
     };
     const Step steps32[] = {{32, 5, 5}, {32, 20, 15}, {32, 37, 1}, {32, 36, 1}, {32, 0, 4}};
     LineGroup g = group(32, Gr);
-    for (const auto& s : steps32) EXPECT_EQ(g.encode(s.value), s.expected) << s.value;
+    for (const auto& s : steps32)
+        EXPECT_EQ(g.encode(s.value), s.expected) << s.value;
 
     LineGroup narrow = group(4, Gr);
     EXPECT_EQ(narrow.encode(2), 0u); // an even step costs nothing on 4 lines
@@ -107,4 +108,20 @@ TEST(Bus, HammingCountsOnlyTheLowBits) {
     EXPECT_EQ(hamming(0, 0xFFFFFFFF, 32), 32u);
     EXPECT_EQ(hamming(0, 0xFFFFFFFF, 4), 4u);
     EXPECT_EQ(hamming(0xF0, 0x0F, 8), 8u);
+}
+
+TEST(Bus, WholeWordPlainSendAgreesWithChunkByChunkEncoding) {
+    for (uint32_t width : {4u, 8u, 16u, 32u}) {
+        LineGroup whole = group(width, Bi);
+        LineGroup chunked = group(width, Bi);
+        uint32_t x = 99;
+        for (int i = 0; i < 500; ++i) {
+            x = x * 1664525u + 1013904223u;
+            uint32_t expected = 0;
+            for (uint32_t k = 0; k < chunked.chunks; ++k)
+                expected += chunked.encode((x >> (k * width)) & chunked.mask);
+            ASSERT_EQ(whole.send(x), expected) << "width " << width << " value " << x;
+            ASSERT_EQ(whole.last, chunked.last);
+        }
+    }
 }

@@ -64,12 +64,13 @@ TEST(Cache, HitsReturnZeroAndWriteHitsMarkDirty) {
 TEST(Cache, FillsFreeWaysInOrderThenReplacesLeastRecentlyUsed) {
     // 4 ways of 16-byte lines, 4 sets: lines 64 bytes apart share set 0.
     Cache c = makeCache(256, 16, 4);
-    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(c.read(i * 64), 1u);
+    for (uint32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(c.read(i * 64), 1u);
     for (uint32_t w = 0; w < 4; ++w) {
         EXPECT_EQ(c.tagOf(0, w), w);
         EXPECT_EQ(c.stampOf(0, w), w + 1);
     }
-    EXPECT_EQ(c.read(0), 0u);     // way 0 now newest (stamp 5)
+    EXPECT_EQ(c.read(0), 0u);      // way 0 now newest (stamp 5)
     EXPECT_EQ(c.read(4 * 64), 1u); // evicts way 1 (stamp 2), renormalising by 2
     EXPECT_EQ(c.tagOf(0, 1), 4u);
     EXPECT_EQ(c.stampOf(0, 0), 3u);
@@ -148,7 +149,7 @@ TEST(Cache, StampsNearWrapKeepTheirOrder) {
     c.read(64);
     c.setStampForTest(0, 0, std::numeric_limits<uint32_t>::max());
     c.setStampForTest(0, 1, std::numeric_limits<uint32_t>::max() - 1);
-    EXPECT_EQ(c.read(64), 0u); // would wrap to 0 without renormalising
+    EXPECT_EQ(c.read(64), 0u);  // would wrap to 0 without renormalising
     EXPECT_EQ(c.read(128), 1u); // so the victim is still way 0, the older
     EXPECT_EQ(c.tagOf(0, 0), 2u);
     EXPECT_EQ(c.tagOf(0, 1), 1u);

@@ -1,0 +1,101 @@
+#pragma once
+// The workbench's one model object: the working directory and the paths derived from it, the
+// assembler and the platform that runs its image, the parameter selection, the progress
+// counters of the running job and the three result files.
+
+#include "configuration.h"
+#include "mipsvm/platform.h"
+#include "selection.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace corvida {
+
+class MipsAssembler;
+
+class Loader final : public OutputSink {
+  public:
+    // Capacities of the program image.
+    static constexpr uint32_t kDataCapacity = 0xFFFFF;
+    static constexpr uint32_t kCodeCapacity = 0x7FFF;
+
+    // `directory` is the working directory at start-up; intermediate and result files go there.
+    explicit Loader(std::string directory);
+    ~Loader();
+    Loader(const Loader&) = delete;
+    Loader& operator=(const Loader&) = delete;
+
+    // Compiles a C source file (a path; its folder is the preprocessor's working directory) and
+    // assembles the result. On failure `message` holds the failed stage's message. The result
+    // paths are set from the source's file name first, whether or not the build succeeds.
+    bool build(const std::string& sourcePath, std::string& message);
+    // Assembles an assembly source file directly, skipping the C toolchain. Sets the result
+    // paths like `build`.
+    bool loadAssembly(const std::string& sourcePath, std::string& message);
+
+    // Folder that holds `cpp` and `lcc` for `build`. Empty (the default) means: the working
+    // directory when it holds both programs, else the toolchain installed beside the running
+    // executable.
+    void setToolchainDirectory(std::string dir) { toolchainDirectory_ = std::move(dir); }
+
+    // Result files. Only these four operations write them; each line is flushed as written.
+    void openReports();
+    void writeReportRow();
+    void writeParetoRow(const Configuration& config, double power, double time);
+    void putOutputChar(char c) override;
+
+    // Also copies every byte the program prints to `echo` (nullptr: no copy), e.g. stdout.
+    void setOutputEcho(std::FILE* echo) { echo_ = echo; }
+
+    const std::string& directory() const { return directory_; }
+    const std::string& preprocessedPath() const { return preprocessedPath_; }
+    const std::string& compiledPath() const { return compiledPath_; }
+    const std::string& errorPath() const { return errorPath_; }
+    const std::string& outPath() const { return outPath_; }
+    const std::string& repPath() const { return repPath_; }
+    const std::string& parPath() const { return parPath_; }
+
+    // Whether a result file could not be opened by the last openReports.
+    bool outFailed() const { return out_.fail(); }
+    bool repFailed() const { return rep_.fail(); }
+    bool parFailed() const { return par_.fail(); }
+
+    MipsAssembler& assembler() { return *assembler_; }
+    const MipsAssembler& assembler() const { return *assembler_; }
+    Platform& platform() { return *platform_; }
+    const Platform& platform() const { return *platform_; }
+    SelectionGrid& grid() { return grid_; }
+    const SelectionGrid& grid() const { return grid_; }
+
+    // Progress of the running job: written by the job's thread, read by the interface (relaxed).
+    std::atomic<uint32_t> total{0};
+    std::atomic<uint32_t> done{0};
+
+  private:
+    void setResultPaths(const std::string& sourcePath);
+
+    std::string directory_;
+    std::string preprocessedPath_;
+    std::string compiledPath_;
+    std::string errorPath_;
+    std::string outPath_;
+    std::string repPath_;
+    std::string parPath_;
+    std::string toolchainDirectory_;
+
+    std::unique_ptr<MipsAssembler> assembler_;
+    std::unique_ptr<Platform> platform_;
+    SelectionGrid grid_;
+
+    std::ofstream out_;
+    std::ofstream rep_;
+    std::ofstream par_;
+    std::FILE* echo_ = nullptr;
+};
+
+} // namespace corvida
