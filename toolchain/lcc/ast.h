@@ -36,8 +36,8 @@ struct Obj {
     int paramWord = 0; // first argument word of a parameter
 
     // Locals: where the code generator put it.
-    int reg = -1;    // register holding a register variable
-    int offset = 0;  // stack offset
+    int reg = -1;   // register holding a register variable
+    int offset = 0; // stack offset
     int useWeight = 0;
 
     // Statics: initial value.
@@ -56,11 +56,59 @@ struct Obj {
 
 enum class NodeKind {
     // expressions
-    Num, Var, Add, Sub, Mul, Div, Mod, BitAnd, BitOr, BitXor, Shl, Shr, Eq, Ne, Lt, Le, LogAnd,
-    LogOr, Not, BitNot, Neg, Assign, OpAssign, PreInc, PostInc, Cond, Comma, Member, Addr, Deref,
-    Cast, Call, PtrAdd, PtrSub, PtrDiff, VaStart, VaArg, MemZero, StmtExpr,
+    Num,
+    Var,
+    Add,
+    Sub,
+    Mul,
+    Div,
+    Mod,
+    BitAnd,
+    BitOr,
+    BitXor,
+    Shl,
+    Shr,
+    Eq,
+    Ne,
+    Lt,
+    Le,
+    LogAnd,
+    LogOr,
+    Not,
+    BitNot,
+    Neg,
+    Assign,
+    OpAssign,
+    PreInc,
+    PostInc,
+    Cond,
+    Comma,
+    Member,
+    Addr,
+    Deref,
+    Cast,
+    Call,
+    PtrAdd,
+    PtrSub,
+    PtrDiff,
+    VaStart,
+    VaArg,
+    MemZero,
+    StmtExpr,
     // statements
-    Return, If, For, DoWhile, Switch, Case, Block, Goto, Label, Break, Continue, ExprStmt, Null
+    Return,
+    If,
+    For,
+    DoWhile,
+    Switch,
+    Case,
+    Block,
+    Goto,
+    Label,
+    Break,
+    Continue,
+    ExprStmt,
+    Null
 };
 
 struct Node {

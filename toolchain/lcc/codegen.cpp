@@ -14,11 +14,19 @@ constexpr int kSaved[] = {16, 17, 18, 19, 20, 21, 22, 23, 30};
 constexpr int kMaxGenDepth = 1000;
 constexpr int kSp = 29;
 
-std::string reg(int r) { return r == kSp ? "$sp" : "$" + std::to_string(r); }
-std::string num(int64_t v) { return std::to_string(static_cast<int32_t>(v)); }
-std::string label(int l) { return "L." + std::to_string(l); }
+std::string reg(int r) {
+    return r == kSp ? "$sp" : "$" + std::to_string(r);
+}
+std::string num(int64_t v) {
+    return std::to_string(static_cast<int32_t>(v));
+}
+std::string label(int l) {
+    return "L." + std::to_string(l);
+}
 
-bool isPow2(int64_t v) { return v > 0 && (v & (v - 1)) == 0; }
+bool isPow2(int64_t v) {
+    return v > 0 && (v & (v - 1)) == 0;
+}
 int log2of(int64_t v) {
     int n = 0;
     while ((int64_t{1} << n) < v)
@@ -71,8 +79,7 @@ class Gen {
         Gen& g;
         Depth(Gen& gen, const SourcePos& pos) : g(gen) {
             g.pos_ = pos;
-            if (++g.depth_ > kMaxGenDepth)
-                errorAt(pos, "expression is too complex");
+            if (++g.depth_ > kMaxGenDepth) errorAt(pos, "expression is too complex");
         }
         ~Depth() { --g.depth_; }
     };
@@ -93,12 +100,10 @@ class Gen {
     // registers
     int allocTemp();
     void release(const Val& v) {
-        if (v.owned)
-            busy_[v.reg] = false;
+        if (v.owned) busy_[v.reg] = false;
     }
     void release(const Addr& a) {
-        if (a.owned)
-            busy_[a.base] = false;
+        if (a.owned) busy_[a.base] = false;
     }
     Val ownedCopy(Val v); // a temp that may be overwritten
     int freeTempCount() const;
@@ -148,8 +153,7 @@ class Gen {
     bool isSimple(Node* n) const;
     static bool hasCall(Node* n, int depth = 0);
     bool constOperand(Node* n, int32_t& v) const {
-        if (n->kind != NodeKind::Num)
-            return false;
+        if (n->kind != NodeKind::Num) return false;
         v = n->value;
         return true;
     }
@@ -178,8 +182,7 @@ int Gen::freeTempCount() const {
 }
 
 Val Gen::ownedCopy(Val v) {
-    if (v.owned)
-        return v;
+    if (v.owned) return v;
     int t = allocTemp();
     ins("move", reg(t), reg(v.reg));
     return Val{t, true};
@@ -193,29 +196,23 @@ int Gen::spillSlot() {
 }
 
 bool Gen::hasCall(Node* n, int depth) {
-    if (!n || depth > kMaxGenDepth)
-        return n != nullptr;
-    if (n->kind == NodeKind::Call)
-        return true;
+    if (!n || depth > kMaxGenDepth) return n != nullptr;
+    if (n->kind == NodeKind::Call) return true;
     for (Node* k : {n->lhs, n->rhs, n->cond, n->then, n->els, n->init, n->inc})
-        if (hasCall(k, depth + 1))
-            return true;
+        if (hasCall(k, depth + 1)) return true;
     for (Node* k : n->body)
-        if (hasCall(k, depth + 1))
-            return true;
+        if (hasCall(k, depth + 1)) return true;
     return false;
 }
 
 // ---- analysis ----
 
 void Gen::scan(Node* n, int loopDepth) {
-    if (!n)
-        return;
+    if (!n) return;
     Depth d(*this, n->pos);
     switch (n->kind) {
     case NodeKind::Var:
-        if (n->var->isLocal)
-            n->var->useWeight += loopDepth > 6 ? 1 << 18 : 1 << (3 * loopDepth);
+        if (n->var->isLocal) n->var->useWeight += loopDepth > 6 ? 1 << 18 : 1 << (3 * loopDepth);
         break;
     case NodeKind::Call: {
         isLeaf_ = false;
@@ -256,8 +253,7 @@ void Gen::assignStorage() {
     // Registers for the most used scalar locals whose address is never taken.
     std::vector<Obj*> cands;
     for (Obj* v : fn_->locals)
-        if (regCandidate(v) && v->useWeight > 0)
-            cands.push_back(v);
+        if (regCandidate(v) && v->useWeight > 0) cands.push_back(v);
     std::stable_sort(cands.begin(), cands.end(),
                      [](Obj* a, Obj* b) { return a->useWeight > b->useWeight; });
     std::vector<int> pool;
@@ -270,36 +266,29 @@ void Gen::assignStorage() {
                 p->reg = 4 + p->paramWord;
                 argFree[p->paramWord] = false;
             }
-        if (isStructLike(fn_->type->base))
-            argFree[0] = false;
+        if (isStructLike(fn_->type->base)) argFree[0] = false;
         for (int i = 0; i < 4; ++i)
-            if (argFree[i])
-                pool.push_back(4 + i);
+            if (argFree[i]) pool.push_back(4 + i);
     }
     for (int r : kSaved)
         pool.push_back(r);
     size_t next = 0;
     for (Obj* v : cands) {
-        if (v->reg >= 0)
-            continue;
-        if (next >= pool.size())
-            break;
+        if (v->reg >= 0) continue;
+        if (next >= pool.size()) break;
         v->reg = pool[next++];
-        if (v->reg >= 16)
-            savedUsed_[v->reg] = true;
+        if (v->reg >= 16) savedUsed_[v->reg] = true;
     }
     // Stack slots for everything else.
     outArea_ = isLeaf_ ? 0 : std::max(4, maxArgWords_) * 4;
     int off = outArea_;
     for (Obj* v : fn_->locals) {
-        if (v->reg >= 0 || v->isParam)
-            continue;
+        if (v->reg >= 0 || v->isParam) continue;
         int al = std::max(1, v->type->align);
         off = (off + al - 1) / al * al;
         v->offset = off;
         off += v->type->size;
-        if (off > (1 << 24))
-            errorAt(v->pos, "local variables are too large");
+        if (off > (1 << 24)) errorAt(v->pos, "local variables are too large");
     }
     localsEnd_ = (off + 3) / 4 * 4;
 }
@@ -307,12 +296,10 @@ void Gen::assignStorage() {
 // ---- memory ----
 
 std::string Gen::operand(const Addr& a) const {
-    if (a.frameRel)
-        return num(a.off) + "+@F($sp)";
+    if (a.frameRel) return num(a.off) + "+@F($sp)";
     if (!a.sym.empty()) {
         if (a.base >= 0) {
-            if (a.off == 0)
-                return a.sym + "(" + reg(a.base) + ")";
+            if (a.off == 0) return a.sym + "(" + reg(a.base) + ")";
             return a.sym + (a.off > 0 ? "+" : "-") +
                    std::to_string(a.off > 0 ? static_cast<int64_t>(a.off)
                                             : -static_cast<int64_t>(a.off)) +
@@ -320,8 +307,7 @@ std::string Gen::operand(const Addr& a) const {
         }
         return a.off == 0 ? a.sym : a.sym + "+" + num(a.off);
     }
-    if (a.base >= 0)
-        return num(a.off) + "(" + reg(a.base) + ")";
+    if (a.base >= 0) return num(a.off) + "(" + reg(a.base) + ")";
     return num(a.off);
 }
 
@@ -341,8 +327,7 @@ Addr Gen::stackAddr(Obj* v) const {
 // The memory that pointer expression p points to.
 Addr Gen::pointerTarget(Node* p) {
     Depth d(*this, p->pos);
-    if (p->kind == NodeKind::Addr)
-        return addressOf(p->lhs);
+    if (p->kind == NodeKind::Addr) return addressOf(p->lhs);
     if ((p->kind == NodeKind::PtrAdd || p->kind == NodeKind::PtrSub) &&
         p->rhs->kind == NodeKind::Num) {
         Addr a = pointerTarget(p->lhs);
@@ -351,8 +336,7 @@ Addr Gen::pointerTarget(Node* p) {
             a = baseOnly(v.reg, true);
         }
         int64_t delta = static_cast<int64_t>(p->rhs->value) * p->scale;
-        if (p->kind == NodeKind::PtrSub)
-            delta = -delta;
+        if (p->kind == NodeKind::PtrSub) delta = -delta;
         a.off = static_cast<int32_t>(static_cast<uint32_t>(a.off) + static_cast<uint32_t>(delta));
         return a;
     }
@@ -432,8 +416,7 @@ Addr Gen::addressOf(Node* lv) {
 
 void Gen::load(int dst, const Addr& a, const Type* t) {
     if (a.varReg >= 0) {
-        if (dst != a.varReg)
-            ins("move", reg(dst), reg(a.varReg));
+        if (dst != a.varReg) ins("move", reg(dst), reg(a.varReg));
         return;
     }
     const char* op = "lw";
@@ -447,8 +430,7 @@ void Gen::load(int dst, const Addr& a, const Type* t) {
 
 void Gen::store(int src, const Addr& a, const Type* t) {
     if (a.varReg >= 0) {
-        if (src != a.varReg)
-            ins("move", reg(a.varReg), reg(src));
+        if (src != a.varReg) ins("move", reg(a.varReg), reg(src));
         return;
     }
     const char* op = t->size == 1 ? "sb" : t->size == 2 ? "sh" : "sw";
@@ -531,8 +513,7 @@ Val Gen::loadBitField(const Addr& a, const Member* m) {
         // load sign- or zero-extended the unit; place the unit's bits at the top first
         left = 32 - m->bitOffset - m->bitWidth;
     }
-    if (left > 0)
-        ins("sll", reg(t), reg(t), num(left));
+    if (left > 0) ins("sll", reg(t), reg(t), num(left));
     int right = 32 - m->bitWidth;
     if (right > 0)
         ins(m->type->isUnsigned || m->type->kind == TypeKind::Bool ? "srl" : "sra", reg(t), reg(t),
@@ -546,8 +527,7 @@ void Gen::storeBitField(int src, const Addr& a, const Member* m) {
     load(u, a, m->type);
     uint32_t mask = m->bitWidth == 32 ? 0xffffffffu : ((1u << m->bitWidth) - 1u);
     ins("and", reg(s), reg(src), num(static_cast<int32_t>(mask)));
-    if (m->bitOffset)
-        ins("sll", reg(s), reg(s), num(m->bitOffset));
+    if (m->bitOffset) ins("sll", reg(s), reg(s), num(m->bitOffset));
     ins("and", reg(u), reg(u), num(static_cast<int32_t>(~(mask << m->bitOffset))));
     ins("or", reg(u), reg(u), reg(s));
     store(u, a, m->type);
@@ -557,8 +537,8 @@ void Gen::storeBitField(int src, const Addr& a, const Member* m) {
 // ---- expressions ----
 
 bool Gen::isSimple(Node* n) const {
-    return n->kind == NodeKind::Num || (n->kind == NodeKind::Var && n->var->isLocal &&
-                                        n->var->reg >= 0);
+    return n->kind == NodeKind::Num ||
+           (n->kind == NodeKind::Var && n->var->isLocal && n->var->reg >= 0);
 }
 
 void Gen::normalize(int r, const Type* t) {
@@ -594,8 +574,7 @@ void Gen::genTo(Node* n, int dst) {
         return;
     }
     Val v = gen(n);
-    if (v.reg != dst)
-        ins("move", reg(dst), reg(v.reg));
+    if (v.reg != dst) ins("move", reg(dst), reg(v.reg));
     release(v);
 }
 
@@ -643,8 +622,7 @@ Val Gen::gen(Node* n) {
             return Val{t, true};
         }
         Addr a = addressOf(x);
-        if (a.varReg >= 0)
-            errorAt(n->pos, "internal: address of a register variable");
+        if (a.varReg >= 0) errorAt(n->pos, "internal: address of a register variable");
         if (a.base >= 0 && a.owned && a.off == 0 && a.sym.empty() && !a.frameRel)
             return Val{a.base, true};
         release(a);
@@ -695,9 +673,7 @@ Val Gen::gen(Node* n) {
     case NodeKind::PreInc:
     case NodeKind::PostInc: return genIncDec(n, true);
     case NodeKind::Cond: return genCond(n);
-    case NodeKind::Comma:
-        discard(n->lhs);
-        return gen(n->rhs);
+    case NodeKind::Comma: discard(n->lhs); return gen(n->rhs);
     case NodeKind::Call: return genCall(n);
     case NodeKind::PtrAdd:
     case NodeKind::PtrSub:
@@ -706,8 +682,7 @@ Val Gen::gen(Node* n) {
         int words = 0;
         for (Obj* p : fn_->params)
             words = std::max(words, p->paramWord + (p->type->size + 3) / 4);
-        if (isStructLike(fn_->type->base) && words == 0)
-            words = 1;
+        if (isStructLike(fn_->type->base) && words == 0) words = 1;
         int t = allocTemp();
         ins("la", reg(t), num(words * 4) + "+@F($sp)");
         Addr a = addressOf(n->lhs);
@@ -725,8 +700,7 @@ Val Gen::gen(Node* n) {
 }
 
 void Gen::discard(Node* n) {
-    if (!n)
-        return;
+    if (!n) return;
     Depth d(*this, n->pos);
     switch (n->kind) {
     case NodeKind::Assign: release(genAssign(n, false)); return;
@@ -797,8 +771,7 @@ void Gen::arith(NodeKind k, bool isUnsigned, int dst, int l, Node* rhs) {
         break;
     case NodeKind::Div:
         if (isConst && c == 1) {
-            if (dst != l)
-                ins("move", reg(dst), reg(l));
+            if (dst != l) ins("move", reg(dst), reg(l));
             return;
         }
         if (isConst && isUnsigned && isPow2(static_cast<uint32_t>(c))) {
@@ -818,7 +791,7 @@ void Gen::arith(NodeKind k, bool isUnsigned, int dst, int l, Node* rhs) {
     case NodeKind::Shl:
     case NodeKind::Shr:
         if (isConst) {
-            const char* op = k == NodeKind::BitAnd  ? "and"
+            const char* op = k == NodeKind::BitAnd   ? "and"
                              : k == NodeKind::BitOr  ? "or"
                              : k == NodeKind::BitXor ? "xor"
                              : k == NodeKind::Shl    ? "sll"
@@ -1032,10 +1005,8 @@ Val Gen::genCond(Node* n) {
     busy_[t] = false;
     Val b = gen(n->els);
     busy_[t] = true;
-    if (b.reg != t)
-        ins("move", reg(t), reg(b.reg));
-    if (b.reg != t)
-        release(b);
+    if (b.reg != t) ins("move", reg(t), reg(b.reg));
+    if (b.reg != t) release(b);
     place(lEnd);
     return Val{t, true};
 }
@@ -1059,19 +1030,16 @@ Val Gen::genCast(Node* n) {
         else
             needs = true;
     }
-    if (!needs)
-        return v;
+    if (!needs) return v;
     Val t = ownedCopy(v);
-    if (t.reg != v.reg)
-        release(v);
+    if (t.reg != v.reg) release(v);
     normalize(t.reg, to);
     return t;
 }
 
 Val Gen::scaledIndex(Node* idx, int scale) {
     Val v = gen(idx);
-    if (scale == 1)
-        return v;
+    if (scale == 1) return v;
     Val t = v.owned ? v : Val{allocTemp(), true};
     if (isPow2(scale)) {
         ins("sll", reg(t.reg), reg(v.reg), num(log2of(scale)));
@@ -1135,8 +1103,7 @@ Val Gen::genPtrArith(Node* n) {
         }
         Val p = gen(n->lhs);
         int64_t delta = static_cast<int64_t>(c) * n->scale;
-        if (n->kind == NodeKind::PtrSub)
-            delta = -delta;
+        if (n->kind == NodeKind::PtrSub) delta = -delta;
         Val t = p.owned ? p : Val{allocTemp(), true};
         ins("addu", reg(t.reg), reg(p.reg), num(delta));
         return t;
@@ -1207,13 +1174,12 @@ Val Gen::genAssign(Node* n, bool wantValue) {
         }
         // the value of the assignment is the value the field now holds
         Val t = ownedCopy(v);
-        if (t.reg != v.reg)
-            release(v);
+        if (t.reg != v.reg) release(v);
         const Member* m = lv->member;
         if (m->bitWidth < 32) {
             ins("sll", reg(t.reg), reg(t.reg), num(32 - m->bitWidth));
-            ins(m->type->isUnsigned || m->type->kind == TypeKind::Bool ? "srl" : "sra",
-                reg(t.reg), reg(t.reg), num(32 - m->bitWidth));
+            ins(m->type->isUnsigned || m->type->kind == TypeKind::Bool ? "srl" : "sra", reg(t.reg),
+                reg(t.reg), num(32 - m->bitWidth));
         }
         return t;
     }
@@ -1230,16 +1196,14 @@ Val Gen::genOpAssign(Node* n, bool wantValue) {
     Node* lv = n->lhs;
     Type* opType = n->inc ? n->inc->type : lv->type;
     bool u = opType->isUnsigned;
-    if (n->op == NodeKind::Shr)
-        u = opType->isUnsigned;
+    if (n->op == NodeKind::Shr) u = opType->isUnsigned;
     NodeKind k = n->op;
     auto apply = [&](int dst, int cur) {
         if (k == NodeKind::PtrAdd || k == NodeKind::PtrSub) {
             int32_t c;
             if (constOperand(n->rhs, c)) {
                 int64_t delta = static_cast<int64_t>(c) * n->scale;
-                if (k == NodeKind::PtrSub)
-                    delta = -delta;
+                if (k == NodeKind::PtrSub) delta = -delta;
                 ins("addu", reg(dst), reg(cur), num(delta));
                 return;
             }
@@ -1254,8 +1218,7 @@ Val Gen::genOpAssign(Node* n, bool wantValue) {
     if (lv->kind == NodeKind::Var && lv->var->isLocal && !lv->var->isStatic && lv->var->reg >= 0) {
         int r = lv->var->reg;
         apply(r, r);
-        if (narrow)
-            normalize(r, lv->type);
+        if (narrow) normalize(r, lv->type);
         return Val{r, false};
     }
     Addr a = addressOf(lv);
@@ -1273,14 +1236,12 @@ Val Gen::genOpAssign(Node* n, bool wantValue) {
         slot = spillSlot();
         int slot2 = spillSlot();
         ins("sw", reg(cur.reg), spillOperand(slot));
-        if (a.base >= 0 && a.owned)
-            ins("sw", reg(a.base), spillOperand(slot2));
+        if (a.base >= 0 && a.owned) ins("sw", reg(a.base), spillOperand(slot2));
         release(cur);
         Val r = gen(n->rhs);
         int c2 = allocTemp();
         ins("lw", reg(c2), spillOperand(slot));
-        if (a.base >= 0 && a.owned)
-            ins("lw", reg(a.base), spillOperand(slot2));
+        if (a.base >= 0 && a.owned) ins("lw", reg(a.base), spillOperand(slot2));
         spillTop_ -= 2;
         // operate register to register
         Node fake;
@@ -1323,8 +1284,7 @@ Val Gen::genOpAssign(Node* n, bool wantValue) {
                 reg(cur.reg), reg(cur.reg), num(32 - m->bitWidth));
         }
     } else {
-        if (narrow && wantValue)
-            normalize(cur.reg, lv->type);
+        if (narrow && wantValue) normalize(cur.reg, lv->type);
         store(cur.reg, a, lv->type);
     }
     release(a);
@@ -1350,10 +1310,8 @@ Val Gen::genIncDec(Node* n, bool wantValue) {
             ins("la", reg(r), n->scale > 0 ? "1" : "0");
         else
             ins("addu", reg(r), reg(r), num(n->scale));
-        if (narrow && lv->type->kind != TypeKind::Bool)
-            normalize(r, lv->type);
-        if (post && wantValue)
-            return old;
+        if (narrow && lv->type->kind != TypeKind::Bool) normalize(r, lv->type);
+        if (post && wantValue) return old;
         return Val{r, false};
     }
     Addr a = addressOf(lv);
@@ -1383,8 +1341,7 @@ Val Gen::genIncDec(Node* n, bool wantValue) {
                 reg(cur.reg), reg(cur.reg), num(32 - m->bitWidth));
         }
     } else {
-        if (narrow && wantValue && !post)
-            normalize(cur.reg, lv->type);
+        if (narrow && wantValue && !post) normalize(cur.reg, lv->type);
         store(cur.reg, a, lv->type);
     }
     release(a);
@@ -1482,8 +1439,7 @@ Val Gen::genCall(Node* n) {
         busy_[t] = false;
         release(addr);
     }
-    if (n->retBuffer)
-        ins("la", "$4", num(n->retBuffer->offset) + "($sp)");
+    if (n->retBuffer) ins("la", "$4", num(n->retBuffer->offset) + "($sp)");
     if (direct) {
         ins("jal", n->callee->lhs->var->label);
     } else {
@@ -1497,10 +1453,8 @@ Val Gen::genCall(Node* n) {
     }
     // release argument slots, then bring the temporaries back
     for (ArgPlan& p : plan)
-        if (p.slot >= 0)
-            --spillTop_;
-    if (calleeSlot >= 0)
-        --spillTop_;
+        if (p.slot >= 0) --spillTop_;
+    if (calleeSlot >= 0) --spillTop_;
     int result = -1;
     if (n->type->kind != TypeKind::Void) {
         for (auto& [r, slot] : saved)
@@ -1518,8 +1472,7 @@ Val Gen::genCall(Node* n) {
         busy_[it->first] = true;
         --spillTop_;
     }
-    if (result < 0)
-        return Val{0, false};
+    if (result < 0) return Val{0, false};
     busy_[result] = true;
     return Val{result, true};
 }
@@ -1528,8 +1481,7 @@ void Gen::genBranch(Node* n, bool onTrue, int target) {
     Depth d(*this, n->pos);
     switch (n->kind) {
     case NodeKind::Num:
-        if ((n->value != 0) == onTrue)
-            jump(target);
+        if ((n->value != 0) == onTrue) jump(target);
         return;
     case NodeKind::Not: genBranch(n->lhs, !onTrue, target); return;
     case NodeKind::LogAnd:
@@ -1613,8 +1565,7 @@ void Gen::genBranch(Node* n, bool onTrue, int target) {
             bool atMax = u ? static_cast<uint32_t>(c) == 0xffffffffu : c == INT32_MAX;
             if (atMax) {
                 release(l);
-                if (onTrue)
-                    jump(target);
+                if (onTrue) jump(target);
                 return;
             }
             ++c;
@@ -1677,8 +1628,7 @@ void Gen::genReturn(Node* n) {
 void Gen::genSwitch(Node* n) {
     Val v = gen(n->cond);
     Val sel = ownedCopy(v);
-    if (sel.reg != v.reg)
-        release(v);
+    if (sel.reg != v.reg) release(v);
     int dflt = n->defaultCase ? n->defaultCase->label : n->breakLabel;
     int64_t count = 0, lo = INT64_MAX, hi = INT64_MIN;
     for (Node* c : n->cases) {
@@ -1697,8 +1647,7 @@ void Gen::genSwitch(Node* n) {
             for (int64_t k = c->caseLow; k <= c->caseHigh; ++k)
                 words[static_cast<size_t>(k - lo)] = label(c->label);
         table.words = std::move(words);
-        if (lo != 0)
-            ins("addu", reg(sel.reg), reg(sel.reg), num(-lo));
+        if (lo != 0) ins("addu", reg(sel.reg), reg(sel.reg), num(-lo));
         ins("sltiu", reg(t), reg(sel.reg), num(range));
         ins("beq", reg(t), "$0", label(dflt));
         ins("sll", reg(sel.reg), reg(sel.reg), "2");
@@ -1729,8 +1678,7 @@ void Gen::genSwitch(Node* n) {
 }
 
 void Gen::stmt(Node* n) {
-    if (!n)
-        return;
+    if (!n) return;
     Depth d(*this, n->pos);
     switch (n->kind) {
     case NodeKind::Null: return;
@@ -1757,8 +1705,7 @@ void Gen::stmt(Node* n) {
     case NodeKind::For: {
         stmt(n->init);
         int body = prog_.newLabel();
-        if (n->cond)
-            genBranch(n->cond, false, n->breakLabel);
+        if (n->cond) genBranch(n->cond, false, n->breakLabel);
         place(body);
         stmt(n->then);
         place(n->continueLabel);
@@ -1805,11 +1752,9 @@ void Gen::run(const std::vector<std::string>& extra) {
     // Frame: outgoing arguments, locals, spill slots, saved registers.
     int off = localsEnd_ + spillMax_ * 4;
     std::vector<std::pair<int, int>> saves;
-    if (!isLeaf_)
-        saves.push_back({31, 0});
+    if (!isLeaf_) saves.push_back({31, 0});
     for (int r : kSaved)
-        if (savedUsed_[r])
-            saves.push_back({r, 0});
+        if (savedUsed_[r]) saves.push_back({r, 0});
     for (auto& s : saves) {
         s.second = off;
         off += 4;
@@ -1817,8 +1762,7 @@ void Gen::run(const std::vector<std::string>& extra) {
     int frame = (off + 7) / 8 * 8;
     std::vector<std::string>& L = out_.lines;
     L.push_back(fn_->label + ":");
-    if (frame)
-        L.push_back("addu $sp,$sp," + num(-frame));
+    if (frame) L.push_back("addu $sp,$sp," + num(-frame));
     for (auto& [r, o] : saves)
         L.push_back("sw " + reg(r) + "," + num(o) + "($sp)");
     auto frameOp = [&](int k) { return num(frame + k) + "($sp)"; };
@@ -1830,19 +1774,16 @@ void Gen::run(const std::vector<std::string>& extra) {
         for (int w = 0; w < 4; ++w)
             L.push_back("sw $" + std::to_string(4 + w) + "," + frameOp(w * 4));
     } else {
-        if (isStructLike(fn_->type->base))
-            L.push_back("sw $4," + frameOp(0));
+        if (isStructLike(fn_->type->base)) L.push_back("sw $4," + frameOp(0));
         for (Obj* p : fn_->params) {
-            if (p->reg >= 0)
-                continue;
+            if (p->reg >= 0) continue;
             int words = (p->type->size + 3) / 4;
             for (int w = p->paramWord; w < p->paramWord + words && w < 4; ++w)
                 L.push_back("sw $" + std::to_string(4 + w) + "," + frameOp(w * 4));
         }
     }
     for (Obj* p : fn_->params) {
-        if (p->reg < 0 || p->reg == 4 + p->paramWord)
-            continue;
+        if (p->reg < 0 || p->reg == 4 + p->paramWord) continue;
         if (p->paramWord < 4)
             L.push_back("move " + reg(p->reg) + ",$" + std::to_string(4 + p->paramWord));
         else
@@ -1859,13 +1800,11 @@ void Gen::run(const std::vector<std::string>& extra) {
         L.push_back(std::move(s));
     }
     // drop a branch to the return label right before it
-    if (!L.empty() && L.back() == "b " + label(retLabel_))
-        L.pop_back();
+    if (!L.empty() && L.back() == "b " + label(retLabel_)) L.pop_back();
     L.push_back(label(retLabel_) + ":");
     for (auto& [r, o] : saves)
         L.push_back("lw " + reg(r) + "," + num(o) + "($sp)");
-    if (frame)
-        L.push_back("addu $sp,$sp," + num(frame));
+    if (frame) L.push_back("addu $sp,$sp," + num(frame));
     L.push_back("j $31");
 }
 

@@ -1,4 +1,5 @@
-// Diagnostics: the first error ends the compilation and is reported as "file:line:col: error: text".
+// Diagnostics: the first error ends the compilation and is reported as "file:line:col: error:
+// text".
 #pragma once
 
 #include <stdexcept>

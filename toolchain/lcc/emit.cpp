@@ -13,8 +13,7 @@ namespace {
 // The assembler reads a data value whose second character is 'x' as a hexadecimal number when it
 // can, and lines are limited in length: such names get a generated label that C cannot spell.
 bool needsMangling(const std::string& name) {
-    if (name.size() > 120)
-        return true;
+    if (name.size() > 120) return true;
     if (name.size() >= 2 && name[1] == 'x' && std::isxdigit(static_cast<unsigned char>(name[0])))
         return true;
     return false;
@@ -25,15 +24,12 @@ void markReachable(Obj* root) {
     while (!work.empty()) {
         Obj* o = work.back();
         work.pop_back();
-        if (o->reachable)
-            continue;
+        if (o->reachable) continue;
         o->reachable = true;
         for (Obj* r : o->refs)
-            if (!r->reachable)
-                work.push_back(r);
+            if (!r->reachable) work.push_back(r);
         for (const Relocation& r : o->relocs)
-            if (!r.target->reachable)
-                work.push_back(r.target);
+            if (!r.target->reachable) work.push_back(r.target);
     }
 }
 
@@ -42,13 +38,11 @@ class DataWriter {
     explicit DataWriter(std::vector<std::string>& out) : out_(out) {}
     void align(int a) {
         int pad = (a - offset_ % a) % a;
-        if (pad)
-            space(pad);
+        if (pad) space(pad);
     }
     void label(const std::string& l) { out_.push_back(l + ":"); }
     void space(int n) {
-        if (n <= 0)
-            return;
+        if (n <= 0) return;
         out_.push_back(".space " + std::to_string(n));
         offset_ += n;
     }
@@ -77,8 +71,7 @@ void writeObject(DataWriter& w, Obj* o, std::vector<std::string>& fixups) {
     }
     std::vector<const Relocation*> at(static_cast<size_t>(size), nullptr);
     for (const Relocation& r : o->relocs)
-        if (r.offset >= 0 && r.offset + 4 <= size)
-            at[static_cast<size_t>(r.offset)] = &r;
+        if (r.offset >= 0 && r.offset + 4 <= size) at[static_cast<size_t>(r.offset)] = &r;
     int i = 0;
     while (i < size) {
         if (const Relocation* r = at[static_cast<size_t>(i)]) {
@@ -104,8 +97,7 @@ void writeObject(DataWriter& w, Obj* o, std::vector<std::string>& fixups) {
         }
         bool wordOk = (w.offset() % 4 == 0) && i + 4 <= size;
         for (int k = 1; wordOk && k < 4; ++k)
-            if (at[static_cast<size_t>(i + k)])
-                wordOk = false;
+            if (at[static_cast<size_t>(i + k)]) wordOk = false;
         if (wordOk) {
             uint32_t v = 0;
             for (int k = 0; k < 4; ++k)
@@ -124,40 +116,34 @@ void writeObject(DataWriter& w, Obj* o, std::vector<std::string>& fixups) {
 std::string emitProgram(Program& prog, const SourcePos& endPos) {
     int generated = 0;
     for (Obj* o : prog.globals)
-        if (!o->label.empty() && o->label.find('.') == std::string::npos &&
-            needsMangling(o->label))
+        if (!o->label.empty() && o->label.find('.') == std::string::npos && needsMangling(o->label))
             o->label = "G." + std::to_string(++generated);
 
     Obj* mainFn = nullptr;
     Obj* initFn = nullptr;
     for (Obj* o : prog.globals) {
-        if (o->isFunction && o->isDefined && o->name == "main" && !o->isStatic)
-            mainFn = o;
+        if (o->isFunction && o->isDefined && o->name == "main" && !o->isStatic) mainFn = o;
         if (o->isFunction && o->isDefined && o->name == "__initialize__" && !o->isStatic)
             initFn = o;
     }
-    if (!mainFn)
-        errorAt(endPos, "the program has no 'main' function");
+    if (!mainFn) errorAt(endPos, "the program has no 'main' function");
     if (!initFn)
         errorAt(endPos, "the program has no '__initialize__' function (include corvida.h)");
 
     for (Obj* o : prog.globals)
-        if (!o->isStatic && (o->isDefined || o->isFunction) && o->label.find('.') == std::string::npos)
-            if (o->isDefined)
-                markReachable(o);
+        if (!o->isStatic && (o->isDefined || o->isFunction) &&
+            o->label.find('.') == std::string::npos)
+            if (o->isDefined) markReachable(o);
     for (Obj* o : prog.globals) {
-        if (!o->reachable)
-            continue;
-        if (!o->isDefined)
-            errorAt(o->pos, std::string("undefined reference to '") + o->name + "'");
+        if (!o->reachable) continue;
+        if (!o->isDefined) errorAt(o->pos, std::string("undefined reference to '") + o->name + "'");
     }
 
     std::vector<std::string> data;
     DataWriter w(data);
     std::vector<std::string> fixups;
     for (Obj* o : prog.globals)
-        if (!o->isFunction && o->reachable)
-            writeObject(w, o, fixups);
+        if (!o->isFunction && o->reachable) writeObject(w, o, fixups);
 
     CodegenOutput code;
     code.lines.push_back(".text");

@@ -8,23 +8,78 @@ namespace corvida::lcc {
 
 namespace {
 
-constexpr std::array kKeywords = {
-    "auto",       "break",    "case",          "char",         "const",         "continue",
-    "default",    "do",       "double",        "else",         "enum",          "extern",
-    "float",      "for",      "goto",          "if",           "inline",        "int",
-    "long",       "register", "restrict",      "return",       "short",         "signed",
-    "sizeof",     "static",   "struct",        "switch",       "typedef",       "union",
-    "unsigned",   "void",     "volatile",      "while",        "_Bool",         "_Noreturn",
-    "_Alignof",   "__attribute__", "__attribute", "__extension__", "__inline",   "__inline__",
-    "__restrict", "__restrict__", "__const",    "__const__",    "__volatile",    "__volatile__",
-    "__signed",   "__signed__", "__asm__",      "__asm",        "asm",           "_Static_assert",
-    "__alignof__", "__typeof__", "typeof",      "__builtin_va_list", "__builtin_va_start",
-    "__builtin_va_arg", "__builtin_va_end", "__builtin_va_copy", "__builtin_offsetof",
-    "_Alignas",   "__label__", "_Complex",     "_Thread_local", "__thread"};
+constexpr std::array kKeywords = {"auto",
+                                  "break",
+                                  "case",
+                                  "char",
+                                  "const",
+                                  "continue",
+                                  "default",
+                                  "do",
+                                  "double",
+                                  "else",
+                                  "enum",
+                                  "extern",
+                                  "float",
+                                  "for",
+                                  "goto",
+                                  "if",
+                                  "inline",
+                                  "int",
+                                  "long",
+                                  "register",
+                                  "restrict",
+                                  "return",
+                                  "short",
+                                  "signed",
+                                  "sizeof",
+                                  "static",
+                                  "struct",
+                                  "switch",
+                                  "typedef",
+                                  "union",
+                                  "unsigned",
+                                  "void",
+                                  "volatile",
+                                  "while",
+                                  "_Bool",
+                                  "_Noreturn",
+                                  "_Alignof",
+                                  "__attribute__",
+                                  "__attribute",
+                                  "__extension__",
+                                  "__inline",
+                                  "__inline__",
+                                  "__restrict",
+                                  "__restrict__",
+                                  "__const",
+                                  "__const__",
+                                  "__volatile",
+                                  "__volatile__",
+                                  "__signed",
+                                  "__signed__",
+                                  "__asm__",
+                                  "__asm",
+                                  "asm",
+                                  "_Static_assert",
+                                  "__alignof__",
+                                  "__typeof__",
+                                  "typeof",
+                                  "__builtin_va_list",
+                                  "__builtin_va_start",
+                                  "__builtin_va_arg",
+                                  "__builtin_va_end",
+                                  "__builtin_va_copy",
+                                  "__builtin_offsetof",
+                                  "_Alignas",
+                                  "__label__",
+                                  "_Complex",
+                                  "_Thread_local",
+                                  "__thread"};
 
-constexpr std::array kPuncts = {"<<=", ">>=", "...", "->", "++", "--", "<<", ">>", "<=", ">=",
-                                "==",  "!=",  "&&",  "||", "+=", "-=", "*=", "/=", "%=", "&=",
-                                "|=",  "^=",  "##"};
+constexpr std::array kPuncts = {"<<=", ">>=", "...", "->", "++", "--", "<<", ">>",
+                                "<=",  ">=",  "==",  "!=", "&&", "||", "+=", "-=",
+                                "*=",  "/=",  "%=",  "&=", "|=", "^=", "##"};
 
 } // namespace
 
@@ -45,14 +100,12 @@ SourcePos Lexer::here() const {
 // "# 12 "file.c" 1 3 4", "#line 12 "file.c"" and any other directive line (pragmas) are consumed.
 void Lexer::lineMarker() {
     size_t end = src_.find('\n', i_);
-    if (end == std::string::npos)
-        end = src_.size();
+    if (end == std::string::npos) end = src_.size();
     std::string text = src_.substr(i_ + 1, end - i_ - 1);
     size_t p = 0;
     while (p < text.size() && (text[p] == ' ' || text[p] == '\t'))
         ++p;
-    if (text.compare(p, 4, "line") == 0)
-        p += 4;
+    if (text.compare(p, 4, "line") == 0) p += 4;
     while (p < text.size() && (text[p] == ' ' || text[p] == '\t'))
         ++p;
     bool marker = p < text.size() && std::isdigit(static_cast<unsigned char>(text[p]));
@@ -67,8 +120,7 @@ void Lexer::lineMarker() {
             std::string name;
             ++p;
             while (p < text.size() && text[p] != '"') {
-                if (text[p] == '\\' && p + 1 < text.size())
-                    ++p;
+                if (text[p] == '\\' && p + 1 < text.size()) ++p;
                 name += text[p++];
             }
             if (name != *file_) {
@@ -85,8 +137,7 @@ void Lexer::lineMarker() {
 
 uint32_t Lexer::escape(const SourcePos& pos) {
     // i_ points after the backslash
-    if (i_ >= src_.size())
-        errorAt(pos, "unterminated escape sequence");
+    if (i_ >= src_.size()) errorAt(pos, "unterminated escape sequence");
     char c = src_[i_++];
     switch (c) {
     case 'n': return '\n';
@@ -103,12 +154,11 @@ uint32_t Lexer::escape(const SourcePos& pos) {
         while (i_ < src_.size() && std::isxdigit(static_cast<unsigned char>(src_[i_]))) {
             char h = src_[i_++];
             int d = std::isdigit(static_cast<unsigned char>(h)) ? h - '0'
-                                                                 : (std::tolower(h) - 'a' + 10);
+                                                                : (std::tolower(h) - 'a' + 10);
             v = v * 16 + static_cast<uint32_t>(d);
             ++digits;
         }
-        if (digits == 0)
-            errorAt(pos, "\\x used with no following hex digits");
+        if (digits == 0) errorAt(pos, "\\x used with no following hex digits");
         return v;
     }
     default:
@@ -149,8 +199,7 @@ Token Lexer::stringLit(const SourcePos& pos) {
     t.kind = TokKind::Str;
     t.pos = pos;
     while (true) {
-        if (i_ >= src_.size() || src_[i_] == '\n')
-            errorAt(pos, "unterminated string literal");
+        if (i_ >= src_.size() || src_[i_] == '\n') errorAt(pos, "unterminated string literal");
         char c = src_[i_];
         if (c == '"') {
             ++i_;
@@ -170,11 +219,11 @@ Token Lexer::stringLit(const SourcePos& pos) {
 Token Lexer::number() {
     SourcePos pos = here();
     size_t start = i_;
-    while (i_ < src_.size() && (std::isalnum(static_cast<unsigned char>(src_[i_])) ||
-                                src_[i_] == '.' || src_[i_] == '_' ||
-                                ((src_[i_] == '+' || src_[i_] == '-') &&
-                                 (src_[i_ - 1] == 'e' || src_[i_ - 1] == 'E' ||
-                                  src_[i_ - 1] == 'p' || src_[i_ - 1] == 'P'))))
+    while (i_ < src_.size() &&
+           (std::isalnum(static_cast<unsigned char>(src_[i_])) || src_[i_] == '.' ||
+            src_[i_] == '_' ||
+            ((src_[i_] == '+' || src_[i_] == '-') && (src_[i_ - 1] == 'e' || src_[i_ - 1] == 'E' ||
+                                                      src_[i_ - 1] == 'p' || src_[i_ - 1] == 'P'))))
         ++i_;
     std::string s = src_.substr(start, i_ - start);
     size_t p = 0;
@@ -201,22 +250,17 @@ Token Lexer::number() {
         else
             break;
         if (d >= base) {
-            if (base == 8 && d < 10)
-                errorAt(pos, "invalid digit in octal constant");
+            if (base == 8 && d < 10) errorAt(pos, "invalid digit in octal constant");
             break;
         }
         v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
-        if (v > 0xffffffffull)
-            overflow = true;
+        if (v > 0xffffffffull) overflow = true;
     }
     std::string suffix = s.substr(p);
     bool isFloat = suffix.find_first_of(".eEpP") != std::string::npos && base != 16;
-    if (base == 16 && suffix.find_first_of(".pP") != std::string::npos)
-        isFloat = true;
-    if (isFloat)
-        errorAt(pos, "floating-point constants are not supported yet");
-    if (p == digitsStart && base != 8)
-        errorAt(pos, "invalid number '" + s + "'");
+    if (base == 16 && suffix.find_first_of(".pP") != std::string::npos) isFloat = true;
+    if (isFloat) errorAt(pos, "floating-point constants are not supported yet");
+    if (p == digitsStart && base != 8) errorAt(pos, "invalid number '" + s + "'");
     Token t;
     t.kind = TokKind::Num;
     t.pos = pos;
@@ -230,10 +274,8 @@ Token Lexer::number() {
         else
             errorAt(pos, "invalid suffix '" + suffix + "' on integer constant");
     }
-    if (longs == 2)
-        errorAt(pos, "'long long' is not supported yet");
-    if (overflow)
-        errorAt(pos, "integer constant is too large for its type");
+    if (longs == 2) errorAt(pos, "'long long' is not supported yet");
+    if (overflow) errorAt(pos, "integer constant is too large for its type");
     t.isLong = longs == 1;
     t.value = static_cast<uint32_t>(v);
     // A decimal constant that does not fit int is an error for us (C would make it long long);
@@ -275,8 +317,7 @@ std::vector<Token> Lexer::tokenize() {
         if (c == '/' && i_ + 1 < src_.size() && src_[i_ + 1] == '*') {
             SourcePos pos = here();
             size_t end = src_.find("*/", i_ + 2);
-            if (end == std::string::npos)
-                errorAt(pos, "unterminated comment");
+            if (end == std::string::npos) errorAt(pos, "unterminated comment");
             for (size_t k = i_; k < end; ++k)
                 if (src_[k] == '\n') {
                     ++line_;

@@ -34,8 +34,7 @@ int main(int argc, char** argv) {
             files.push_back(a);
         }
     }
-    if (files.size() != 2)
-        return usage();
+    if (files.size() != 2) return usage();
     in = files[0];
     out = files[1];
     auto report = [&](const std::string& text) {

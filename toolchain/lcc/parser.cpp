@@ -7,7 +7,7 @@ namespace corvida::lcc {
 
 namespace {
 
-constexpr int kMaxDepth = 150;      // nesting of expressions, statements and declarators
+constexpr int kMaxDepth = 150; // nesting of expressions, statements and declarators
 constexpr int kMaxObjectSize = 1 << 24;
 
 struct ScopeEntry {
@@ -39,7 +39,8 @@ struct Init {
 
 class Parser {
   public:
-    Parser(std::vector<Token> toks, Program& prog) : toks_(std::move(toks)), prog_(prog), s_(prog) {}
+    Parser(std::vector<Token> toks, Program& prog)
+        : toks_(std::move(toks)), prog_(prog), s_(prog) {}
     void run();
 
   private:
@@ -63,8 +64,7 @@ class Parser {
     struct DepthGuard {
         Parser& p;
         DepthGuard(Parser& parser, const SourcePos& pos) : p(parser) {
-            if (++p.depth_ > kMaxDepth)
-                errorAt(pos, "nesting is too deep");
+            if (++p.depth_ > kMaxDepth) errorAt(pos, "nesting is too deep");
         }
         ~DepthGuard() { --p.depth_; }
     };
@@ -82,24 +82,20 @@ class Parser {
         return (t.kind == TokKind::Punct || t.kind == TokKind::Keyword) && t.text == s;
     }
     bool accept(const char* s) {
-        if (!is(s))
-            return false;
+        if (!is(s)) return false;
         advance();
         return true;
     }
     void advance() {
-        if (tok().kind != TokKind::End)
-            ++p_;
+        if (tok().kind != TokKind::End) ++p_;
     }
     void expect(const char* s) {
         if (!accept(s))
             errorAt(tok().pos, std::string("expected '") + s + "' before " + describe(tok()));
     }
     static std::string describe(const Token& t) {
-        if (t.kind == TokKind::End)
-            return "end of input";
-        if (t.kind == TokKind::Str)
-            return "string literal";
+        if (t.kind == TokKind::End) return "end of input";
+        if (t.kind == TokKind::Str) return "string literal";
         return "'" + t.text + "'";
     }
     std::string expectIdent() {
@@ -116,22 +112,19 @@ class Parser {
     ScopeEntry* lookup(const std::string& name) {
         for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
             auto f = it->names.find(name);
-            if (f != it->names.end())
-                return &f->second;
+            if (f != it->names.end()) return &f->second;
         }
         return nullptr;
     }
     Type* lookupTag(const std::string& name) {
         for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
             auto f = it->tags.find(name);
-            if (f != it->tags.end())
-                return f->second;
+            if (f != it->tags.end()) return f->second;
         }
         return nullptr;
     }
     bool isTypedefName(const Token& t) {
-        if (t.kind != TokKind::Ident)
-            return false;
+        if (t.kind != TokKind::Ident) return false;
         ScopeEntry* e = lookup(t.text);
         return e && e->typedefType;
     }
@@ -146,7 +139,7 @@ class Parser {
     Type* abstractDeclarator(Type* base);
     Type* typeSuffix(Type* base);
     Type* paramList(Type* ret);
-    Type* typeName();
+    Type* parseTypeName();
     void globalDeclaration();
     void functionDefinition(Obj* fnObj, Type* ft, std::vector<std::string> paramNames,
                             std::vector<SourcePos> paramPos);
@@ -189,25 +182,57 @@ class Parser {
     Obj* addString(const std::string& bytes, const SourcePos& pos);
     int32_t constExpr();
     void noteRef(Obj* o) {
-        if (refOwner_ && o != refOwner_)
-            refOwner_->refs.insert(o);
+        if (refOwner_ && o != refOwner_) refOwner_->refs.insert(o);
     }
 };
 
 bool Parser::isTypeStart(const Token& t) {
     if (t.kind == TokKind::Keyword) {
-        static const char* kinds[] = {
-            "void",      "_Bool",     "char",        "short",       "int",          "long",
-            "signed",    "unsigned",  "float",       "double",      "struct",       "union",
-            "enum",      "const",     "volatile",    "typedef",     "static",       "extern",
-            "auto",      "register",  "inline",      "restrict",    "_Noreturn",    "__inline",
-            "__inline__", "__restrict", "__restrict__", "__const",   "__const__",    "__volatile",
-            "__volatile__", "__signed", "__signed__", "__attribute__", "__attribute", "__extension__",
-            "__builtin_va_list", "__typeof__", "typeof", "_Alignas", "_Complex", "_Thread_local",
-            "__thread"};
+        static const char* kinds[] = {"void",
+                                      "_Bool",
+                                      "char",
+                                      "short",
+                                      "int",
+                                      "long",
+                                      "signed",
+                                      "unsigned",
+                                      "float",
+                                      "double",
+                                      "struct",
+                                      "union",
+                                      "enum",
+                                      "const",
+                                      "volatile",
+                                      "typedef",
+                                      "static",
+                                      "extern",
+                                      "auto",
+                                      "register",
+                                      "inline",
+                                      "restrict",
+                                      "_Noreturn",
+                                      "__inline",
+                                      "__inline__",
+                                      "__restrict",
+                                      "__restrict__",
+                                      "__const",
+                                      "__const__",
+                                      "__volatile",
+                                      "__volatile__",
+                                      "__signed",
+                                      "__signed__",
+                                      "__attribute__",
+                                      "__attribute",
+                                      "__extension__",
+                                      "__builtin_va_list",
+                                      "__typeof__",
+                                      "typeof",
+                                      "_Alignas",
+                                      "_Complex",
+                                      "_Thread_local",
+                                      "__thread"};
         for (const char* k : kinds)
-            if (t.text == k)
-                return true;
+            if (t.text == k) return true;
         return false;
     }
     return isTypedefName(t);
@@ -215,15 +240,13 @@ bool Parser::isTypeStart(const Token& t) {
 
 void Parser::skipAttributes() {
     while (is("__attribute__") || is("__attribute") || is("__extension__")) {
-        if (accept("__extension__"))
-            continue;
+        if (accept("__extension__")) continue;
         advance();
         SourcePos pos = tok().pos;
         expect("(");
         int level = 1;
         while (level > 0) {
-            if (tok().kind == TokKind::End)
-                errorAt(pos, "unterminated attribute");
+            if (tok().kind == TokKind::End) errorAt(pos, "unterminated attribute");
             if (is("("))
                 ++level;
             else if (is(")"))
@@ -251,13 +274,11 @@ DeclSpec Parser::declSpec(bool allowStorage) {
             advance();
             continue;
         }
-        if (t.kind != TokKind::Keyword)
-            break;
+        if (t.kind != TokKind::Keyword) break;
         const std::string& k = t.text;
         if (k == "typedef" || k == "static" || k == "extern" || k == "auto" || k == "register" ||
             k == "_Thread_local" || k == "__thread") {
-            if (!allowStorage)
-                errorAt(t.pos, "storage class '" + k + "' is not allowed here");
+            if (!allowStorage) errorAt(t.pos, "storage class '" + k + "' is not allowed here");
             if (k == "typedef")
                 ds.isTypedef = true;
             else if (k == "static")
@@ -280,7 +301,7 @@ DeclSpec Parser::declSpec(bool allowStorage) {
             advance();
             expect("(");
             if (isTypeStart(tok()))
-                typeName();
+                parseTypeName();
             else
                 constExpr();
             expect(")");
@@ -311,25 +332,22 @@ DeclSpec Parser::declSpec(bool allowStorage) {
         } else if (k == "float" || k == "double" || k == "_Complex") {
             errorAt(t.pos, "'" + k + "' is not supported yet");
         } else if (k == "struct" || k == "union") {
-            if (named)
-                errorAt(t.pos, "two or more data types in declaration specifiers");
+            if (named) errorAt(t.pos, "two or more data types in declaration specifiers");
             advance();
             named = structDecl(k == "union");
         } else if (k == "enum") {
-            if (named)
-                errorAt(t.pos, "two or more data types in declaration specifiers");
+            if (named) errorAt(t.pos, "two or more data types in declaration specifiers");
             advance();
             named = enumDecl();
         } else if (k == "__builtin_va_list") {
-            if (named)
-                errorAt(t.pos, "two or more data types in declaration specifiers");
+            if (named) errorAt(t.pos, "two or more data types in declaration specifiers");
             advance();
             named = prog_.types.pointerTo(prog_.types.charT);
         } else if (k == "__typeof__" || k == "typeof") {
             advance();
             expect("(");
             if (isTypeStart(tok())) {
-                named = typeName();
+                named = parseTypeName();
             } else {
                 named = expr()->type;
             }
@@ -339,10 +357,8 @@ DeclSpec Parser::declSpec(bool allowStorage) {
         }
     }
     int basics = nVoid + nBool + nChar + nShort + nInt + nLong + nSigned + nUnsigned;
-    if (named && basics)
-        errorAt(pos, "two or more data types in declaration specifiers");
-    if (nLong >= 2)
-        errorAt(pos, "'long long' is not supported yet");
+    if (named && basics) errorAt(pos, "two or more data types in declaration specifiers");
+    if (nLong >= 2) errorAt(pos, "'long long' is not supported yet");
     if (nVoid + nBool + nChar > 1 || (nVoid + nBool + nChar && nShort + nInt + nLong) ||
         nShort > 1 || nInt > 1 || (nShort && nLong) || nSigned + nUnsigned > 1 ||
         ((nVoid || nBool) && nSigned + nUnsigned))
@@ -365,8 +381,7 @@ DeclSpec Parser::declSpec(bool allowStorage) {
         t = nUnsigned ? T.uintT : T.intT;
     else
         errorAt(pos, "type specifier missing");
-    if (isConst)
-        t = T.qualified(t, true);
+    if (isConst) t = T.qualified(t, true);
     ds.type = t;
     return ds;
 }
@@ -401,8 +416,7 @@ Type* Parser::structDecl(bool isUnion) {
     if (!tag.empty()) {
         auto f = scopes_.back().tags.find(tag);
         if (f != scopes_.back().tags.end()) {
-            if (f->second->isComplete)
-                errorAt(pos, "redefinition of '" + tag + "'");
+            if (f->second->isComplete) errorAt(pos, "redefinition of '" + tag + "'");
             if (f->second->kind != (isUnion ? TypeKind::Union : TypeKind::Struct))
                 errorAt(pos, "'" + tag + "' defined as the wrong kind of tag");
             st = f->second;
@@ -413,8 +427,7 @@ Type* Parser::structDecl(bool isUnion) {
         t.kind = isUnion ? TypeKind::Union : TypeKind::Struct;
         t.tag = tag.empty() ? "<anonymous>" : tag;
         st = prog_.types.make(t);
-        if (!tag.empty())
-            scopes_.back().tags[tag] = st;
+        if (!tag.empty()) scopes_.back().tags[tag] = st;
     }
     st->isComplete = false;
     std::vector<Member> members;
@@ -422,18 +435,15 @@ Type* Parser::structDecl(bool isUnion) {
     long size = 0; // union size
     int align = 1;
     while (!accept("}")) {
-        if (tok().kind == TokKind::End)
-            errorAt(pos, "unterminated struct declaration");
-        if (accept(";"))
-            continue;
+        if (tok().kind == TokKind::End) errorAt(pos, "unterminated struct declaration");
+        if (accept(";")) continue;
         if (is("_Static_assert")) {
             errorAt(tok().pos, "_Static_assert is not supported");
         }
         DeclSpec ds = declSpec(false);
         bool first = true;
         while (!accept(";")) {
-            if (!first)
-                expect(",");
+            if (!first) expect(",");
             first = false;
             Member m;
             m.pos = tok().pos;
@@ -450,32 +460,25 @@ Type* Parser::structDecl(bool isUnion) {
             m.type = mt;
             if (accept(":")) {
                 int w = constExpr();
-                if (!isInteger(mt))
-                    errorAt(m.pos, "bit-field has a non-integer type");
-                if (w < 0 || w > mt->size * 8)
-                    errorAt(m.pos, "invalid bit-field width");
-                if (w == 0 && !m.name.empty())
-                    errorAt(m.pos, "named bit-field has zero width");
+                if (!isInteger(mt)) errorAt(m.pos, "bit-field has a non-integer type");
+                if (w < 0 || w > mt->size * 8) errorAt(m.pos, "invalid bit-field width");
+                if (w == 0 && !m.name.empty()) errorAt(m.pos, "named bit-field has zero width");
                 m.isBitField = true;
                 m.bitWidth = w;
             }
-            if (mt->kind == TypeKind::Func)
-                errorAt(m.pos, "field declared as a function");
+            if (mt->kind == TypeKind::Func) errorAt(m.pos, "field declared as a function");
             bool flexible = mt->kind == TypeKind::Array && mt->arrayLen < 0;
             if (!mt->isComplete && !flexible)
                 errorAt(m.pos, "field has incomplete type '" + typeName(mt) + "'");
-            if (flexible)
-                m.type = mt = prog_.types.arrayOf(mt->base, 0);
+            if (flexible) m.type = mt = prog_.types.arrayOf(mt->base, 0);
             if (!m.name.empty()) {
                 for (const Member& o : members)
-                    if (o.name == m.name)
-                        errorAt(m.pos, "duplicate member '" + m.name + "'");
+                    if (o.name == m.name) errorAt(m.pos, "duplicate member '" + m.name + "'");
             }
             if (m.isBitField) {
                 long unitBits = mt->size * 8;
                 if (m.bitWidth == 0) {
-                    if (!isUnion)
-                        bits = (bits + unitBits - 1) / unitBits * unitBits;
+                    if (!isUnion) bits = (bits + unitBits - 1) / unitBits * unitBits;
                     continue;
                 }
                 long start = isUnion ? 0 : bits;
@@ -535,25 +538,21 @@ Type* Parser::enumDecl() {
     expect("{");
     Type* t = prog_.types.enumType();
     t->tag = tag.empty() ? "<anonymous>" : tag;
-    if (!tag.empty())
-        scopes_.back().tags[tag] = t;
+    if (!tag.empty()) scopes_.back().tags[tag] = t;
     int32_t next = 0;
     bool first = true;
     while (!accept("}")) {
         if (!first) {
             expect(",");
-            if (accept("}"))
-                break;
+            if (accept("}")) break;
         }
         first = false;
         SourcePos npos = tok().pos;
         std::string name = expectIdent();
         skipAttributes();
-        if (accept("="))
-            next = constExpr();
+        if (accept("=")) next = constExpr();
         auto& names = scopes_.back().names;
-        if (names.count(name))
-            errorAt(npos, "redefinition of '" + name + "'");
+        if (names.count(name)) errorAt(npos, "redefinition of '" + name + "'");
         ScopeEntry e;
         e.isEnumConst = true;
         e.enumValue = next;
@@ -573,8 +572,7 @@ Type* Parser::typeSuffix(Type* base) {
     if (is("[")) {
         SourcePos pos = tok().pos;
         advance();
-        while (is("static") || is("const") || is("restrict") || is("__restrict") ||
-               is("volatile"))
+        while (is("static") || is("const") || is("restrict") || is("__restrict") || is("volatile"))
             advance();
         int len = -1;
         if (!is("]")) {
@@ -582,16 +580,14 @@ Type* Parser::typeSuffix(Type* base) {
             auto v = s_.evalConst(e);
             if (!v || v->symbol || !isInteger(e->type))
                 errorAt(pos, "variable length arrays are not supported");
-            if (v->value < 0)
-                errorAt(pos, "array has a negative size");
+            if (v->value < 0) errorAt(pos, "array has a negative size");
             len = v->value;
         }
         expect("]");
         Type* elem = typeSuffix(base);
         if (!elem->isComplete)
             errorAt(pos, "array has incomplete element type '" + typeName(elem) + "'");
-        if (elem->kind == TypeKind::Func)
-            errorAt(pos, "array of functions");
+        if (elem->kind == TypeKind::Func) errorAt(pos, "array of functions");
         if (len >= 0 && static_cast<long long>(len) * elem->size > kMaxObjectSize)
             errorAt(pos, "array is too large");
         return prog_.types.arrayOf(elem, len);
@@ -601,10 +597,8 @@ Type* Parser::typeSuffix(Type* base) {
 
 Type* Parser::paramList(Type* ret) {
     SourcePos pos = tok().pos;
-    if (ret->kind == TypeKind::Func)
-        errorAt(pos, "function cannot return a function");
-    if (ret->kind == TypeKind::Array)
-        errorAt(pos, "function cannot return an array");
+    if (ret->kind == TypeKind::Func) errorAt(pos, "function cannot return a function");
+    if (ret->kind == TypeKind::Array) errorAt(pos, "function cannot return an array");
     Type* ft = prog_.types.func(ret);
     std::vector<std::string> names;
     std::vector<SourcePos> poss;
@@ -624,8 +618,7 @@ Type* Parser::paramList(Type* ret) {
     }
     bool first = true;
     while (!accept(")")) {
-        if (!first)
-            expect(",");
+        if (!first) expect(",");
         first = false;
         if (accept("...")) {
             ft->isVariadic = true;
@@ -642,8 +635,7 @@ Type* Parser::paramList(Type* ret) {
             pt = prog_.types.pointerTo(pt->base);
         else if (pt->kind == TypeKind::Func)
             pt = prog_.types.pointerTo(pt);
-        if (pt->kind == TypeKind::Void)
-            errorAt(np, "parameter has type void");
+        if (pt->kind == TypeKind::Void) errorAt(np, "parameter has type void");
         ft->params.push_back(pt);
         names.push_back(name);
         poss.push_back(np);
@@ -662,17 +654,16 @@ Type* Parser::declarator(Type* base, std::string& name, SourcePos& namePos) {
             base = prog_.types.pointerTo(base);
             bool c = false;
             while (is("const") || is("volatile") || is("restrict") || is("__restrict") ||
-                   is("__restrict__") || is("__const") || is("__volatile__") || is("__attribute__")) {
+                   is("__restrict__") || is("__const") || is("__volatile__") ||
+                   is("__attribute__")) {
                 if (is("__attribute__")) {
                     skipAttributes();
                     continue;
                 }
-                if (is("const") || is("__const"))
-                    c = true;
+                if (is("const") || is("__const")) c = true;
                 advance();
             }
-            if (c)
-                base = prog_.types.qualified(base, true);
+            if (c) base = prog_.types.qualified(base, true);
             continue;
         }
         break;
@@ -717,13 +708,12 @@ Type* Parser::declarator(Type* base, std::string& name, SourcePos& namePos) {
     return t;
 }
 
-Type* Parser::typeName() {
+Type* Parser::parseTypeName() {
     DeclSpec ds = declSpec(false);
     std::string name;
     SourcePos pos = tok().pos;
     Type* t = declarator(ds.type, name, pos);
-    if (!name.empty())
-        errorAt(pos, "unexpected identifier '" + name + "' in type name");
+    if (!name.empty()) errorAt(pos, "unexpected identifier '" + name + "' in type name");
     return t;
 }
 
@@ -739,8 +729,7 @@ Obj* Parser::declareGlobal(const std::string& name, Type* t, const DeclSpec& ds,
     auto it = names.find(name);
     if (it != names.end()) {
         ScopeEntry& e = it->second;
-        if (!e.var)
-            errorAt(pos, "redefinition of '" + name + "' as a different kind of symbol");
+        if (!e.var) errorAt(pos, "redefinition of '" + name + "' as a different kind of symbol");
         Obj* o = e.var;
         if (!sameType(o->type, t)) {
             // an incomplete array declaration may be completed later
@@ -748,12 +737,9 @@ Obj* Parser::declareGlobal(const std::string& name, Type* t, const DeclSpec& ds,
                   sameType(o->type->base, t->base)))
                 errorAt(pos, "conflicting types for '" + name + "'");
         }
-        if (t->kind == TypeKind::Array && t->arrayLen >= 0)
-            o->type = t;
-        if (t->kind == TypeKind::Func && t->hasPrototype)
-            o->type = t;
-        if (ds.isStatic)
-            o->isStatic = true;
+        if (t->kind == TypeKind::Array && t->arrayLen >= 0) o->type = t;
+        if (t->kind == TypeKind::Func && t->hasPrototype) o->type = t;
+        if (ds.isStatic) o->isStatic = true;
         return o;
     }
     Obj* o = prog_.newObj();
@@ -777,12 +763,10 @@ Obj* Parser::newLocal(const std::string& name, Type* t, const SourcePos& pos) {
     o->type = t;
     o->pos = pos;
     o->isLocal = true;
-    if (fn_)
-        fn_->locals.push_back(o);
+    if (fn_) fn_->locals.push_back(o);
     if (!name.empty()) {
         auto& names = scopes_.back().names;
-        if (names.count(name))
-            errorAt(pos, "redefinition of '" + name + "'");
+        if (names.count(name)) errorAt(pos, "redefinition of '" + name + "'");
         ScopeEntry e;
         e.var = o;
         names[name] = e;
@@ -791,10 +775,8 @@ Obj* Parser::newLocal(const std::string& name, Type* t, const SourcePos& pos) {
 }
 
 void Parser::globalDeclaration() {
-    if (accept(";"))
-        return;
-    if (is("_Static_assert"))
-        errorAt(tok().pos, "_Static_assert is not supported");
+    if (accept(";")) return;
+    if (is("_Static_assert")) errorAt(tok().pos, "_Static_assert is not supported");
     if (is("__asm__") || is("asm") || is("__asm"))
         errorAt(tok().pos, "inline assembly is not supported");
     SourcePos startPos = tok().pos;
@@ -806,12 +788,10 @@ void Parser::globalDeclaration() {
     } else {
         errorAt(startPos, "expected declaration before " + describe(tok()));
     }
-    if (accept(";"))
-        return;
+    if (accept(";")) return;
     bool first = true;
     while (true) {
-        if (!first)
-            expect(",");
+        if (!first) expect(",");
         first = false;
         std::string name;
         SourcePos np = tok().pos;
@@ -819,12 +799,12 @@ void Parser::globalDeclaration() {
         pendingParamPos_.clear();
         Type* t = declarator(ds.type, name, np);
         skipAttributes();
-        if (name.empty())
-            errorAt(np, "declaration does not declare anything");
+        if (name.empty()) errorAt(np, "declaration does not declare anything");
         if (ds.isTypedef) {
             auto& names = scopes_.front().names;
             auto it = names.find(name);
-            if (it != names.end() && !(it->second.typedefType && sameType(it->second.typedefType, t)))
+            if (it != names.end() &&
+                !(it->second.typedefType && sameType(it->second.typedefType, t)))
                 errorAt(np, "redefinition of '" + name + "'");
             ScopeEntry e;
             e.typedefType = t;
@@ -834,22 +814,17 @@ void Parser::globalDeclaration() {
             if (!f->isFunction)
                 errorAt(np, "redefinition of '" + name + "' as a different kind of symbol");
             if (is("{")) {
-                if (!first && false)
-                    ;
-                if (f->isDefined)
-                    errorAt(np, "redefinition of '" + name + "'");
+                if (f->isDefined) errorAt(np, "redefinition of '" + name + "'");
                 functionDefinition(f, t, pendingParamNames_, pendingParamPos_);
                 return;
             }
         } else {
-            if (t->kind == TypeKind::Void)
-                errorAt(np, "variable '" + name + "' declared void");
+            if (t->kind == TypeKind::Void) errorAt(np, "variable '" + name + "' declared void");
             Obj* v = declareGlobal(name, t, ds, np);
             if (v->isFunction)
                 errorAt(np, "redefinition of '" + name + "' as a different kind of symbol");
             if (accept("=")) {
-                if (v->hasInit)
-                    errorAt(np, "redefinition of '" + name + "'");
+                if (v->hasInit) errorAt(np, "redefinition of '" + name + "'");
                 parseGlobalInit(v);
                 v->isDefined = true;
             } else if (!ds.isExtern) {
@@ -860,8 +835,7 @@ void Parser::globalDeclaration() {
                 !(v->type->kind == TypeKind::Array && v->isTentative))
                 errorAt(np, "variable '" + name + "' has incomplete type");
         }
-        if (accept(";"))
-            return;
+        if (accept(";")) return;
     }
 }
 
@@ -882,10 +856,8 @@ void Parser::functionDefinition(Obj* f, Type* ft, std::vector<std::string> param
     for (size_t i = 0; i < ft->params.size(); ++i) {
         std::string n = i < paramNames.size() ? paramNames[i] : std::string();
         SourcePos pp = i < paramPos.size() ? paramPos[i] : f->pos;
-        if (n.empty())
-            errorAt(pp, "parameter name omitted");
-        if (!ft->params[i]->isComplete)
-            errorAt(pp, "parameter has incomplete type");
+        if (n.empty()) errorAt(pp, "parameter name omitted");
+        if (!ft->params[i]->isComplete) errorAt(pp, "parameter has incomplete type");
         Obj* p = newLocal(n, ft->params[i], pp);
         p->isParam = true;
         p->paramWord = word;
@@ -903,8 +875,7 @@ void Parser::functionDefinition(Obj* f, Type* ft, std::vector<std::string> param
     f->body = compoundStatement();
     leaveScope();
     for (auto& [name, pos] : gotoUses_)
-        if (!labelDefined_[name])
-            errorAt(pos, "use of undeclared label '" + name + "'");
+        if (!labelDefined_[name]) errorAt(pos, "use of undeclared label '" + name + "'");
     fn_ = nullptr;
     refOwner_ = nullptr;
 }
@@ -935,8 +906,8 @@ std::unique_ptr<Init> Parser::makeInit(Type* t) {
 Init* Parser::child(Init* in, int index) {
     auto& k = in->kids[index];
     if (!k) {
-        Type* t = in->type->kind == TypeKind::Array ? in->type->base
-                                                     : in->type->members[index].type;
+        Type* t =
+            in->type->kind == TypeKind::Array ? in->type->base : in->type->members[index].type;
         k = makeInit(t);
     }
     return k.get();
@@ -965,8 +936,7 @@ Node* Parser::stringInitExpr(Init* in) {
         c->expr = s_.num(i < n - 1 ? static_cast<int8_t>(bytes[static_cast<size_t>(i)]) : 0, pos,
                          prog_.types.charT);
     }
-    if (in->type->arrayLen < 0)
-        in->type = prog_.types.arrayOf(in->type->base, n);
+    if (in->type->arrayLen < 0) in->type = prog_.types.arrayOf(in->type->base, n);
     return nullptr;
 }
 
@@ -991,8 +961,7 @@ void Parser::initializer(Init* in) {
             return;
         }
         // braces around a scalar
-        if (is("}"))
-            errorAt(tok().pos, "scalar initializer cannot be empty");
+        if (is("}")) errorAt(tok().pos, "scalar initializer cannot be empty");
         initializer(in);
         accept(",");
         expect("}");
@@ -1065,17 +1034,15 @@ bool Parser::initElement(Init* in, int index) {
 void Parser::fillFlat(Init* in, bool& full) {
     DepthGuard g(*this, tok().pos);
     Type* t = in->type;
-    int n = t->kind == TypeKind::Array ? t->arrayLen
+    int n = t->kind == TypeKind::Array   ? t->arrayLen
             : t->kind == TypeKind::Union ? 1
                                          : memberCount(t);
     for (int i = 0; n < 0 || i < n; ++i) {
         if (i > 0) {
-            if (!is(",") || isAt(p_ + 1, "}") || isAt(p_ + 1, ".") || isAt(p_ + 1, "["))
-                return;
+            if (!is(",") || isAt(p_ + 1, "}") || isAt(p_ + 1, ".") || isAt(p_ + 1, "[")) return;
             advance();
         }
-        if (is("}"))
-            return;
+        if (is("}")) return;
         if (t->kind == TypeKind::Struct && t->members[static_cast<size_t>(i)].isBitField &&
             t->members[static_cast<size_t>(i)].name.empty())
             continue;
@@ -1093,8 +1060,7 @@ void Parser::initList(Init* in) {
     while (!accept("}")) {
         if (!first) {
             expect(",");
-            if (accept("}"))
-                break;
+            if (accept("}")) break;
         }
         first = false;
         Init* target = in;
@@ -1123,8 +1089,7 @@ void Parser::initList(Init* in) {
                 std::string name = expectIdent();
                 int found = -1;
                 for (size_t m = 0; m < target->type->members.size(); ++m)
-                    if (target->type->members[m].name == name)
-                        found = static_cast<int>(m);
+                    if (target->type->members[m].name == name) found = static_cast<int>(m);
                 if (found < 0) {
                     // look into anonymous members
                     for (size_t m = 0; m < target->type->members.size() && found < 0; ++m) {
@@ -1139,8 +1104,7 @@ void Parser::initList(Init* in) {
                     }
                     errorAt(dpos, "no member named '" + name + "'");
                 }
-                if (target->type->kind == TypeKind::Union)
-                    target->kids.clear();
+                if (target->type->kind == TypeKind::Union) target->kids.clear();
                 targetIndex = found;
             }
         }
@@ -1151,8 +1115,7 @@ void Parser::initList(Init* in) {
                 initElement(target, targetIndex);
                 // the next positional element follows the outermost designated one
             } else {
-                if (t->kind == TypeKind::Union)
-                    in->kids.clear();
+                if (t->kind == TypeKind::Union) in->kids.clear();
                 initElement(in, targetIndex);
                 index = targetIndex;
             }
@@ -1174,10 +1137,8 @@ void Parser::initList(Init* in) {
 }
 
 Type* Parser::completeArrayFromInit(Type* t, Init* in) {
-    if (t->kind != TypeKind::Array || t->arrayLen >= 0)
-        return t;
-    if (in->type->kind == TypeKind::Array && in->type->arrayLen >= 0)
-        return in->type;
+    if (t->kind != TypeKind::Array || t->arrayLen >= 0) return t;
+    if (in->type->kind == TypeKind::Array && in->type->arrayLen >= 0) return in->type;
     int n = in->kids.empty() ? 0 : in->kids.rbegin()->first + 1;
     in->type = prog_.types.arrayOf(t->base, n);
     return in->type;
@@ -1186,8 +1147,7 @@ Type* Parser::completeArrayFromInit(Type* t, Init* in) {
 Node* Parser::lowerLocalInit(Init* in, Node* lv, Node* acc) {
     SourcePos pos = lv->pos;
     auto seq = [&](Node* a, Node* b) -> Node* {
-        if (!a)
-            return b;
+        if (!a) return b;
         Node* n = prog_.newNode(NodeKind::Comma, pos);
         n->lhs = a;
         n->rhs = b;
@@ -1242,11 +1202,9 @@ void Parser::writeStaticInit(Init* in, Obj* obj, int offset) {
             errorAt(e->pos, "initializer element is not a compile-time constant");
         }
         auto v = s_.evalConst(e);
-        if (!v)
-            errorAt(e->pos, "initializer element is not a compile-time constant");
+        if (!v) errorAt(e->pos, "initializer element is not a compile-time constant");
         if (v->symbol) {
-            if (t->size != 4)
-                errorAt(e->pos, "initializer element is not a compile-time constant");
+            if (t->size != 4) errorAt(e->pos, "initializer element is not a compile-time constant");
             Relocation r;
             r.offset = offset;
             r.target = v->symbol;
@@ -1269,15 +1227,15 @@ void Parser::writeStaticInit(Init* in, Obj* obj, int offset) {
         for (auto& [i, kid] : in->kids) {
             const Member& m = t->members[static_cast<size_t>(i)];
             if (m.isBitField) {
-                if (!kid->expr)
-                    continue;
+                if (!kid->expr) continue;
                 auto v = s_.evalConst(kid->expr);
                 if (!v || v->symbol)
                     errorAt(kid->expr->pos, "initializer element is not a compile-time constant");
                 uint32_t unit = 0;
                 size_t at = static_cast<size_t>(offset + m.offset);
                 for (int b = 0; b < m.type->size; ++b)
-                    unit |= static_cast<uint32_t>(obj->init[at + static_cast<size_t>(b)]) << (8 * b);
+                    unit |= static_cast<uint32_t>(obj->init[at + static_cast<size_t>(b)])
+                            << (8 * b);
                 uint32_t mask = m.bitWidth == 32 ? 0xffffffffu : ((1u << m.bitWidth) - 1u);
                 unit &= ~(mask << m.bitOffset);
                 unit |= (static_cast<uint32_t>(v->value) & mask) << m.bitOffset;
@@ -1296,8 +1254,7 @@ void Parser::parseGlobalInit(Obj* obj) {
     auto in = makeInit(obj->type);
     initializer(in.get());
     obj->type = completeArrayFromInit(obj->type, in.get());
-    if (!obj->type->isComplete)
-        errorAt(obj->pos, "variable has incomplete type");
+    if (!obj->type->isComplete) errorAt(obj->pos, "variable has incomplete type");
     obj->init.assign(static_cast<size_t>(obj->type->size), 0);
     obj->relocs.clear();
     obj->hasInit = true;
@@ -1309,8 +1266,7 @@ void Parser::parseGlobalInit(Obj* obj) {
 
 int Parser::labelFor(const std::string& name) {
     auto it = fnLabels_.find(name);
-    if (it != fnLabels_.end())
-        return it->second;
+    if (it != fnLabels_.end()) return it->second;
     int l = prog_.newLabel();
     fnLabels_[name] = l;
     return l;
@@ -1321,31 +1277,26 @@ Node* Parser::localDeclaration() {
     DeclSpec ds = declSpec(true);
     Node* acc = nullptr;
     auto seq = [&](Node* a, Node* b) -> Node* {
-        if (!a)
-            return b;
+        if (!a) return b;
         Node* n = prog_.newNode(NodeKind::Comma, startPos);
         n->lhs = a;
         n->rhs = b;
         n->type = b->type;
         return n;
     };
-    if (accept(";"))
-        return prog_.newNode(NodeKind::Null, startPos);
+    if (accept(";")) return prog_.newNode(NodeKind::Null, startPos);
     bool first = true;
     while (true) {
-        if (!first)
-            expect(",");
+        if (!first) expect(",");
         first = false;
         std::string name;
         SourcePos np = tok().pos;
         Type* t = declarator(ds.type, name, np);
         skipAttributes();
-        if (name.empty())
-            errorAt(np, "declaration does not declare anything");
+        if (name.empty()) errorAt(np, "declaration does not declare anything");
         if (ds.isTypedef) {
             auto& names = scopes_.back().names;
-            if (names.count(name))
-                errorAt(np, "redefinition of '" + name + "'");
+            if (names.count(name)) errorAt(np, "redefinition of '" + name + "'");
             ScopeEntry e;
             e.typedefType = t;
             names[name] = e;
@@ -1355,8 +1306,7 @@ Node* Parser::localDeclaration() {
             auto it = scopes_.front().names.find(name);
             if (it != scopes_.front().names.end() && it->second.var) {
                 o = it->second.var;
-                if (!sameType(o->type, t))
-                    errorAt(np, "conflicting types for '" + name + "'");
+                if (!sameType(o->type, t)) errorAt(np, "conflicting types for '" + name + "'");
             } else {
                 auto& g = scopes_.front().names;
                 o = prog_.newObj();
@@ -1374,8 +1324,7 @@ Node* Parser::localDeclaration() {
             e.var = o;
             scopes_.back().names[name] = e;
         } else if (ds.isStatic) {
-            if (t->kind == TypeKind::Void)
-                errorAt(np, "variable '" + name + "' declared void");
+            if (t->kind == TypeKind::Void) errorAt(np, "variable '" + name + "' declared void");
             Obj* o = prog_.newObj();
             o->name = name;
             o->label = name + "." + std::to_string(++staticCount_);
@@ -1386,8 +1335,7 @@ Node* Parser::localDeclaration() {
             o->isDefined = true;
             o->isVolatile = ds.isVolatile;
             auto& names = scopes_.back().names;
-            if (names.count(name))
-                errorAt(np, "redefinition of '" + name + "'");
+            if (names.count(name)) errorAt(np, "redefinition of '" + name + "'");
             ScopeEntry e;
             e.var = o;
             names[name] = e;
@@ -1398,18 +1346,15 @@ Node* Parser::localDeclaration() {
                 refOwner_ = fn_;
             } else {
                 o->isTentative = true;
-                if (!t->isComplete)
-                    errorAt(np, "variable '" + name + "' has incomplete type");
+                if (!t->isComplete) errorAt(np, "variable '" + name + "' has incomplete type");
             }
         } else {
-            if (t->kind == TypeKind::Void)
-                errorAt(np, "variable '" + name + "' declared void");
+            if (t->kind == TypeKind::Void) errorAt(np, "variable '" + name + "' declared void");
             if (accept("=")) {
                 auto in = makeInit(t);
                 initializer(in.get());
                 t = completeArrayFromInit(t, in.get());
-                if (!t->isComplete)
-                    errorAt(np, "variable '" + name + "' has incomplete type");
+                if (!t->isComplete) errorAt(np, "variable '" + name + "' has incomplete type");
                 Obj* v = newLocal(name, t, np);
                 v->isVolatile = ds.isVolatile;
                 Node* lv = s_.var(v, np);
@@ -1422,19 +1367,16 @@ Node* Parser::localDeclaration() {
                 }
                 acc = lowerLocalInit(in.get(), lv, acc);
             } else {
-                if (!t->isComplete)
-                    errorAt(np, "variable '" + name + "' has incomplete type");
+                if (!t->isComplete) errorAt(np, "variable '" + name + "' has incomplete type");
                 Obj* v = newLocal(name, t, np);
                 v->isVolatile = ds.isVolatile;
             }
         }
-        if (accept(";"))
-            break;
+        if (accept(";")) break;
     }
     Node* st = prog_.newNode(NodeKind::ExprStmt, startPos);
     st->lhs = acc;
-    if (!acc)
-        st->kind = NodeKind::Null;
+    if (!acc) st->kind = NodeKind::Null;
     return st;
 }
 
@@ -1444,8 +1386,7 @@ Node* Parser::compoundStatement() {
     Node* blk = prog_.newNode(NodeKind::Block, pos);
     enterScope();
     while (!accept("}")) {
-        if (tok().kind == TokKind::End)
-            errorAt(tok().pos, "expected '}' at end of input");
+        if (tok().kind == TokKind::End) errorAt(tok().pos, "expected '}' at end of input");
         if (isTypeStart(tok()) && !isAt(p_ + 1, ":"))
             blk->body.push_back(localDeclaration());
         else if (is("_Static_assert"))
@@ -1460,18 +1401,15 @@ Node* Parser::compoundStatement() {
 Node* Parser::statement() {
     DepthGuard g(*this, tok().pos);
     SourcePos pos = tok().pos;
-    if (is("{"))
-        return compoundStatement();
-    if (accept(";"))
-        return prog_.newNode(NodeKind::Null, pos);
+    if (is("{")) return compoundStatement();
+    if (accept(";")) return prog_.newNode(NodeKind::Null, pos);
     if (accept("if")) {
         Node* n = prog_.newNode(NodeKind::If, pos);
         expect("(");
         n->cond = s_.condition(expr());
         expect(")");
         n->then = statement();
-        if (accept("else"))
-            n->els = statement();
+        if (accept("else")) n->els = statement();
         return n;
     }
     if (accept("while")) {
@@ -1516,8 +1454,7 @@ Node* Parser::statement() {
                 expect(";");
             }
         }
-        if (!is(";"))
-            n->cond = s_.condition(expr());
+        if (!is(";")) n->cond = s_.condition(expr());
         expect(";");
         if (!is(")")) {
             Node* e = prog_.newNode(NodeKind::ExprStmt, tok().pos);
@@ -1538,8 +1475,7 @@ Node* Parser::statement() {
         Node* n = prog_.newNode(NodeKind::Switch, pos);
         expect("(");
         Node* c = s_.rvalue(expr());
-        if (!isInteger(c->type))
-            errorAt(c->pos, "switch quantity is not an integer");
+        if (!isInteger(c->type)) errorAt(c->pos, "switch quantity is not an integer");
         n->cond = s_.cast(c, s_.promote(c->type), c->pos);
         expect(")");
         Node* sw = switch_;
@@ -1552,38 +1488,31 @@ Node* Parser::statement() {
         return n;
     }
     if (accept("case")) {
-        if (!switch_)
-            errorAt(pos, "'case' statement not in switch statement");
+        if (!switch_) errorAt(pos, "'case' statement not in switch statement");
         SourcePos vpos = tok().pos;
         int32_t v = constExpr();
         int32_t hi = v;
-        if (accept("..."))
-            hi = constExpr();
+        if (accept("...")) hi = constExpr();
         expect(":");
         Node* sw = switch_;
         if (sw->cond->type->isUnsigned == false || true) {
             for (Node* c : sw->cases)
-                if (!(hi < c->caseLow || v > c->caseHigh))
-                    errorAt(vpos, "duplicate case value");
+                if (!(hi < c->caseLow || v > c->caseHigh)) errorAt(vpos, "duplicate case value");
         }
-        if (sw->cases.size() > 100000)
-            errorAt(vpos, "too many case labels");
+        if (sw->cases.size() > 100000) errorAt(vpos, "too many case labels");
         Node* n = prog_.newNode(NodeKind::Case, pos);
         n->caseLow = v;
         n->caseHigh = hi;
-        if (hi < v)
-            errorAt(vpos, "empty case range");
+        if (hi < v) errorAt(vpos, "empty case range");
         n->label = prog_.newLabel();
         sw->cases.push_back(n);
         n->then = is("}") ? prog_.newNode(NodeKind::Null, pos) : statement();
         return n;
     }
     if (accept("default")) {
-        if (!switch_)
-            errorAt(pos, "'default' statement not in switch statement");
+        if (!switch_) errorAt(pos, "'default' statement not in switch statement");
         expect(":");
-        if (switch_->defaultCase)
-            errorAt(pos, "multiple default labels in one switch");
+        if (switch_->defaultCase) errorAt(pos, "multiple default labels in one switch");
         Node* n = prog_.newNode(NodeKind::Case, pos);
         n->label = prog_.newLabel();
         switch_->defaultCase = n;
@@ -1591,29 +1520,25 @@ Node* Parser::statement() {
         return n;
     }
     if (accept("break")) {
-        if (breakLabel_ < 0)
-            errorAt(pos, "'break' statement not in loop or switch statement");
+        if (breakLabel_ < 0) errorAt(pos, "'break' statement not in loop or switch statement");
         Node* n = prog_.newNode(NodeKind::Break, pos);
         n->label = breakLabel_;
         expect(";");
         return n;
     }
     if (accept("continue")) {
-        if (continueLabel_ < 0)
-            errorAt(pos, "'continue' statement not in loop statement");
+        if (continueLabel_ < 0) errorAt(pos, "'continue' statement not in loop statement");
         Node* n = prog_.newNode(NodeKind::Continue, pos);
         n->label = continueLabel_;
         expect(";");
         return n;
     }
     if (accept("goto")) {
-        if (is("*"))
-            errorAt(pos, "computed goto is not supported");
+        if (is("*")) errorAt(pos, "computed goto is not supported");
         std::string name = expectIdent();
         Node* n = prog_.newNode(NodeKind::Goto, pos);
         n->label = labelFor(name);
-        if (!gotoUses_.count(name))
-            gotoUses_[name] = pos;
+        if (!gotoUses_.count(name)) gotoUses_[name] = pos;
         expect(";");
         return n;
     }
@@ -1635,14 +1560,12 @@ Node* Parser::statement() {
         expect(";");
         return n;
     }
-    if (is("__asm__") || is("asm") || is("__asm"))
-        errorAt(pos, "inline assembly is not supported");
+    if (is("__asm__") || is("asm") || is("__asm")) errorAt(pos, "inline assembly is not supported");
     if (tok().kind == TokKind::Ident && isAt(p_ + 1, ":")) {
         std::string name = tok().text;
         advance();
         advance();
-        if (labelDefined_[name])
-            errorAt(pos, "redefinition of label '" + name + "'");
+        if (labelDefined_[name]) errorAt(pos, "redefinition of label '" + name + "'");
         labelDefined_[name] = true;
         Node* n = prog_.newNode(NodeKind::Label, pos);
         n->label = labelFor(name);
@@ -1673,16 +1596,14 @@ Node* Parser::assignment() {
     DepthGuard g(*this, tok().pos);
     Node* l = conditionalExpr();
     SourcePos pos = tok().pos;
-    if (accept("="))
-        return s_.assign(l, assignment(), pos);
+    if (accept("=")) return s_.assign(l, assignment(), pos);
     static const std::pair<const char*, NodeKind> ops[] = {
-        {"+=", NodeKind::Add},    {"-=", NodeKind::Sub},   {"*=", NodeKind::Mul},
-        {"/=", NodeKind::Div},    {"%=", NodeKind::Mod},   {"&=", NodeKind::BitAnd},
-        {"|=", NodeKind::BitOr},  {"^=", NodeKind::BitXor}, {"<<=", NodeKind::Shl},
+        {"+=", NodeKind::Add},   {"-=", NodeKind::Sub},    {"*=", NodeKind::Mul},
+        {"/=", NodeKind::Div},   {"%=", NodeKind::Mod},    {"&=", NodeKind::BitAnd},
+        {"|=", NodeKind::BitOr}, {"^=", NodeKind::BitXor}, {"<<=", NodeKind::Shl},
         {">>=", NodeKind::Shr}};
     for (auto& [s, k] : ops)
-        if (accept(s))
-            return s_.opAssign(k, l, assignment(), pos);
+        if (accept(s)) return s_.opAssign(k, l, assignment(), pos);
     return l;
 }
 
@@ -1690,8 +1611,7 @@ Node* Parser::conditionalExpr() {
     DepthGuard g(*this, tok().pos);
     Node* c = binaryExpr(0);
     SourcePos pos = tok().pos;
-    if (!accept("?"))
-        return c;
+    if (!accept("?")) return c;
     if (is(":"))
         errorAt(tok().pos, "the GNU '?:' operator without a middle operand is not supported");
     Node* a = expr();
@@ -1704,21 +1624,19 @@ Node* Parser::binaryExpr(int prec) {
     static const struct {
         const char* op;
         int prec;
-    } table[] = {{"||", 1}, {"&&", 2}, {"|", 3},  {"^", 4},  {"&", 5},  {"==", 6}, {"!=", 6},
-                 {"<", 7},  {">", 7},  {"<=", 7}, {">=", 7}, {"<<", 8}, {">>", 8}, {"+", 9},
-                 {"-", 9},  {"*", 10}, {"/", 10}, {"%", 10}};
+    } table[] = {{"||", 1}, {"&&", 2}, {"|", 3}, {"^", 4},  {"&", 5},  {"==", 6},
+                 {"!=", 6}, {"<", 7},  {">", 7}, {"<=", 7}, {">=", 7}, {"<<", 8},
+                 {">>", 8}, {"+", 9},  {"-", 9}, {"*", 10}, {"/", 10}, {"%", 10}};
     Node* l = castExpr();
     while (true) {
-        if (tok().kind != TokKind::Punct)
-            return l;
+        if (tok().kind != TokKind::Punct) return l;
         int found = -1;
         for (size_t i = 0; i < sizeof table / sizeof table[0]; ++i)
             if (tok().text == table[i].op && table[i].prec > prec) {
                 found = static_cast<int>(i);
                 break;
             }
-        if (found < 0)
-            return l;
+        if (found < 0) return l;
         std::string op = table[found].op;
         SourcePos pos = tok().pos;
         advance();
@@ -1768,10 +1686,9 @@ Node* Parser::castExpr() {
     if (is("(") && isTypeStart(peek())) {
         SourcePos pos = tok().pos;
         advance();
-        Type* t = typeName();
+        Type* t = parseTypeName();
         expect(")");
-        if (is("{"))
-            return postfixExpr(compoundLiteral(t, pos));
+        if (is("{")) return postfixExpr(compoundLiteral(t, pos));
         Node* e = castExpr();
         if (t->kind != TypeKind::Void && !isScalar(t))
             errorAt(pos, "cast to non-scalar type '" + typeName(t) + "'");
@@ -1820,8 +1737,7 @@ Node* Parser::compoundLiteral(Type* t, const SourcePos& pos) {
         acc = z;
     }
     acc = lowerLocalInit(in.get(), lv, acc);
-    if (!acc)
-        return lv;
+    if (!acc) return lv;
     // (init, var): the value is the object itself, still an lvalue through Deref(Addr)
     v->addressTaken = true;
     Node* addr = s_.addressOf(s_.var(v, pos), pos);
@@ -1844,31 +1760,24 @@ Node* Parser::unaryExpr() {
             errorAt(pos, "invalid argument type '" + typeName(e->type) + "' to unary '+'");
         return s_.cast(e, s_.promote(e->type), pos);
     }
-    if (accept("-"))
-        return s_.unary(NodeKind::Neg, castExpr(), pos);
-    if (accept("!"))
-        return s_.unary(NodeKind::Not, castExpr(), pos);
-    if (accept("~"))
-        return s_.unary(NodeKind::BitNot, castExpr(), pos);
+    if (accept("-")) return s_.unary(NodeKind::Neg, castExpr(), pos);
+    if (accept("!")) return s_.unary(NodeKind::Not, castExpr(), pos);
+    if (accept("~")) return s_.unary(NodeKind::BitNot, castExpr(), pos);
     if (accept("&")) {
         Node* e = castExpr();
         return s_.addressOf(e, pos);
     }
-    if (accept("*"))
-        return s_.deref(castExpr(), pos);
-    if (accept("++"))
-        return s_.incDec(unaryExpr(), true, true, pos);
-    if (accept("--"))
-        return s_.incDec(unaryExpr(), true, false, pos);
-    if (is("&&"))
-        errorAt(pos, "labels as values are not supported");
+    if (accept("*")) return s_.deref(castExpr(), pos);
+    if (accept("++")) return s_.incDec(unaryExpr(), true, true, pos);
+    if (accept("--")) return s_.incDec(unaryExpr(), true, false, pos);
+    if (is("&&")) errorAt(pos, "labels as values are not supported");
     if (is("sizeof") || is("_Alignof") || is("__alignof__")) {
         bool isAlign = !is("sizeof");
         advance();
         Type* t;
         if (is("(") && isTypeStart(peek())) {
             advance();
-            t = typeName();
+            t = parseTypeName();
             expect(")");
             if (is("{")) {
                 t = compoundLiteral(t, pos)->type;
@@ -1880,8 +1789,8 @@ Node* Parser::unaryExpr() {
             refOwner_ = savedOwner;
         }
         if (!t->isComplete || t->kind == TypeKind::Func)
-            errorAt(pos, "invalid application of 'sizeof' to an incomplete type '" + typeName(t) +
-                             "'");
+            errorAt(pos,
+                    "invalid application of 'sizeof' to an incomplete type '" + typeName(t) + "'");
         return s_.num(isAlign ? t->align : t->size, pos, prog_.types.uintT);
     }
     return postfixExpr(primary());
@@ -1890,8 +1799,7 @@ Node* Parser::unaryExpr() {
 Node* Parser::postfixExpr(Node* e) {
     int steps = 0;
     while (true) {
-        if (++steps > 4 * kMaxDepth)
-            errorAt(tok().pos, "expression is too complex");
+        if (++steps > 4 * kMaxDepth) errorAt(tok().pos, "expression is too complex");
         SourcePos pos = tok().pos;
         if (accept("[")) {
             Node* idx = expr();
@@ -1904,10 +1812,8 @@ Node* Parser::postfixExpr(Node* e) {
             if (!accept(")")) {
                 while (true) {
                     args.push_back(assignment());
-                    if (args.size() > 200)
-                        errorAt(pos, "too many arguments");
-                    if (accept(")"))
-                        break;
+                    if (args.size() > 200) errorAt(pos, "too many arguments");
+                    if (accept(")")) break;
                     expect(",");
                 }
             }
@@ -1965,11 +1871,9 @@ Node* Parser::primary() {
         advance();
         return s_.num(v, pos);
     }
-    if (t.kind == TokKind::Str)
-        return stringLiteral();
+    if (t.kind == TokKind::Str) return stringLiteral();
     if (accept("(")) {
-        if (is("{"))
-            errorAt(pos, "statement expressions are not supported");
+        if (is("{")) errorAt(pos, "statement expressions are not supported");
         Node* e = expr();
         expect(")");
         return e;
@@ -1995,7 +1899,7 @@ Node* Parser::primary() {
             expect("(");
             Node* ap = assignment();
             expect(",");
-            Type* ty = typeName();
+            Type* ty = parseTypeName();
             expect(")");
             if (!s_.isLvalue(ap) || ap->type->kind != TypeKind::Ptr)
                 errorAt(pos, "first argument to 'va_arg' must be a 'va_list' object");
@@ -2026,7 +1930,7 @@ Node* Parser::primary() {
         }
         if (accept("__builtin_offsetof")) {
             expect("(");
-            Type* st = typeName();
+            Type* st = parseTypeName();
             expect(",");
             Node* base = s_.cast(s_.num(0, pos), prog_.types.pointerTo(st), pos);
             Node* e = s_.deref(base, pos);
@@ -2046,32 +1950,26 @@ Node* Parser::primary() {
             expect(")");
             Node* a = s_.addressOf(e, pos);
             auto v = s_.evalConst(a);
-            if (!v || v->symbol)
-                errorAt(pos, "invalid offsetof");
+            if (!v || v->symbol) errorAt(pos, "invalid offsetof");
             return s_.num(v->value, pos, prog_.types.uintT);
         }
         if (is("__asm__") || is("asm") || is("__asm"))
             errorAt(pos, "inline assembly is not supported");
-        if (is("float") || is("double"))
-            errorAt(pos, "'" + t.text + "' is not supported yet");
+        if (is("float") || is("double")) errorAt(pos, "'" + t.text + "' is not supported yet");
     }
     if (t.kind == TokKind::Ident) {
         std::string name = t.text;
         advance();
         ScopeEntry* e = lookup(name);
         if (!e) {
-            if (is("("))
-                errorAt(pos, "implicit declaration of function '" + name + "'");
+            if (is("(")) errorAt(pos, "implicit declaration of function '" + name + "'");
             errorAt(pos, "use of undeclared identifier '" + name + "'");
         }
-        if (e->isEnumConst)
-            return s_.num(e->enumValue, pos);
+        if (e->isEnumConst) return s_.num(e->enumValue, pos);
         if (e->typedefType)
             errorAt(pos, "unexpected type name '" + name + "': expected expression");
-        if (!e->var->isLocal)
-            noteRef(e->var);
-        if (e->var->isLocal && !e->var->isStatic)
-            ++e->var->useWeight;
+        if (!e->var->isLocal) noteRef(e->var);
+        if (e->var->isLocal && !e->var->isStatic) ++e->var->useWeight;
         return s_.var(e->var, pos);
     }
     errorAt(pos, "expected expression before " + describe(t));

@@ -15,7 +15,7 @@ struct Program {
     std::vector<std::unique_ptr<Obj>> objPool;
     std::vector<std::unique_ptr<Node>> nodePool;
     std::deque<Member> memberPool; // members reached through anonymous members
-    std::vector<Obj*> globals; // statics, functions and string literals in definition order
+    std::vector<Obj*> globals;     // statics, functions and string literals in definition order
     int labelCount = 0;
 
     Obj* newObj() {

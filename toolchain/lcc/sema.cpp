@@ -3,12 +3,10 @@
 namespace corvida::lcc {
 
 const Member* findMember(const Type* t, const std::string& name, int& extraOffset, int depth) {
-    if (depth > 64)
-        return nullptr;
+    if (depth > 64) return nullptr;
     for (const Member& m : t->members) {
         if (!m.name.empty()) {
-            if (m.name == name)
-                return &m;
+            if (m.name == name) return &m;
             continue;
         }
         if (m.type->kind == TypeKind::Struct || m.type->kind == TypeKind::Union) {
@@ -44,8 +42,7 @@ Node* Sema::rvalue(Node* e) {
     if (e->type->kind == TypeKind::Array) {
         Node* n = make(NodeKind::Addr, e->pos, t_.pointerTo(e->type->base));
         n->lhs = e;
-        if (e->kind == NodeKind::Var)
-            e->var->addressTaken = true;
+        if (e->kind == NodeKind::Var) e->var->addressTaken = true;
         return n;
     }
     if (e->type->kind == TypeKind::Func) {
@@ -73,15 +70,14 @@ Type* Sema::usualArith(Type* a, Type* b) const {
     b = promote(b);
     bool anyLong = a->kind == TypeKind::Long || b->kind == TypeKind::Long;
     bool anyUnsigned = a->isUnsigned || b->isUnsigned;
-    if (anyLong)
-        return anyUnsigned ? t_.ulongT : t_.longT;
+    if (anyLong) return anyUnsigned ? t_.ulongT : t_.longT;
     return anyUnsigned ? t_.uintT : t_.intT;
 }
 
 void Sema::requireScalar(Node* e, const char* what) {
     if (!isScalar(e->type))
-        errorAt(e->pos, std::string(what) + " requires a scalar operand, not '" +
-                            typeName(e->type) + "'");
+        errorAt(e->pos,
+                std::string(what) + " requires a scalar operand, not '" + typeName(e->type) + "'");
 }
 
 void Sema::requireInteger(Node* e, const char* what) {
@@ -94,8 +90,9 @@ bool Sema::isLvalue(const Node* e) const {
     switch (e->kind) {
     case NodeKind::Var: return !e->var->isFunction;
     case NodeKind::Deref: return true;
-    case NodeKind::Member: return isLvalue(e->lhs) || e->lhs->kind == NodeKind::Call ||
-                                  e->lhs->kind == NodeKind::Comma || e->lhs->kind == NodeKind::Cond;
+    case NodeKind::Member:
+        return isLvalue(e->lhs) || e->lhs->kind == NodeKind::Call ||
+               e->lhs->kind == NodeKind::Comma || e->lhs->kind == NodeKind::Cond;
     default: return false;
     }
 }
@@ -103,10 +100,8 @@ bool Sema::isLvalue(const Node* e) const {
 void Sema::requireModifiable(Node* e, const SourcePos& pos) {
     if (!isLvalue(e) || e->type->kind == TypeKind::Array || e->type->kind == TypeKind::Func)
         errorAt(pos, "expression is not assignable");
-    if (e->type->isConst)
-        errorAt(pos, "cannot assign to a read-only object");
-    if (!e->type->isComplete)
-        errorAt(pos, "cannot assign to an object of incomplete type");
+    if (e->type->isConst) errorAt(pos, "cannot assign to a read-only object");
+    if (!e->type->isComplete) errorAt(pos, "cannot assign to an object of incomplete type");
 }
 
 // Integer constant folding with the result type's signedness; division by zero and overflowing
@@ -114,13 +109,11 @@ void Sema::requireModifiable(Node* e, const SourcePos& pos) {
 Node* Sema::fold(Node* n) {
     if (!n->lhs || n->lhs->kind != NodeKind::Num || !n->rhs || n->rhs->kind != NodeKind::Num)
         return n;
-    if (!isInteger(n->type))
-        return n;
+    if (!isInteger(n->type)) return n;
     uint32_t a = static_cast<uint32_t>(n->lhs->value), b = static_cast<uint32_t>(n->rhs->value);
     int32_t sa = n->lhs->value, sb = n->rhs->value;
     bool u = n->lhs->type->isUnsigned || n->rhs->type->isUnsigned;
-    if (n->kind == NodeKind::Shl || n->kind == NodeKind::Shr)
-        u = n->lhs->type->isUnsigned;
+    if (n->kind == NodeKind::Shl || n->kind == NodeKind::Shr) u = n->lhs->type->isUnsigned;
     uint32_t r;
     switch (n->kind) {
     case NodeKind::Add: r = a + b; break;
@@ -128,8 +121,7 @@ Node* Sema::fold(Node* n) {
     case NodeKind::Mul: r = a * b; break;
     case NodeKind::Div:
     case NodeKind::Mod:
-        if (b == 0 || (!u && sa == INT32_MIN && sb == -1))
-            return n;
+        if (b == 0 || (!u && sa == INT32_MIN && sb == -1)) return n;
         if (n->kind == NodeKind::Div)
             r = u ? a / b : static_cast<uint32_t>(sa / sb);
         else
@@ -139,9 +131,7 @@ Node* Sema::fold(Node* n) {
     case NodeKind::BitOr: r = a | b; break;
     case NodeKind::BitXor: r = a ^ b; break;
     case NodeKind::Shl: r = a << (b & 31); break;
-    case NodeKind::Shr:
-        r = u ? a >> (b & 31) : static_cast<uint32_t>(sa >> (b & 31));
-        break;
+    case NodeKind::Shr: r = u ? a >> (b & 31) : static_cast<uint32_t>(sa >> (b & 31)); break;
     case NodeKind::Eq: r = a == b; break;
     case NodeKind::Ne: r = a != b; break;
     case NodeKind::Lt: r = u ? a < b : sa < sb; break;
@@ -178,10 +168,8 @@ Node* Sema::binary(NodeKind k, Node* l, Node* r, const SourcePos& pos) {
 Node* Sema::add(Node* l, Node* r, const SourcePos& pos) {
     l = rvalue(l);
     r = rvalue(r);
-    if (isInteger(l->type) && isInteger(r->type))
-        return binary(NodeKind::Add, l, r, pos);
-    if (isInteger(l->type) && r->type->kind == TypeKind::Ptr)
-        std::swap(l, r);
+    if (isInteger(l->type) && isInteger(r->type)) return binary(NodeKind::Add, l, r, pos);
+    if (isInteger(l->type) && r->type->kind == TypeKind::Ptr) std::swap(l, r);
     if (l->type->kind != TypeKind::Ptr || !isInteger(r->type))
         errorAt(pos, "invalid operands to '+' ('" + typeName(l->type) + "' and '" +
                          typeName(r->type) + "')");
@@ -199,8 +187,7 @@ Node* Sema::add(Node* l, Node* r, const SourcePos& pos) {
 Node* Sema::sub(Node* l, Node* r, const SourcePos& pos) {
     l = rvalue(l);
     r = rvalue(r);
-    if (isInteger(l->type) && isInteger(r->type))
-        return binary(NodeKind::Sub, l, r, pos);
+    if (isInteger(l->type) && isInteger(r->type)) return binary(NodeKind::Sub, l, r, pos);
     if (l->type->kind == TypeKind::Ptr && isInteger(r->type)) {
         if (!l->type->base->isComplete && l->type->base->kind != TypeKind::Void)
             errorAt(pos, "arithmetic on a pointer to an incomplete type");
@@ -221,8 +208,8 @@ Node* Sema::sub(Node* l, Node* r, const SourcePos& pos) {
                        : l->type->base->size;
         return n;
     }
-    errorAt(pos, "invalid operands to '-' ('" + typeName(l->type) + "' and '" +
-                     typeName(r->type) + "')");
+    errorAt(pos, "invalid operands to '-' ('" + typeName(l->type) + "' and '" + typeName(r->type) +
+                     "')");
 }
 
 Node* Sema::compare(NodeKind k, Node* l, Node* r, const SourcePos& pos) {
@@ -264,8 +251,7 @@ Node* Sema::unary(NodeKind k, Node* e, const SourcePos& pos) {
     e = rvalue(e);
     if (k == NodeKind::Not) {
         requireScalar(e, "'!'");
-        if (e->kind == NodeKind::Num)
-            return num(e->value == 0, pos);
+        if (e->kind == NodeKind::Num) return num(e->value == 0, pos);
         Node* n = make(k, pos, t_.intT);
         n->lhs = e;
         return n;
@@ -295,19 +281,18 @@ Node* Sema::cast(Node* e, Type* to, const SourcePos& pos) {
             return e;
         errorAt(pos, "cannot convert '" + typeName(e->type) + "' to '" + typeName(to) + "'");
     }
-    if (!isScalar(to))
-        errorAt(pos, "cannot cast to '" + typeName(to) + "'");
+    if (!isScalar(to)) errorAt(pos, "cannot cast to '" + typeName(to) + "'");
     if (!isScalar(e->type))
         errorAt(pos, "cannot convert '" + typeName(e->type) + "' to '" + typeName(to) + "'");
-    if (e->type == to)
-        return e;
+    if (e->type == to) return e;
     if (e->kind == NodeKind::Num) {
         uint32_t v = static_cast<uint32_t>(e->value);
         switch (to->kind) {
         case TypeKind::Bool: v = v != 0; break;
         case TypeKind::Char:
-            v = to->isUnsigned ? (v & 0xff)
-                               : static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(v)));
+            v = to->isUnsigned
+                    ? (v & 0xff)
+                    : static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(v)));
             break;
         case TypeKind::Short:
             v = to->isUnsigned
@@ -380,8 +365,7 @@ Node* Sema::opAssign(NodeKind op, Node* l, Node* r, const SourcePos& pos) {
     Type* common = (op == NodeKind::Shl || op == NodeKind::Shr) ? promote(l->type)
                                                                 : usualArith(l->type, r->type);
     n->scale = 0;
-    n->rhs = cast(r, (op == NodeKind::Shl || op == NodeKind::Shr) ? promote(r->type) : common,
-                  pos);
+    n->rhs = cast(r, (op == NodeKind::Shl || op == NodeKind::Shr) ? promote(r->type) : common, pos);
     n->inc = make(NodeKind::Null, pos, common); // carries the operation's type
     return n;
 }
@@ -405,8 +389,7 @@ Node* Sema::deref(Node* e, const SourcePos& pos) {
     e = rvalue(e);
     if (e->type->kind != TypeKind::Ptr)
         errorAt(pos, "indirection requires a pointer operand, not '" + typeName(e->type) + "'");
-    if (e->type->base->kind == TypeKind::Func)
-        return e; // *f is f
+    if (e->type->base->kind == TypeKind::Func) return e; // *f is f
     Node* n = make(NodeKind::Deref, pos, e->type->base);
     n->lhs = e;
     return n;
@@ -442,16 +425,14 @@ Node* Sema::member(Node* e, const std::string& name, const SourcePos& pos) {
         errorAt(pos, "member access into incomplete type '" + typeName(e->type) + "'");
     int extra = 0;
     const Member* m = findMember(e->type, name, extra);
-    if (!m)
-        errorAt(pos, "no member named '" + name + "' in '" + typeName(e->type) + "'");
+    if (!m) errorAt(pos, "no member named '" + name + "' in '" + typeName(e->type) + "'");
     if (extra) {
         prog_.memberPool.push_back(*m);
         prog_.memberPool.back().offset += extra;
         m = &prog_.memberPool.back();
     }
     Type* t = m->type;
-    if (e->type->isConst && !t->isConst)
-        t = t_.qualified(t, true);
+    if (e->type->isConst && !t->isConst) t = t_.qualified(t, true);
     Node* n = make(NodeKind::Member, pos, t);
     n->lhs = e;
     n->member = m;
@@ -484,8 +465,7 @@ Node* Sema::conditional(Node* c, Node* a, Node* b, const SourcePos& pos) {
         a = cast(a, t, pos);
         b = cast(b, t, pos);
     }
-    if (c->kind == NodeKind::Num)
-        return c->value ? a : b;
+    if (c->kind == NodeKind::Num) return c->value ? a : b;
     Node* n = make(NodeKind::Cond, pos, t);
     n->cond = c;
     n->then = a;
@@ -507,8 +487,7 @@ Node* Sema::call(Node* fn, std::vector<Node*> args, const SourcePos& pos, Obj* o
         errorAt(pos, "called object type '" + typeName(fn->type) + "' is not a function");
     Type* ft = fn->type->base;
     if (ft->hasPrototype) {
-        if (args.size() < ft->params.size() ||
-            (args.size() > ft->params.size() && !ft->isVariadic))
+        if (args.size() < ft->params.size() || (args.size() > ft->params.size() && !ft->isVariadic))
             errorAt(pos, "wrong number of arguments in call (expected " +
                              std::to_string(ft->params.size()) + ", have " +
                              std::to_string(args.size()) + ")");
@@ -518,8 +497,7 @@ Node* Sema::call(Node* fn, std::vector<Node*> args, const SourcePos& pos, Obj* o
             args[i] = implicitConvert(args[i], ft->params[i], args[i]->pos, "argument passing");
         } else {
             Node* a = rvalue(args[i]);
-            if (a->type->kind == TypeKind::Void)
-                errorAt(a->pos, "argument has type void");
+            if (a->type->kind == TypeKind::Void) errorAt(a->pos, "argument has type void");
             args[i] = isInteger(a->type) ? cast(a, promote(a->type), a->pos) : a;
         }
     }
@@ -530,8 +508,7 @@ Node* Sema::call(Node* fn, std::vector<Node*> args, const SourcePos& pos, Obj* o
     n->funcType = ft;
     n->args = std::move(args);
     if ((ft->base->kind == TypeKind::Struct || ft->base->kind == TypeKind::Union)) {
-        if (!owner)
-            errorAt(pos, "function call outside a function");
+        if (!owner) errorAt(pos, "function call outside a function");
         Obj* buf = prog_.newObj();
         buf->name = "";
         buf->type = ft->base;
@@ -544,18 +521,15 @@ Node* Sema::call(Node* fn, std::vector<Node*> args, const SourcePos& pos, Obj* o
 }
 
 std::optional<ConstValue> Sema::evalConst(const Node* e, int depth) const {
-    if (depth > 200)
-        return std::nullopt;
+    if (depth > 200) return std::nullopt;
     auto sub = [&](const Node* n) { return evalConst(n, depth + 1); };
     switch (e->kind) {
     case NodeKind::Num: return ConstValue{e->value, nullptr};
     case NodeKind::Cast: {
         auto v = sub(e->lhs);
-        if (!v)
-            return v;
+        if (!v) return v;
         if (v->symbol) {
-            if (e->type->size != 4)
-                return std::nullopt;
+            if (e->type->size != 4) return std::nullopt;
             return v;
         }
         uint32_t x = static_cast<uint32_t>(v->value);
@@ -577,12 +551,10 @@ std::optional<ConstValue> Sema::evalConst(const Node* e, int depth) const {
     }
     case NodeKind::Addr: {
         const Node* l = e->lhs;
-        if (l->kind == NodeKind::Var && !l->var->isLocal)
-            return ConstValue{0, l->var};
+        if (l->kind == NodeKind::Var && !l->var->isLocal) return ConstValue{0, l->var};
         if (l->kind == NodeKind::Var && l->var->isLocal && l->var->isStatic)
             return ConstValue{0, l->var};
-        if (l->kind == NodeKind::Deref)
-            return sub(l->lhs);
+        if (l->kind == NodeKind::Deref) return sub(l->lhs);
         if (l->kind == NodeKind::Member) {
             std::optional<ConstValue> base;
             if (l->lhs->kind == NodeKind::Deref) {
@@ -593,8 +565,7 @@ std::optional<ConstValue> Sema::evalConst(const Node* e, int depth) const {
                 tmp.lhs = l->lhs;
                 base = sub(&tmp);
             }
-            if (!base || l->member->isBitField)
-                return std::nullopt;
+            if (!base || l->member->isBitField) return std::nullopt;
             return ConstValue{static_cast<int32_t>(static_cast<uint32_t>(base->value) +
                                                    static_cast<uint32_t>(l->member->offset)),
                               base->symbol};
@@ -604,8 +575,7 @@ std::optional<ConstValue> Sema::evalConst(const Node* e, int depth) const {
     case NodeKind::PtrAdd:
     case NodeKind::PtrSub: {
         auto a = sub(e->lhs), b = sub(e->rhs);
-        if (!a || !b || b->symbol)
-            return std::nullopt;
+        if (!a || !b || b->symbol) return std::nullopt;
         uint32_t d = static_cast<uint32_t>(b->value) * static_cast<uint32_t>(e->scale);
         uint32_t r = e->kind == NodeKind::PtrAdd ? static_cast<uint32_t>(a->value) + d
                                                  : static_cast<uint32_t>(a->value) - d;
@@ -613,18 +583,15 @@ std::optional<ConstValue> Sema::evalConst(const Node* e, int depth) const {
     }
     case NodeKind::Cond: {
         auto c = sub(e->cond);
-        if (!c || c->symbol)
-            return std::nullopt;
+        if (!c || c->symbol) return std::nullopt;
         return c->value ? sub(e->then) : sub(e->els);
     }
     case NodeKind::Comma: return std::nullopt;
     default: break;
     }
-    if (!e->lhs)
-        return std::nullopt;
+    if (!e->lhs) return std::nullopt;
     auto a = sub(e->lhs);
-    if (!a || a->symbol)
-        return std::nullopt;
+    if (!a || a->symbol) return std::nullopt;
     uint32_t x = static_cast<uint32_t>(a->value);
     switch (e->kind) {
     case NodeKind::Neg: return ConstValue{static_cast<int32_t>(0u - x), nullptr};
@@ -632,15 +599,11 @@ std::optional<ConstValue> Sema::evalConst(const Node* e, int depth) const {
     case NodeKind::Not: return ConstValue{x == 0, nullptr};
     default: break;
     }
-    if (!e->rhs)
-        return std::nullopt;
-    if (e->kind == NodeKind::LogAnd && x == 0)
-        return ConstValue{0, nullptr};
-    if (e->kind == NodeKind::LogOr && x != 0)
-        return ConstValue{1, nullptr};
+    if (!e->rhs) return std::nullopt;
+    if (e->kind == NodeKind::LogAnd && x == 0) return ConstValue{0, nullptr};
+    if (e->kind == NodeKind::LogOr && x != 0) return ConstValue{1, nullptr};
     auto b = sub(e->rhs);
-    if (!b || b->symbol)
-        return std::nullopt;
+    if (!b || b->symbol) return std::nullopt;
     uint32_t y = static_cast<uint32_t>(b->value);
     int32_t sx = a->value, sy = b->value;
     bool u = e->lhs->type->isUnsigned || e->rhs->type->isUnsigned;
@@ -651,8 +614,7 @@ std::optional<ConstValue> Sema::evalConst(const Node* e, int depth) const {
     case NodeKind::Mul: r = x * y; break;
     case NodeKind::Div:
     case NodeKind::Mod:
-        if (y == 0 || (!u && sx == INT32_MIN && sy == -1))
-            return std::nullopt;
+        if (y == 0 || (!u && sx == INT32_MIN && sy == -1)) return std::nullopt;
         if (e->kind == NodeKind::Div)
             r = u ? x / y : static_cast<uint32_t>(sx / sy);
         else
@@ -672,8 +634,7 @@ std::optional<ConstValue> Sema::evalConst(const Node* e, int depth) const {
     case NodeKind::LogAnd:
     case NodeKind::LogOr: r = y != 0; break;
     case NodeKind::PtrDiff:
-        if (e->scale == 0)
-            return std::nullopt;
+        if (e->scale == 0) return std::nullopt;
         r = static_cast<uint32_t>(static_cast<int32_t>(x - y) / e->scale);
         break;
     default: return std::nullopt;

@@ -59,11 +59,12 @@ Type* TypeArena::func(Type* ret) {
     return make(t);
 }
 
-Type* TypeArena::enumType() { return make(basic(TypeKind::Enum, 4, false)); }
+Type* TypeArena::enumType() {
+    return make(basic(TypeKind::Enum, 4, false));
+}
 
 Type* TypeArena::qualified(Type* t, bool isConst) {
-    if (t->isConst == isConst)
-        return t;
+    if (t->isConst == isConst) return t;
     Type copy = *t;
     copy.isConst = isConst;
     return make(copy);
@@ -81,23 +82,22 @@ bool isInteger(const Type* t) {
     }
 }
 
-bool isScalar(const Type* t) { return isInteger(t) || t->kind == TypeKind::Ptr; }
+bool isScalar(const Type* t) {
+    return isInteger(t) || t->kind == TypeKind::Ptr;
+}
 bool isPointerLike(const Type* t) {
     return t->kind == TypeKind::Ptr || t->kind == TypeKind::Array;
 }
 bool isAggregate(const Type* t) {
-    return t->kind == TypeKind::Struct || t->kind == TypeKind::Union ||
-           t->kind == TypeKind::Array;
+    return t->kind == TypeKind::Struct || t->kind == TypeKind::Union || t->kind == TypeKind::Array;
 }
 bool isFuncPtr(const Type* t) {
     return t->kind == TypeKind::Ptr && t->base->kind == TypeKind::Func;
 }
 
 bool sameType(const Type* a, const Type* b) {
-    if (a == b)
-        return true;
-    if (a->kind != b->kind)
-        return false;
+    if (a == b) return true;
+    if (a->kind != b->kind) return false;
     switch (a->kind) {
     case TypeKind::Ptr: return sameType(a->base, b->base);
     case TypeKind::Array:
@@ -106,15 +106,11 @@ bool sameType(const Type* a, const Type* b) {
     case TypeKind::Struct:
     case TypeKind::Union: return false; // distinct definitions are distinct types
     case TypeKind::Func:
-        if (!sameType(a->base, b->base))
-            return false;
-        if (!a->hasPrototype || !b->hasPrototype)
-            return true;
-        if (a->params.size() != b->params.size() || a->isVariadic != b->isVariadic)
-            return false;
+        if (!sameType(a->base, b->base)) return false;
+        if (!a->hasPrototype || !b->hasPrototype) return true;
+        if (a->params.size() != b->params.size() || a->isVariadic != b->isVariadic) return false;
         for (size_t i = 0; i < a->params.size(); ++i)
-            if (!sameType(a->params[i], b->params[i]))
-                return false;
+            if (!sameType(a->params[i], b->params[i])) return false;
         return true;
     case TypeKind::Enum: return true;
     default: return a->isUnsigned == b->isUnsigned;

@@ -29,11 +29,11 @@ struct Type {
     int align = 4;
     bool isUnsigned = false;
     bool isConst = false;
-    Type* base = nullptr;         // pointee, element type, or return type
-    int arrayLen = -1;            // -1: incomplete array
-    bool isComplete = true;       // struct/union defined, array length known
-    std::vector<Member> members;  // struct/union
-    std::vector<Type*> params;    // function
+    Type* base = nullptr;        // pointee, element type, or return type
+    int arrayLen = -1;           // -1: incomplete array
+    bool isComplete = true;      // struct/union defined, array length known
+    std::vector<Member> members; // struct/union
+    std::vector<Type*> params;   // function
     bool isVariadic = false;
     bool hasPrototype = true;
     std::string tag;
@@ -67,7 +67,7 @@ class TypeArena {
 };
 
 bool isInteger(const Type* t);
-bool isScalar(const Type* t); // integer or pointer
+bool isScalar(const Type* t);      // integer or pointer
 bool isPointerLike(const Type* t); // pointer or array (decays)
 bool isAggregate(const Type* t);   // struct, union, array
 bool isFuncPtr(const Type* t);
