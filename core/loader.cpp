@@ -54,9 +54,8 @@ bool Loader::build(const std::string& sourcePath, std::string& message) {
         message = "C preprocessor failed on input!";
         return false;
     }
-    if (!runProgram(tools + "/lcc",
-                    {"lcc", "-target=mips-ultrix", "-errout=" + errorPath_, preprocessedPath_,
-                     compiledPath_})) {
+    if (!runProgram(tools + "/lcc", {"lcc", "-target=mips-ultrix", "-errout=" + errorPath_,
+                                     preprocessedPath_, compiledPath_})) {
         message = "C compiler failed on input! (see err.txt)";
         return false;
     }
@@ -112,10 +111,12 @@ void Loader::writeReportRow() {
     f.voltage = p.voltage;
     const double power[7] = {p.cpuPower,   p.icachePower, p.dcachePower, p.ciBusPower,
                              p.cdBusPower, p.memBusPower, p.memPower};
-    for (int i = 0; i < 7; ++i) f.power[i] = power[i];
-    const uint32_t counts[6] = {p.icache.reads, p.icache.readMisses, p.dcache.reads,
-                                p.dcache.readMisses, p.dcache.writes, p.dcache.writeMisses};
-    for (int i = 0; i < 6; ++i) f.cacheCounts[i] = counts[i];
+    for (int i = 0; i < 7; ++i)
+        f.power[i] = power[i];
+    const uint32_t counts[6] = {p.icache.reads,      p.icache.readMisses, p.dcache.reads,
+                                p.dcache.readMisses, p.dcache.writes,     p.dcache.writeMisses};
+    for (int i = 0; i < 6; ++i)
+        f.cacheCounts[i] = counts[i];
     f.memReads = p.memReads();
     f.memWrites = p.memWrites();
     f.clockHz = speed(p.voltage);

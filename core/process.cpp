@@ -17,7 +17,8 @@ bool runProgram(const std::string& program, const std::vector<std::string>& argv
                 const std::string& workingDirectory) {
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;

@@ -9,22 +9,22 @@ namespace corvida {
 namespace {
 
 constexpr const char* kRepTitles[kRepColumns] = {
-    "I$-Size",     "I$-Line",     "I$-Assoc",   "D$-Size",    "D$-Line",   "D$-Assoc",
-    "C-I$-Bus",    "C-D$-Bus",    "$-M-Bus",    "Voltage",    "C(W)",      "I$(W)",
-    "D$(W)",       "C-I$-Bus(W)", "C-D$-Bus(W)", "$-M-Bus(W)", "M(W)",      "I$-R",
-    "I$-R-Miss",   "D$-R",        "D$-R-Miss",  "D$-W",       "D$-W-Miss", "M-Read",
-    "M-Write",     "Speed(MHz)",  "Cycles",     "Power(W)",   "Time(sec)", "Energy(J)",
-    "EnDel(Js)",
+    "I$-Size",     "I$-Line",    "I$-Assoc",  "D$-Size", "D$-Line",    "D$-Assoc", "C-I$-Bus",
+    "C-D$-Bus",    "$-M-Bus",    "Voltage",   "C(W)",    "I$(W)",      "D$(W)",    "C-I$-Bus(W)",
+    "C-D$-Bus(W)", "$-M-Bus(W)", "M(W)",      "I$-R",    "I$-R-Miss",  "D$-R",     "D$-R-Miss",
+    "D$-W",        "D$-W-Miss",  "M-Read",    "M-Write", "Speed(MHz)", "Cycles",   "Power(W)",
+    "Time(sec)",   "Energy(J)",  "EnDel(Js)",
 };
 
 constexpr const char* kParTitles[kParColumns] = {
-    "I$-Size",  "I$-Line",  "I$-Assoc", "D$-Size",  "D$-Line",   "D$-Assoc",  "C-I$-Bus",
-    "C-D$-Bus", "$-M-Bus",  "Voltage",  "Power(W)", "Time(sec)", "Energy(J)", "EnDel(Js)",
+    "I$-Size",  "I$-Line", "I$-Assoc", "D$-Size",  "D$-Line",   "D$-Assoc",  "C-I$-Bus",
+    "C-D$-Bus", "$-M-Bus", "Voltage",  "Power(W)", "Time(sec)", "Energy(J)", "EnDel(Js)",
 };
 
 template <size_t N> std::string headerOf(const char* const (&titles)[N]) {
     ReportLine line;
-    for (const char* t : titles) line.text(t);
+    for (const char* t : titles)
+        line.text(t);
     return std::string(line.view());
 }
 
@@ -83,11 +83,15 @@ std::string_view parHeader() {
 }
 
 void formatRepRow(const ReportFigures& f, ReportLine& line) {
-    for (int32_t v : f.cache) line.integer(v);
-    for (const auto& b : f.bus) line.bus(b[0], b[1], b[2], b[3]);
+    for (int32_t v : f.cache)
+        line.integer(v);
+    for (const auto& b : f.bus)
+        line.bus(b[0], b[1], b[2], b[3]);
     line.real(f.voltage);
-    for (double p : f.power) line.real(p);
-    for (uint32_t n : f.cacheCounts) line.integer(n);
+    for (double p : f.power)
+        line.real(p);
+    for (uint32_t n : f.cacheCounts)
+        line.integer(n);
     line.integer(f.memReads);
     line.integer(f.memWrites);
     line.real(f.clockHz / 1000000);
@@ -100,7 +104,8 @@ void formatRepRow(const ReportFigures& f, ReportLine& line) {
 }
 
 void formatParRow(const Configuration& c, double power, double time, ReportLine& line) {
-    for (int p = ICacheSize; p <= DCacheAssoc; ++p) line.integer(c[p]);
+    for (int p = ICacheSize; p <= DCacheAssoc; ++p)
+        line.integer(c[p]);
     for (int p = CpuIBusWidth; p <= MemBusWidth; p += 4)
         line.bus(c[p], c[p + 1], c[p + 2], c[p + 3]);
     line.real(c.volts());

@@ -45,7 +45,7 @@ struct ReportFigures {
     int32_t cache[6];  // i$ size, line, assoc, d$ size, line, assoc
     int32_t bus[3][4]; // C-I$, C-D$, $-M: data width, data code, address width, address code
     double voltage;
-    double power[7]; // C, I$, D$, C-I$-Bus, C-D$-Bus, $-M-Bus, M
+    double power[7];         // C, I$, D$, C-I$-Bus, C-D$-Bus, $-M-Bus, M
     uint32_t cacheCounts[6]; // I$-R, I$-R-Miss, D$-R, D$-R-Miss, D$-W, D$-W-Miss
     uint32_t memReads;
     uint32_t memWrites;

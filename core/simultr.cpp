@@ -21,7 +21,8 @@ DriverOutcome SimulationDriver::run(const std::atomic<bool>* stop) {
     // The 19 nested loops as one odometer: the last parameter turns fastest.
     uint32_t position[kParameterCount] = {};
     Configuration config;
-    for (int p = 0; p < kParameterCount; ++p) config[p] = selected[p].values[0];
+    for (int p = 0; p < kParameterCount; ++p)
+        config[p] = selected[p].values[0];
 
     Platform& platform = loader_.platform();
     for (;;) {

@@ -25,7 +25,9 @@ void lowerOwnPriority() {
 
 } // namespace
 
-WorkerThread::~WorkerThread() { StopAndWait(); }
+WorkerThread::~WorkerThread() {
+    StopAndWait();
+}
 
 bool WorkerThread::Start() {
     if (running_.load()) return true;
