@@ -49,27 +49,33 @@ class DifferentialTest : public ::testing::TestWithParam<DiffProgram> {
               ("corvida_diff_" + std::to_string(::getpid()) + "_" + GetParam().name);
         fs::remove_all(dir);
         fs::create_directories(dir);
-        reference = runCaptured(GetParam().withHostLibrary, {}, dir / "reference.txt");
-        ASSERT_EQ(reference.status, 0) << "the reference build failed to run";
-        ASSERT_FALSE(reference.output.empty());
     }
     void TearDown() override { fs::remove_all(dir); }
 
+    // The output of the build with the host's library, which the others must reproduce.
+    std::string referenceOutput() {
+        const CapturedRun run = runCaptured(GetParam().withHostLibrary, {}, dir / "reference.txt");
+        EXPECT_EQ(run.status, 0) << "the reference build failed to run";
+        EXPECT_FALSE(run.output.empty());
+        return run.output;
+    }
+
     fs::path dir;
-    CapturedRun reference;
 };
 
 TEST_P(DifferentialTest, RuntimeHeadersMatchTheHostLibrary) {
+    const std::string reference = referenceOutput();
     const CapturedRun run = runCaptured(GetParam().withRuntimeHeaders, {}, dir / "runtime.txt");
     EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.output == reference.output) << firstDifference(reference.output, run.output);
+    EXPECT_TRUE(run.output == reference) << firstDifference(reference, run.output);
 }
 
 TEST_P(DifferentialTest, SimulatedBuildMatchesTheHost) {
 #ifdef CORVIDA_HAVE_SIMULATED_SIDE
+    const std::string reference = referenceOutput();
     const SimulatedRun run = buildAndSimulate(GetParam().source, dir);
     ASSERT_EQ(run.failure, "");
-    EXPECT_TRUE(run.output == reference.output) << firstDifference(reference.output, run.output);
+    EXPECT_TRUE(run.output == reference) << firstDifference(reference, run.output);
     RecordProperty("executed_records", std::to_string(run.executedRecords));
     std::printf("%s: %llu executed records\n", GetParam().name,
                 static_cast<unsigned long long>(run.executedRecords));

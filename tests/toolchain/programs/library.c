@@ -189,7 +189,9 @@ static void heap(void) {
     int z = 0;
     for (int i = 0; i < 100; i++)
         z |= zeros[i];
-    printf("%d %d\n", z, realloc(NULL, 8) != NULL);
+    int* fresh = realloc(NULL, 8);
+    printf("%d %d\n", z, fresh != NULL);
+    free(fresh);
     free(zeros);
     free(grown);
     for (int i = 0; i < 20; i++)
