@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 
@@ -22,6 +23,9 @@ struct DiffProgram {
     const char* withHostLibrary;
     const char* withRuntimeHeaders;
 };
+
+// Test names and messages show the program's name, not the bytes of the record.
+void PrintTo(const DiffProgram& program, std::ostream* os) { *os << program.name; }
 
 const DiffProgram kPrograms[] = {
 #include "diff_programs.inc"
