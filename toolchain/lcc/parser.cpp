@@ -158,7 +158,7 @@ class Parser {
     Init* child(Init* in, int index);
     int memberCount(Type* t) const { return static_cast<int>(t->members.size()); }
     Type* completeArrayFromInit(Type* t, Init* in);
-    Node* lowerLocalInit(Init* in, Node* lvalue, Node* acc);
+    void lowerLocalInit(Init* in, Node* lvalue, std::vector<Node*>& out);
     void writeStaticInit(Init* in, Obj* obj, int offset);
     void parseGlobalInit(Obj* obj);
     Node* stringInitExpr(Init* in);
@@ -1144,31 +1144,24 @@ Type* Parser::completeArrayFromInit(Type* t, Init* in) {
     return in->type;
 }
 
-Node* Parser::lowerLocalInit(Init* in, Node* lv, Node* acc) {
+void Parser::lowerLocalInit(Init* in, Node* lv, std::vector<Node*>& out) {
     SourcePos pos = lv->pos;
-    auto seq = [&](Node* a, Node* b) -> Node* {
-        if (!a) return b;
-        Node* n = prog_.newNode(NodeKind::Comma, pos);
-        n->lhs = a;
-        n->rhs = b;
-        n->type = b->type;
-        return n;
-    };
     if (in->expr) {
         Node* a = prog_.newNode(NodeKind::Assign, pos);
         a->lhs = lv;
         a->rhs = in->expr;
         a->type = lv->type;
-        return seq(acc, a);
+        out.push_back(a);
+        return;
     }
     Type* t = in->type;
     if (t->kind == TypeKind::Array) {
         for (auto& [i, kid] : in->kids) {
             Node* base = s_.rvalue(lv);
             Node* elem = s_.deref(s_.add(base, s_.num(i, pos), pos), pos);
-            acc = lowerLocalInit(kid.get(), elem, acc);
+            lowerLocalInit(kid.get(), elem, out);
         }
-        return acc;
+        return;
     }
     if (t->kind == TypeKind::Struct || t->kind == TypeKind::Union) {
         for (auto& [i, kid] : in->kids) {
@@ -1177,11 +1170,9 @@ Node* Parser::lowerLocalInit(Init* in, Node* lv, Node* acc) {
             mem->lhs = lv;
             mem->member = &m;
             mem->type = m.type;
-            acc = lowerLocalInit(kid.get(), mem, acc);
+            lowerLocalInit(kid.get(), mem, out);
         }
-        return acc;
     }
-    return acc;
 }
 
 void Parser::writeStaticInit(Init* in, Obj* obj, int offset) {
@@ -1275,15 +1266,7 @@ int Parser::labelFor(const std::string& name) {
 Node* Parser::localDeclaration() {
     SourcePos startPos = tok().pos;
     DeclSpec ds = declSpec(true);
-    Node* acc = nullptr;
-    auto seq = [&](Node* a, Node* b) -> Node* {
-        if (!a) return b;
-        Node* n = prog_.newNode(NodeKind::Comma, startPos);
-        n->lhs = a;
-        n->rhs = b;
-        n->type = b->type;
-        return n;
-    };
+    std::vector<Node*> inits;
     if (accept(";")) return prog_.newNode(NodeKind::Null, startPos);
     bool first = true;
     while (true) {
@@ -1350,34 +1333,38 @@ Node* Parser::localDeclaration() {
             }
         } else {
             if (t->kind == TypeKind::Void) errorAt(np, "variable '" + name + "' declared void");
+            // The variable is in scope in its own initialiser (int *p = malloc(sizeof *p)).
+            bool incompleteArray = t->kind == TypeKind::Array && t->arrayLen < 0;
+            if (!t->isComplete && !(incompleteArray && is("=")))
+                errorAt(np, "variable '" + name + "' has incomplete type");
+            Obj* v = newLocal(name, t, np);
+            v->isVolatile = ds.isVolatile;
             if (accept("=")) {
                 auto in = makeInit(t);
                 initializer(in.get());
                 t = completeArrayFromInit(t, in.get());
                 if (!t->isComplete) errorAt(np, "variable '" + name + "' has incomplete type");
-                Obj* v = newLocal(name, t, np);
-                v->isVolatile = ds.isVolatile;
+                v->type = t;
                 Node* lv = s_.var(v, np);
                 if (!in->expr) {
                     Node* z = prog_.newNode(NodeKind::MemZero, np);
                     z->var = v;
                     z->type = prog_.types.voidT;
                     v->addressTaken = true;
-                    acc = seq(acc, z);
+                    inits.push_back(z);
                 }
-                acc = lowerLocalInit(in.get(), lv, acc);
-            } else {
-                if (!t->isComplete) errorAt(np, "variable '" + name + "' has incomplete type");
-                Obj* v = newLocal(name, t, np);
-                v->isVolatile = ds.isVolatile;
+                lowerLocalInit(in.get(), lv, inits);
             }
         }
         if (accept(";")) break;
     }
-    Node* st = prog_.newNode(NodeKind::ExprStmt, startPos);
-    st->lhs = acc;
-    if (!acc) st->kind = NodeKind::Null;
-    return st;
+    Node* blk = prog_.newNode(NodeKind::Block, startPos);
+    for (Node* e : inits) {
+        Node* st = prog_.newNode(NodeKind::ExprStmt, e->pos);
+        st->lhs = e;
+        blk->body.push_back(st);
+    }
+    return blk;
 }
 
 Node* Parser::compoundStatement() {
@@ -1728,15 +1715,28 @@ Node* Parser::compoundLiteral(Type* t, const SourcePos& pos) {
     }
     Obj* v = newLocal("", t, pos);
     Node* lv = s_.var(v, pos);
-    Node* acc = nullptr;
+    std::vector<Node*> inits;
     if (!in->expr) {
         Node* z = prog_.newNode(NodeKind::MemZero, pos);
         z->var = v;
         z->type = prog_.types.voidT;
         v->addressTaken = true;
-        acc = z;
+        inits.push_back(z);
     }
-    acc = lowerLocalInit(in.get(), lv, acc);
+    lowerLocalInit(in.get(), lv, inits);
+    if (inits.size() > 512) errorAt(pos, "compound literal initializer is too large");
+    Node* acc = nullptr;
+    for (Node* e : inits) {
+        if (!acc) {
+            acc = e;
+            continue;
+        }
+        Node* n = prog_.newNode(NodeKind::Comma, pos);
+        n->lhs = acc;
+        n->rhs = e;
+        n->type = e->type;
+        acc = n;
+    }
     if (!acc) return lv;
     // (init, var): the value is the object itself, still an lvalue through Deref(Addr)
     v->addressTaken = true;

@@ -81,7 +81,7 @@ static void strings(void) {
 
 static void conversions(void) {
     static const char* const inputs[] = {"0", "42", "-42", "  +17x", "0x1F", "0X1f", "077",
-                                         "0x", "-0", "zz", "", "  -2147483648", "2147483647",
+                                         "0x", "-0", "zz", "", "  -0x80000000", "0x7fffffff",
                                          "12abc", "0xg", "\t\n 9"};
     for (size_t i = 0; i < sizeof inputs / sizeof inputs[0]; i++) {
         char* end;
