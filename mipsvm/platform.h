@@ -37,15 +37,20 @@ double memEnergy(uint32_t n, double volts);
 
 class Platform {
   public:
+    // The platform reads and writes the image buffers in place and never owns them: dataSeg and
+    // copyOfDataSeg hold szDataSeg + 4 bytes, codeSeg szCodeSeg + 1 records. The sink receives
+    // the output port's bytes. Null buffers or zero capacities are programming faults.
     Platform(uint32_t szDataSeg, uint32_t szCodeSeg, uint8_t* dataSeg, const uint8_t* copyOfDataSeg,
              const InstructionRecord* codeSeg, OutputSink* loader);
 
     // Applies one configuration (values, not indices; the voltage in volts). Refuses, changing
-    // nothing, when a cache is smaller than lineSize * assoc.
+    // nothing, when a cache is smaller than lineSize * assoc, and also when a cache size, line or
+    // associativity is not a positive power of two or a bus width is not 4, 8, 16 or 32: the
+    // models cannot represent those.
     bool configure(int32_t iSize, int32_t iLine, int32_t iAssoc, int32_t dSize, int32_t dLine,
-                   int32_t dAssoc, int32_t ciW, int32_t ciC, int32_t ciAW, int32_t ciAC, int32_t cdW,
-                   int32_t cdC, int32_t cdAW, int32_t cdAC, int32_t mW, int32_t mC, int32_t mAW,
-                   int32_t mAC, double volts);
+                   int32_t dAssoc, int32_t ciW, int32_t ciC, int32_t ciAW, int32_t ciAC,
+                   int32_t cdW, int32_t cdC, int32_t cdAW, int32_t cdAC, int32_t mW, int32_t mC,
+                   int32_t mAW, int32_t mAC, double volts);
 
     // Runs the image from record 0 until control returns to record 0. `stop`, when given, is
     // polled (relaxed) after every executed record.
@@ -54,6 +59,38 @@ class Platform {
     // Derived counts of the last run.
     uint32_t memReads() const;
     uint32_t memWrites() const;
+
+    // Clock cycles of the last finished run, exactly (time * speed(voltage) only approximately).
+    uint64_t cycles() const { return cycles_; }
+
+    // Processor energy in joules for what was executed since the last configure.
+    double cpuEnergy() const;
+
+    // Data paths, each driving the processor bus, the data cache and the memory bus. Reads
+    // outside the data segment yield 0; writes there are dropped, except a byte written to the
+    // output port, which goes to the sink.
+    uint8_t readByte(uint32_t address);
+    uint16_t readHalf(uint32_t address);
+    uint32_t readWord(uint32_t address);
+    void writeByte(uint32_t address, uint8_t value);
+    void writeHalf(uint32_t address, uint16_t value);
+    void writeWord(uint32_t address, uint32_t value);
+
+    // Processor state. A run resets only R0, F0 and pc; everything else carries over, so a
+    // caller may preset registers before a run and read them afterwards (the value main
+    // returned is in R2). Register numbers are taken modulo 32.
+    uint32_t reg(unsigned n) const { return regs_[n & 31]; }
+    void setReg(unsigned n, uint32_t value) { regs_[n & 31] = value; }
+    uint32_t fpr(unsigned n) const { return fregs_[n & 31]; }
+    void setFpr(unsigned n, uint32_t value) { fregs_[n & 31] = value; }
+    uint32_t hi() const { return hi_; }
+    uint32_t lo() const { return lo_; }
+    void setHi(uint32_t value) { hi_ = value; }
+    void setLo(uint32_t value) { lo_ = value; }
+    bool fpCond() const { return fpCond_ != 0; }
+    void setFpCond(bool value) { fpCond_ = value ? 1 : 0; }
+    // Index of the next record to fetch; 0 after a finished run.
+    uint32_t pc() const { return pc_; }
 
     // Statistics of the last finished run.
     double cpuPower = 0, icachePower = 0, dcachePower = 0, ciBusPower = 0, cdBusPower = 0,
@@ -65,7 +102,35 @@ class Platform {
     Bus ciBus, cdBus, memBus;
     double voltage = 3.3;
 
-    // ... processor state and private members are the implementation's.
+  private:
+    RunOutcome execute(const std::atomic<bool>& stop);
+    const InstructionRecord& fetch(uint32_t index);
+    void moveLines(uint32_t lines, uint32_t lineSize, uint32_t address);
+    void computeStatistics();
+
+    template <typename T> T readData(uint32_t address);
+    template <typename T> void writeData(uint32_t address, T value);
+
+    double readDouble(unsigned n) const;
+    void writeDouble(unsigned n, double value);
+    float readSingle(unsigned n) const;
+    void writeSingle(unsigned n, float value);
+
+    uint32_t szDataSeg_;
+    uint32_t szCodeSeg_;
+    uint8_t* dataSeg_;
+    const uint8_t* copyOfDataSeg_;
+    const InstructionRecord* codeSeg_;
+    OutputSink* loader_;
+
+    uint32_t pc_ = 0;
+    uint32_t regs_[32] = {};
+    uint32_t lo_ = 0;
+    uint32_t hi_ = 0;
+    uint32_t fregs_[32] = {};
+    uint8_t fpCond_ = 0;
+
+    uint64_t cycles_ = 0;
 };
 
 } // namespace corvida

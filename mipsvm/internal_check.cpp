@@ -1,0 +1,14 @@
+#include "internal_check.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace corvida {
+
+void failedCheck(const char* condition) {
+    std::fprintf(stderr, "Corvida: internal check failed: %s\n", condition);
+    std::fflush(stderr);
+    std::abort();
+}
+
+} // namespace corvida

@@ -1,0 +1,2 @@
+/* The platform header under its traditional name. */
+#include <corvida.h>

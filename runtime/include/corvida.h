@@ -1,0 +1,65 @@
+/* The platform's base: the output port, the end of a run, the types the library is built on and
+   the start-up hook __initialize__, which the start-up code calls before main. Every standard
+   header includes this file, so any program that uses the library links __initialize__ in.
+
+   The library is header-only and every function in it is static: a program is one translation
+   unit, and the compiler leaves out whatever the program does not call. */
+#ifndef __CORVIDA_H
+#define __CORVIDA_H
+
+#ifdef __CORVIDA_HOST__
+/* A build of the library for the host (used to check it natively): output goes to standard
+   output and exit ends the process. */
+typedef __SIZE_TYPE__ __corvida_size_t;
+typedef __PTRDIFF_TYPE__ __corvida_ptrdiff_t;
+typedef __INTPTR_TYPE__ __corvida_intptr_t;
+typedef __UINTPTR_TYPE__ __corvida_uintptr_t;
+#define __CORVIDA_LONG_MAX __LONG_MAX__
+extern long write(int fd, const void* data, unsigned long count);
+extern void _exit(int status);
+static void __corvida_putc(int c) {
+    char ch = (char)c;
+    write(1, &ch, 1);
+}
+static void __corvida_halt(int status) {
+    _exit(status);
+}
+#else
+typedef unsigned int __corvida_size_t;
+typedef int __corvida_ptrdiff_t;
+typedef int __corvida_intptr_t;
+typedef unsigned int __corvida_uintptr_t;
+#define __CORVIDA_LONG_MAX 2147483647L
+/* A byte stored at data address 0xFFFFFFFF goes to the program's output. */
+static void __corvida_putc(int c) {
+    *(volatile char*)-1 = (char)c;
+}
+/* Control reaching record 0 ends the run; a call through a null function pointer gets there. */
+static void __corvida_halt(int status) {
+    (void)status;
+    ((void (*)(void))0)();
+}
+#endif
+
+static void __corvida_puts_raw(const char* s) {
+    while (*s)
+        __corvida_putc(*s++);
+}
+
+static void __corvida_put_decimal(unsigned int v) {
+    char digits[10];
+    int n = 0;
+    do {
+        digits[n++] = (char)('0' + v % 10);
+        v /= 10;
+    } while (v);
+    while (n)
+        __corvida_putc(digits[--n]);
+}
+
+/* Static data is restored from the program image before every run, so the library's state
+   (heap, random seed) starts from its initialisers and needs no work here. */
+void __initialize__(void);
+void __initialize__(void) {}
+
+#endif
