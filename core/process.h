@@ -1,0 +1,20 @@
+#pragma once
+// Starting an external program directly (no shell) and waiting for it.
+
+#include <string>
+#include <vector>
+
+namespace corvida {
+
+// Runs `program` with `argv` (argv[0] included) in `workingDirectory` (empty: the caller's) and
+// waits for it. Returns true only when it could be started and exited with status 0.
+bool runProgram(const std::string& program, const std::vector<std::string>& argv,
+                const std::string& workingDirectory = {});
+
+// Whether `path` names a regular file that this process may execute.
+bool isExecutableFile(const std::string& path);
+
+// Folder of the running executable, or empty when it cannot be read.
+std::string executableDirectory();
+
+} // namespace corvida

@@ -1,0 +1,118 @@
+#include "report_format.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace corvida {
+namespace {
+
+constexpr const char* kRepTitles[kRepColumns] = {
+    "I$-Size",     "I$-Line",    "I$-Assoc",  "D$-Size", "D$-Line",    "D$-Assoc", "C-I$-Bus",
+    "C-D$-Bus",    "$-M-Bus",    "Voltage",   "C(W)",    "I$(W)",      "D$(W)",    "C-I$-Bus(W)",
+    "C-D$-Bus(W)", "$-M-Bus(W)", "M(W)",      "I$-R",    "I$-R-Miss",  "D$-R",     "D$-R-Miss",
+    "D$-W",        "D$-W-Miss",  "M-Read",    "M-Write", "Speed(MHz)", "Cycles",   "Power(W)",
+    "Time(sec)",   "Energy(J)",  "EnDel(Js)",
+};
+
+constexpr const char* kParTitles[kParColumns] = {
+    "I$-Size",  "I$-Line", "I$-Assoc", "D$-Size",  "D$-Line",   "D$-Assoc",  "C-I$-Bus",
+    "C-D$-Bus", "$-M-Bus", "Voltage",  "Power(W)", "Time(sec)", "Energy(J)", "EnDel(Js)",
+};
+
+template <size_t N> std::string headerOf(const char* const (&titles)[N]) {
+    ReportLine line;
+    for (const char* t : titles)
+        line.text(t);
+    return std::string(line.view());
+}
+
+} // namespace
+
+void ReportLine::text(std::string_view s) {
+    size_t pad = s.size() < kFieldWidth ? kFieldWidth - s.size() : 0;
+    // A field wider than 14 characters is written whole, as a stream's field width would.
+    if (len_ + pad + s.size() > sizeof buf_) return;
+    std::memset(buf_ + len_, ' ', pad);
+    std::memcpy(buf_ + len_ + pad, s.data(), s.size());
+    len_ += pad + s.size();
+}
+
+void ReportLine::integer(int64_t v) {
+    char t[32];
+    int n = std::snprintf(t, sizeof t, "%lld", static_cast<long long>(v));
+    text({t, static_cast<size_t>(n)});
+}
+
+void ReportLine::real(double v) {
+    char t[32];
+    text({t, formatReal(v, t)});
+}
+
+void ReportLine::bus(int32_t dataWidth, int32_t dataCode, int32_t addrWidth, int32_t addrCode) {
+    char t[64];
+    int n = std::snprintf(t, sizeof t, "%d(%d)/%d(%d)", dataWidth, dataCode, addrWidth, addrCode);
+    text({t, static_cast<size_t>(n)});
+}
+
+size_t formatReal(double v, char* out) {
+    char t[32];
+    int n = std::snprintf(t, sizeof t, "%.4g", v);
+    const char* e = std::strchr(t, 'e');
+    if (!e) {
+        std::memcpy(out, t, n + 1);
+        return n;
+    }
+    // The C library writes at least two exponent digits; the files always hold three.
+    size_t mantissa = e - t;
+    char sign = e[1];
+    int exponent = std::atoi(e + 2);
+    int m = std::snprintf(out, 32, "%.*se%c%03d", static_cast<int>(mantissa), t, sign, exponent);
+    return m;
+}
+
+std::string_view repHeader() {
+    static const std::string header = headerOf(kRepTitles);
+    return header;
+}
+
+std::string_view parHeader() {
+    static const std::string header = headerOf(kParTitles);
+    return header;
+}
+
+void formatRepRow(const ReportFigures& f, ReportLine& line) {
+    for (int32_t v : f.cache)
+        line.integer(v);
+    for (const auto& b : f.bus)
+        line.bus(b[0], b[1], b[2], b[3]);
+    line.real(f.voltage);
+    for (double p : f.power)
+        line.real(p);
+    for (uint32_t n : f.cacheCounts)
+        line.integer(n);
+    line.integer(f.memReads);
+    line.integer(f.memWrites);
+    line.real(f.clockHz / 1000000);
+    // The true cycle count: the product lands just below an integer as often as above it.
+    line.real(std::round(f.clockHz * f.time));
+    line.real(f.totalPower);
+    line.real(f.time);
+    line.real(f.totalPower * f.time);
+    line.real(f.totalPower * f.time * f.time);
+}
+
+void formatParRow(const Configuration& c, double power, double time, ReportLine& line) {
+    for (int p = ICacheSize; p <= DCacheAssoc; ++p)
+        line.integer(c[p]);
+    for (int p = CpuIBusWidth; p <= MemBusWidth; p += 4)
+        line.bus(c[p], c[p + 1], c[p + 2], c[p + 3]);
+    line.real(c.volts());
+    line.real(power);
+    line.real(time);
+    line.real(power * time);
+    line.real(power * time * time);
+}
+
+} // namespace corvida

@@ -1,0 +1,27 @@
+#pragma once
+// The "Simulate" job: the exhaustive simulation driver on a worker thread.
+
+#include "simultr.h"
+#include "worker_thread.h"
+
+#include <atomic>
+
+namespace corvida {
+
+class SimulateJob final : public WorkerThread {
+  public:
+    explicit SimulateJob(Loader& loader) : driver_(loader) {}
+    ~SimulateJob() override { StopAndWait(); }
+
+    // How the last run ended; meaningful once the job is idle again.
+    DriverOutcome lastOutcome() const { return outcome_.load(); }
+
+  protected:
+    void Run() override { outcome_.store(driver_.run(&stopFlag())); }
+
+  private:
+    SimulationDriver driver_;
+    std::atomic<DriverOutcome> outcome_{DriverOutcome::Completed};
+};
+
+} // namespace corvida

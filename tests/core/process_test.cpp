@@ -1,0 +1,77 @@
+#include "core/process.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace corvida {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProcessTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("corvida-process-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string script(const std::string& name, const std::string& body, bool executable = true) {
+        const fs::path path = dir_ / name;
+        std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+        chmod(path.c_str(), executable ? 0755 : 0644);
+        return path.string();
+    }
+    std::string read(const std::string& name) {
+        std::stringstream s;
+        s << std::ifstream(dir_ / name).rdbuf();
+        return s.str();
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(ProcessTest, ExitStatusDecidesSuccess) {
+    EXPECT_TRUE(runProgram(script("ok", "exit 0"), {"ok"}));
+    EXPECT_FALSE(runProgram(script("fail", "exit 1"), {"fail"}));
+    EXPECT_FALSE(runProgram(script("killed", "kill -9 $$"), {"killed"}));
+    EXPECT_FALSE(runProgram((dir_ / "missing").string(), {"missing"}));
+    EXPECT_FALSE(runProgram(script("plain", "exit 0", false), {"plain"}));
+}
+
+TEST_F(ProcessTest, ArgumentsArriveVerbatimWithoutAShell) {
+    const std::string out = (dir_ / "args.txt").string();
+    const std::string prog =
+        script("echoargs", "for a in \"$0\" \"$@\"; do echo \"[$a]\"; done > '" + out + "'");
+    ASSERT_TRUE(runProgram(prog, {"first", "100%s%n.c", "two words", "$HOME", "-errout=x"}));
+    EXPECT_EQ(read("args.txt"), "[" + prog + "]\n[100%s%n.c]\n[two words]\n[$HOME]\n[-errout=x]\n");
+}
+
+TEST_F(ProcessTest, RunsInTheGivenWorkingDirectory) {
+    fs::create_directories(dir_ / "sub");
+    const std::string out = (dir_ / "pwd.txt").string();
+    ASSERT_TRUE(
+        runProgram(script("where", "pwd > '" + out + "'"), {"where"}, (dir_ / "sub").string()));
+    EXPECT_EQ(read("pwd.txt"), (dir_ / "sub").string() + "\n");
+    EXPECT_FALSE(runProgram(script("where2", "exit 0"), {"where2"}, (dir_ / "nope").string()));
+}
+
+TEST(Process, ExecutableChecks) {
+    EXPECT_TRUE(isExecutableFile("/bin/sh"));
+    EXPECT_FALSE(isExecutableFile("/"));
+    EXPECT_FALSE(isExecutableFile("/etc/passwd"));
+    EXPECT_FALSE(executableDirectory().empty());
+    EXPECT_TRUE(fs::exists(fs::path(executableDirectory()) / "core_tests"));
+}
+
+} // namespace
+} // namespace corvida
