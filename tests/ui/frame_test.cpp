@@ -284,7 +284,10 @@ class FrameTest : public QObject {
                  resultPath("quick.s.par.txt"));
         auto* plot = qobject_cast<PlotWindow*>(frame_->mdiArea()->subWindowList().first());
         QVERIFY(plot);
-        QCOMPARE(plot->points().size(), size_t(1));
+        // The explorer evaluates the one configuration once per cluster and merge; every
+        // evaluation is a rep line, and all of them are one point of the front.
+        QVERIFY(plot->points().size() >= 1);
+        QCOMPARE(plot->points().size(), plot->table().rows.size());
         QCOMPARE(plot->front().size(), size_t(1));
 
         // The plot of the last results is also on the menu.
