@@ -88,7 +88,6 @@ void Frame::createMenus() {
     commandMenu->addSeparator();
     QAction* exitAction = commandMenu->addAction(tr("E&xit"));
     exitAction->setStatusTip(tr("Quit the application"));
-    exitAction->setShortcut(QKeySequence::Quit);
     connect(exitAction, &QAction::triggered, this, &QWidget::close);
 
     QMenu* windowMenu = menuBar()->addMenu(tr("&Window"));
@@ -170,6 +169,7 @@ void Frame::loadApplication() {
 }
 
 bool Frame::loadSource(const QString& path) {
+    if (jobRunning()) return false;
     std::string message;
     const std::string source = QFile::encodeName(path).toStdString();
     bool ok = QFileInfo(path).suffix() == QStringLiteral("s")

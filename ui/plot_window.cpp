@@ -67,7 +67,8 @@ PlotWindow::PlotWindow(const QString& repPath, QWidget* parent)
     auto* body = new QWidget(this);
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
-    chartView_ = new QChartView(body);
+    // Given the chart at construction: a chart view releases, not deletes, a chart it replaces.
+    chartView_ = new QChartView(buildChart(), body);
     chartView_->setRenderHint(QPainter::Antialiasing);
     detail_ = new QLabel(body);
     detail_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -77,7 +78,6 @@ PlotWindow::PlotWindow(const QString& repPath, QWidget* parent)
     layout->addWidget(detail_);
     setWidget(body);
 
-    buildChart();
     if (!read)
         detail_->setText(
             tr("The file %1 could not be opened: %2.")
@@ -88,7 +88,7 @@ PlotWindow::PlotWindow(const QString& repPath, QWidget* parent)
         detail_->setText(tr(kHint));
 }
 
-void PlotWindow::buildChart() {
+QChart* PlotWindow::buildChart() {
     auto* chart = new QChart;
     chart->setTitle(tr("Execution time against total power: %1 configurations, %2 Pareto-optimal")
                         .arg(points_.size())
@@ -145,7 +145,7 @@ void PlotWindow::buildChart() {
 
     connect(allSeries_, &QScatterSeries::hovered, this, &PlotWindow::showPointDetails);
     connect(frontSeries_, &QScatterSeries::hovered, this, &PlotWindow::showPointDetails);
-    chartView_->setChart(chart);
+    return chart;
 }
 
 int PlotWindow::rowAt(const QPointF& point) const {

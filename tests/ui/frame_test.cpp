@@ -329,6 +329,41 @@ class FrameTest : public QObject {
         QCOMPARE(frame_->mdiArea()->subWindowList().size(), 2);
     }
 
+    void warnsBeforeAJobItCannotCountOrThatFindsNothing() {
+        QVERIFY(frame_->loadSource(source("endless.s", kEndlessProgram)));
+        MessageBoxCatcher catcher;
+        frame_->simulate();
+        QVERIFY(catcher.texts.isEmpty()); // one configuration: nothing to warn about
+        QCOMPARE(frame_->paneText(0), QString("Simulating 1 configurations"));
+        stopAndWait();
+        frame_->timerTick();
+
+        // Every value selected: more configurations than the 32-bit progress counter holds.
+        for (int p = 0; p < kParameterCount; ++p)
+            frame_->loader().grid().selectAll(p);
+        frame_->simulate();
+        QVERIFY(frame_->simulateJob().IsRunning()); // warned, started all the same
+        stopAndWait();
+        frame_->timerTick();
+        QCOMPARE(catcher.texts.size(), 1);
+        QVERIFY2(catcher.texts[0].contains("wrap"), qPrintable(catcher.texts[0]));
+
+        // A first choice of instruction cache that cannot be built: the exploration finds nothing.
+        SelectionGrid& grid = frame_->loader().grid();
+        grid = SelectionGrid();
+        const std::pair<int, int> choice[] = {{ICacheSize, 0}, {ICacheLine, 4}, {ICacheAssoc, 2}};
+        for (auto [p, j] : choice) { // 128 bytes < 64-byte lines x 4 ways
+            grid.clearRow(p);
+            grid.select(p, j);
+        }
+        frame_->explore();
+        QCOMPARE(frame_->runFlags(), Frame::kExplorationStarted); // started all the same
+        stopAndWait();
+        QCOMPARE(catcher.texts.size(), 2);
+        QVERIFY2(catcher.texts[1].contains("instruction cache (128, 64, 4)"),
+                 qPrintable(catcher.texts[1]));
+    }
+
     void closeIsRefusedWhileAJobRuns() {
         QVERIFY(frame_->loadSource(source("endless.s", kEndlessProgram)));
         MessageBoxCatcher catcher;
