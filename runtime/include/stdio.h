@@ -22,16 +22,17 @@ static int puts(const char* s) {
     return 0;
 }
 
-/* Where formatted text goes: the output port (buf null) or a buffer of cap bytes, of which the
-   last is kept for the terminator. len counts every character produced, stored or not. */
+/* Where formatted text goes: the output port, or a buffer of cap bytes of which the last is
+   kept for the terminator. len counts every character produced, stored or not. */
 typedef struct {
+    int to_port;
     char* buf;
     size_t cap;
     size_t len;
 } __corvida_sink;
 
 static void __corvida_emit(__corvida_sink* out, int c) {
-    if (!out->buf)
+    if (out->to_port)
         __corvida_putc(c);
     else if (out->len + 1 < out->cap)
         out->buf[out->len] = (char)c;
@@ -242,6 +243,7 @@ static int __corvida_format(__corvida_sink* out, const char* fmt, __builtin_va_l
 static int __corvida_to_buffer(char* buf, size_t cap, const char* fmt, __builtin_va_list ap) {
     __corvida_sink out;
     int n;
+    out.to_port = 0;
     out.buf = buf;
     out.cap = cap;
     out.len = 0;
@@ -252,6 +254,7 @@ static int __corvida_to_buffer(char* buf, size_t cap, const char* fmt, __builtin
 
 static int vprintf(const char* fmt, __builtin_va_list ap) {
     __corvida_sink out;
+    out.to_port = 1;
     out.buf = NULL;
     out.cap = 0;
     out.len = 0;

@@ -1,0 +1,22 @@
+#pragma once
+// Builds a C program with the bundled toolchain (cpp, lcc, the assembler) and runs it on the
+// platform in its default configuration.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace corvida::testing {
+
+struct SimulatedRun {
+    std::string failure; // empty when the program was built and ran to its end
+    std::string output;  // the bytes the program stored at the output port
+    uint64_t executedRecords = 0;
+};
+
+// `workDir` receives cpp.o, lcc.o and error.txt. A run still going after `secondsAllowed` is
+// stopped and reported as a failure.
+SimulatedRun buildAndSimulate(const std::filesystem::path& source,
+                              const std::filesystem::path& workDir, int secondsAllowed = 30);
+
+} // namespace corvida::testing
