@@ -2,13 +2,11 @@
 
 #include "power_constants.h"
 
-#include <bit>
-
 namespace corvida {
 
 uint32_t hamming(uint32_t a, uint32_t b, uint32_t n) {
     const uint32_t lowBits = n >= 32 ? 0xFFFFFFFFu : (1u << n) - 1;
-    return static_cast<uint32_t>(std::popcount((a ^ b) & lowBits));
+    return bitCount((a ^ b) & lowBits);
 }
 
 void LineGroup::configure(uint32_t width_, BusCode code_) {

@@ -2,9 +2,9 @@
 // Switching activity of one bus: a data group and an address group of lines, each with its own
 // width and encoding. Both groups receive the same value (an address or record index).
 
+#include "bit_count.h"
 #include "bus_code.h"
 
-#include <bit>
 #include <cstdint>
 
 namespace corvida {
@@ -35,7 +35,7 @@ struct LineGroup {
     uint32_t sendPlain(uint32_t value) {
         const uint32_t previous = width == 32 ? last : (value << width) | last;
         last = width == 32 ? value : value >> (32 - width);
-        return static_cast<uint32_t>(std::popcount(value ^ previous));
+        return bitCount(value ^ previous);
     }
 };
 

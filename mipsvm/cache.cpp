@@ -28,6 +28,8 @@ void Cache::configure(uint32_t size_, uint32_t lineSize_, uint32_t assoc_, doubl
     lineShift_ = log2Exact(lineSize);
     setShift_ = log2Exact(setCount);
     setMask_ = setCount - 1;
+    lastLinePlusOne_ = 0;
+    lastWay_ = 0;
 
     const size_t ways = size_t{setCount} * assoc;
     lru_.assign(ways, 0);
@@ -68,12 +70,13 @@ uint32_t Cache::compressStamps(uint32_t first) {
     return newestStamp(first);
 }
 
-uint32_t Cache::access(uint32_t address, bool isWrite) {
+uint32_t Cache::search(uint32_t address, bool isWrite) {
     const uint32_t line = address >> lineShift_;
     const uint32_t set = line & setMask_;
     const uint32_t tag = line >> setShift_;
     const uint32_t first = set * assoc;
     const uint32_t end = first + assoc;
+    lastLinePlusOne_ = line + 1;
 
     for (uint32_t w = first; w < end; ++w) {
         if (valid_[w] && tag_[w] == tag) {
@@ -83,6 +86,7 @@ uint32_t Cache::access(uint32_t address, bool isWrite) {
             if (newest == std::numeric_limits<uint32_t>::max()) newest = compressStamps(first);
             lru_[w] = newest + 1;
             dirty_[w] |= static_cast<uint8_t>(isWrite);
+            lastWay_ = w;
             return 0;
         }
     }
@@ -98,6 +102,7 @@ uint32_t Cache::access(uint32_t address, bool isWrite) {
             tag_[w] = tag;
             valid_[w] = 1;
             dirty_[w] = isWrite;
+            lastWay_ = w;
             return 1;
         }
     }
@@ -111,6 +116,7 @@ uint32_t Cache::access(uint32_t address, bool isWrite) {
     lru_[w] = newestStamp(first) + 1;
     tag_[w] = tag;
     dirty_[w] = isWrite;
+    lastWay_ = w;
     return moved;
 }
 

@@ -43,6 +43,7 @@ class Cache {
     // Introspection of one way, for tests and tools.
     void setStampForTest(uint32_t set, uint32_t way, uint32_t stamp) {
         lru_[set * assoc + way] = stamp;
+        lastLinePlusOne_ = 0; // the stamps may no longer make the last line the newest
     }
     bool isValid(uint32_t set, uint32_t way) const { return valid_[set * assoc + way] != 0; }
     bool isDirty(uint32_t set, uint32_t way) const { return dirty_[set * assoc + way] != 0; }
@@ -50,7 +51,19 @@ class Cache {
     uint32_t stampOf(uint32_t set, uint32_t way) const { return lru_[set * assoc + way]; }
 
   private:
-    uint32_t access(uint32_t address, bool isWrite);
+    // Consecutive accesses mostly touch the same line (a fetch walks through its records), so
+    // the line accessed last is remembered. It is resident and has the strictly largest stamp
+    // of its set, so accessing it again is a hit whose new stamp, newest + 1, is its own + 1:
+    // the result, counters and stamps are exactly those of the full search.
+    uint32_t access(uint32_t address, bool isWrite) {
+        if ((address >> lineShift_) + 1 == lastLinePlusOne_ && lru_[lastWay_] != UINT32_MAX) {
+            ++lru_[lastWay_];
+            dirty_[lastWay_] |= static_cast<uint8_t>(isWrite);
+            return 0;
+        }
+        return search(address, isWrite);
+    }
+    uint32_t search(uint32_t address, bool isWrite);
     uint32_t newestStamp(uint32_t first) const;
     uint32_t victim(uint32_t first);
     uint32_t compressStamps(uint32_t first);
@@ -60,6 +73,10 @@ class Cache {
     uint32_t lineShift_ = 0;
     uint32_t setShift_ = 0;
     uint32_t setMask_ = 0;
+
+    // The line accessed last, plus one (0: none), and the way that holds it.
+    uint32_t lastLinePlusOne_ = 0;
+    uint32_t lastWay_ = 0;
 
     // The ways of set s are entries s * assoc ... s * assoc + assoc - 1 of each array.
     std::vector<uint32_t> lru_;
