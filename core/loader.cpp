@@ -93,36 +93,7 @@ void Loader::openReports() {
 }
 
 void Loader::writeReportRow() {
-    const Platform& p = *platform_;
-    ReportFigures f{};
-    const Cache* caches[2] = {&p.icache, &p.dcache};
-    for (int i = 0; i < 2; ++i) {
-        f.cache[3 * i] = static_cast<int32_t>(caches[i]->size);
-        f.cache[3 * i + 1] = static_cast<int32_t>(caches[i]->lineSize);
-        f.cache[3 * i + 2] = static_cast<int32_t>(caches[i]->assoc);
-    }
-    const Bus* buses[3] = {&p.ciBus, &p.cdBus, &p.memBus};
-    for (int i = 0; i < 3; ++i) {
-        f.bus[i][0] = static_cast<int32_t>(buses[i]->data.width);
-        f.bus[i][1] = buses[i]->data.code;
-        f.bus[i][2] = static_cast<int32_t>(buses[i]->addr.width);
-        f.bus[i][3] = buses[i]->addr.code;
-    }
-    f.voltage = p.voltage;
-    const double power[7] = {p.cpuPower,   p.icachePower, p.dcachePower, p.ciBusPower,
-                             p.cdBusPower, p.memBusPower, p.memPower};
-    for (int i = 0; i < 7; ++i)
-        f.power[i] = power[i];
-    const uint32_t counts[6] = {p.icache.reads,      p.icache.readMisses, p.dcache.reads,
-                                p.dcache.readMisses, p.dcache.writes,     p.dcache.writeMisses};
-    for (int i = 0; i < 6; ++i)
-        f.cacheCounts[i] = counts[i];
-    f.memReads = p.memReads();
-    f.memWrites = p.memWrites();
-    f.clockHz = speed(p.voltage);
-    f.totalPower = p.totalPower;
-    f.time = p.time;
-
+    const ReportFigures f = figuresOf(*platform_);
     ReportLine line;
     formatRepRow(f, line);
     writeLine(rep_, line);

@@ -72,6 +72,10 @@ size_t formatReal(double v, char* out) {
     return m;
 }
 
+std::string_view repTitle(int i) {
+    return kRepTitles[i];
+}
+
 std::string_view repHeader() {
     static const std::string header = headerOf(kRepTitles);
     return header;

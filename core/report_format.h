@@ -54,7 +54,13 @@ struct ReportFigures {
     double time;
 };
 
+class Platform;
+// The figures of the platform's configuration and its last run.
+ReportFigures figuresOf(const Platform& platform);
+
 void formatRepRow(const ReportFigures& f, ReportLine& line);
+// Title of rep column i (0 to 30).
+std::string_view repTitle(int i);
 void formatParRow(const Configuration& c, double power, double time, ReportLine& line);
 
 } // namespace corvida

@@ -1,0 +1,215 @@
+// The `corvida` executable end to end: real processes in a scratch working directory.
+#include "../core/programs.h"
+#include "../core/temp_dir.h"
+#include "core/report_format.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace corvida {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::readFile;
+using testing::readLines;
+using testing::writeFile;
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class CliTest : public ::testing::Test {
+  protected:
+    // Starts corvida in the scratch folder with stdout and stderr going to files.
+    pid_t start(const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {"corvida"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> raw;
+        for (std::string& a : argv)
+            raw.push_back(a.data());
+        raw.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, dir_.path().c_str());
+        posix_spawn_file_actions_addopen(&actions, 1, (dir_ / "stdout.txt").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, (dir_ / "stderr.txt").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = -1;
+        EXPECT_EQ(posix_spawn(&pid, CORVIDA_CLI_PATH, &actions, nullptr, raw.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+    Result finish(pid_t pid) {
+        Result r;
+        int status = 0;
+        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
+        r.out = readFile(dir_ / "stdout.txt");
+        r.err = readFile(dir_ / "stderr.txt");
+        return r;
+    }
+    Result corvida(const std::vector<std::string>& args) { return finish(start(args)); }
+
+    void program(const char* text, const std::string& name = "prog.s") {
+        writeFile(dir_ / name, text);
+    }
+    // Rows of a result file after its header.
+    size_t rows(const std::string& file, std::string_view header) {
+        const std::vector<std::string> lines = readLines(dir_ / file);
+        EXPECT_FALSE(lines.empty()) << file;
+        if (lines.empty()) return 0;
+        EXPECT_EQ(lines[0], header) << file;
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.size(), header.size()) << file;
+        return lines.size() - 1;
+    }
+    // The final "Done!" progress of a job: done and total.
+    static std::pair<long, long> finalProgress(const std::string& err) {
+        std::smatch m;
+        if (!std::regex_search(err, m, std::regex(R"(Done! \d+ sec  (\d+)/(\d+))")))
+            return {-1, -1};
+        return {std::stol(m[1]), std::stol(m[2])};
+    }
+
+    testing::TempDir dir_;
+};
+
+TEST_F(CliTest, DefaultExplorationEvaluatesSeventeenTimes) {
+    program(testing::kStubProgram);
+    const Result r = corvida({"explore", "prog.s"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(rows("prog.s.rep.txt", repHeader()), 17u);
+    EXPECT_EQ(rows("prog.s.par.txt", parHeader()), 1u);
+    EXPECT_EQ(finalProgress(r.err), std::make_pair(17L, 17L));
+    const std::string d = dir_.path().string();
+    EXPECT_EQ(r.out, d + "/prog.s.out.txt\n" + d + "/prog.s.rep.txt\n" + d + "/prog.s.par.txt\n");
+}
+
+TEST_F(CliTest, VoltageOnlyExplorationCost) {
+    program(testing::kStubProgram);
+    const Result r = corvida({"explore", "prog.s", "--set", "SupplyVoltage=1.0,2.0,3.3,4.1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const long m = 4;
+    const long p = static_cast<long>(rows("prog.s.par.txt", parHeader()));
+    EXPECT_GE(p, 1);
+    EXPECT_EQ(finalProgress(r.err), std::make_pair(13 + m + 3 * p, 13 + m + 3 * p));
+    EXPECT_EQ(static_cast<long>(rows("prog.s.rep.txt", repHeader())), 13 + m + 3 * p);
+}
+
+TEST_F(CliTest, EmptyRowLeavesHeadersOnlyAndIsNamed) {
+    program(testing::kHelloProgram);
+    for (const char* command : {"simulate", "explore"}) {
+        const Result r = corvida({command, "prog.s", "--set", "CpuDBusAddrWidth=none"});
+        ASSERT_EQ(r.status, 0) << command << r.err;
+        EXPECT_EQ(rows("prog.s.rep.txt", repHeader()), 0u) << command;
+        EXPECT_EQ(rows("prog.s.par.txt", parHeader()), 0u) << command;
+        EXPECT_EQ(readFile(dir_ / "prog.s.out.txt"), "") << command;
+        EXPECT_EQ(finalProgress(r.err), std::make_pair(0L, 0L)) << command;
+        EXPECT_NE(r.err.find("CpuDBusAddrWidth"), std::string::npos) << command << r.err;
+    }
+}
+
+TEST_F(CliTest, RefusedCachesAreCountedNotReported) {
+    program(testing::kStubProgram);
+    const Result r = corvida({"simulate", "prog.s", "--set", "ICacheSize=128,256", "--set",
+                              "ICacheLine=64", "--set", "ICacheAssoc=4,8"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(finalProgress(r.err), std::make_pair(4L, 4L));
+    // Only 256 bytes with four 64-byte ways can be built.
+    const std::vector<std::string> lines = readLines(dir_ / "prog.s.rep.txt");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].substr(0, 42), "           256            64             4");
+}
+
+TEST_F(CliTest, RunPrintsTheProgramOutputAndItsExitValue) {
+    program(testing::kHelloProgram);
+    const Result r = corvida({"run", "prog.s", "--set", "SupplyVoltage=3.3"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "hi");
+    EXPECT_NE(r.err.find("exit value: 7\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Voltage      3.3\n"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "prog.s.rep.txt"));
+
+    const Result many = corvida({"run", "prog.s", "--set", "SupplyVoltage=2.8,3.3"});
+    EXPECT_EQ(many.status, 2);
+    EXPECT_NE(many.err.find("SupplyVoltage has 2"), std::string::npos) << many.err;
+}
+
+TEST_F(CliTest, UsageAndLoadFailures) {
+    program("not an instruction\n", "bad.s");
+    program(testing::kStubProgram);
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* mention;
+    } const cases[] = {
+        {{}, 2, "usage:"},
+        {{"simulate"}, 2, "usage:"},
+        {{"frobnicate", "prog.s"}, 2, "unknown command"},
+        {{"simulate", "prog.s", "--set"}, 2, "unexpected argument"},
+        {{"simulate", "prog.s", "--set", "Volts=2.8"}, 2, "SupplyVoltage"},
+        {{"simulate", "prog.s", "--set", "SupplyVoltage=5.0"}, 2, "4.1"},
+        {{"simulate", "bad.s"}, 1, "Assembler failed on input!"},
+        {{"run", "missing.s"}, 1, "Assembler failed on input!"},
+    };
+    for (const Case& c : cases) {
+        const Result r = corvida(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.mention), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(CliTest, LoadFailureShowsTheErrorFile) {
+    // A working directory with a toolchain of its own that fails in the compiler.
+    writeFile(dir_ / "cpp", "#!/bin/sh\ncp \"$1\" \"$2\"\n", true);
+    writeFile(dir_ / "lcc",
+              "#!/bin/sh\necho 'prog.c:1:1: error: no good' > \"${2#-errout=}\"\nexit 1\n", true);
+    writeFile(dir_ / "prog.c", "int main(void) { return 0; }\n");
+    const Result r = corvida({"simulate", "prog.c"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("C compiler failed on input! (see err.txt)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("prog.c:1:1: error: no good"), std::string::npos) << r.err;
+}
+
+TEST_F(CliTest, UnwritableResultFileIsReported) {
+    program(testing::kHelloProgram);
+    std::filesystem::create_directories(dir_.path() / "prog.s.rep.txt");
+    const Result r = corvida({"simulate", "prog.s"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("could not write " + (dir_ / "prog.s.rep.txt")), std::string::npos)
+        << r.err;
+    // The job still ran.
+    EXPECT_EQ(readFile(dir_ / "prog.s.out.txt"), "hi");
+    EXPECT_EQ(finalProgress(r.err), std::make_pair(1L, 1L));
+}
+
+TEST_F(CliTest, InterruptStopsAnEndlessSimulation) {
+    program(testing::kEndlessProgram);
+    const pid_t pid = start({"simulate", "prog.s", "--set", "SupplyVoltage=all"});
+    // Wait until the job has written its headers, then give it time inside the endless run.
+    for (int i = 0; i < 500 && !std::filesystem::exists(dir_ / "prog.s.par.txt"); ++i)
+        std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(100ms);
+    kill(pid, SIGINT);
+    const Result r = finish(pid);
+    EXPECT_EQ(r.status, 130) << r.err;
+    EXPECT_EQ(rows("prog.s.rep.txt", repHeader()), 0u);
+    EXPECT_EQ(finalProgress(r.err), std::make_pair(1L, 32L));
+}
+
+} // namespace
+} // namespace corvida
