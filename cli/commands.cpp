@@ -3,7 +3,7 @@
 #include "core/loader.h"
 #include "core/report_format.h"
 #include "core/simulate_job.h"
-#include "explore_task.h"
+#include "explorer/explore_job.h"
 #include "explorer/selection_checks.h"
 #include "set_option.h"
 
@@ -189,7 +189,7 @@ int explore(Loader& loader) {
     announceSpace(decodeSelection(loader.grid()), "explore");
     for (const std::string& warning : explorationWarnings(loader.grid()))
         std::cerr << "corvida: warning: " << warning << "\n";
-    ExploreTask job(loader);
+    ExploreJob job(loader);
     watch(job, loader, "Exploring");
     int status = kExitOk;
     switch (job.lastOutcome()) {

@@ -1,0 +1,85 @@
+// Configurations per second of the exhaustive driver on a small program, against the bare
+// configure-and-run cost of the same configurations: the difference is the driver's own
+// overhead per configuration (counters, the rep line, flushing).
+#include "core/configuration.h"
+#include "core/loader.h"
+#include "core/simultr.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace corvida {
+namespace {
+
+// A short loop with data accesses and one printed character per run.
+constexpr const char* kProgram = ".text\n"
+                                 "__initialize__:\n"
+                                 "j $31\n"
+                                 "main:\n"
+                                 "la $8,0\n"
+                                 "la $10,buf\n"
+                                 "L.1:\n"
+                                 "sw $8,0($10)\n"
+                                 "lw $9,0($10)\n"
+                                 "addu $8,$8,1\n"
+                                 "slti $11,$8,100\n"
+                                 "bne $11,$0,L.1\n"
+                                 "la $8,-1\n"
+                                 "la $9,46\n"
+                                 "sb $9,0($8)\n"
+                                 "j $31\n"
+                                 ".data\n"
+                                 "buf:\n"
+                                 ".word 0\n";
+
+struct Workspace {
+    Workspace() {
+        dir =
+            std::filesystem::temp_directory_path() / ("corvida-bench-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / "bench.s") << kProgram;
+        loader = std::make_unique<Loader>(dir.string());
+        std::string message;
+        if (!loader->loadAssembly((dir / "bench.s").string(), message)) std::abort();
+        loader->grid().selectAll(SupplyVoltage); // 32 configurations per driver run
+    }
+    ~Workspace() {
+        loader.reset();
+        std::filesystem::remove_all(dir);
+    }
+    std::filesystem::path dir;
+    std::unique_ptr<Loader> loader;
+};
+
+void BM_SimulateDriver(benchmark::State& state) {
+    Workspace w;
+    SimulationDriver driver(*w.loader);
+    for (auto _ : state)
+        driver.run();
+    state.SetItemsProcessed(state.iterations() * w.loader->done.load());
+    state.SetLabel("items = configurations");
+}
+BENCHMARK(BM_SimulateDriver)->Unit(benchmark::kMillisecond);
+
+void BM_ConfigureAndRunOnly(benchmark::State& state) {
+    Workspace w;
+    Configuration c = defaultConfiguration();
+    Platform& platform = w.loader->platform();
+    for (auto _ : state) {
+        for (int32_t tenths = 10; tenths <= 41; ++tenths) {
+            c[SupplyVoltage] = tenths;
+            configurePlatform(platform, c);
+            benchmark::DoNotOptimize(platform.run());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 32);
+    state.SetLabel("items = configurations");
+}
+BENCHMARK(BM_ConfigureAndRunOnly)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace corvida
