@@ -142,5 +142,18 @@ TEST(WorkedExample, ReassemblingOverwritesThePreviousImageInPlace) {
     EXPECT_EQ(assembler.codeSeg()[4].imm, 6);
 }
 
+TEST(SeedSources, EveryFuzzSeedAssembles) {
+    int seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(CORVIDA_ASM_SEED_DIR)) {
+        SCOPED_TRACE(entry.path().string());
+        ScratchDir dir;
+        MipsAssembler assembler(4096, 512);
+        EXPECT_TRUE(assembler.assemble(entry.path(), dir.path() / "error.txt"))
+            << testing::readFile(dir.path() / "error.txt");
+        ++seeds;
+    }
+    EXPECT_GT(seeds, 0);
+}
+
 } // namespace
 } // namespace corvida

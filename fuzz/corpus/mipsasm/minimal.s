@@ -1,0 +1,5 @@
+.text
+__initialize__:
+j $31
+main:
+j $31
