@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineSeries>
+#include <QLogValueAxis>
 #include <QMdiArea>
 #include <QScatterSeries>
 #include <QToolTip>
@@ -21,11 +22,30 @@ namespace {
 
 const char* const kHint = "Point at a configuration to see it.";
 
-// Axis range with a margin, so that points on the border stay visible.
-void fitAxis(QValueAxis* axis, double low, double high) {
-    double margin = (high - low) * 0.05;
-    if (margin <= 0) margin = std::max(std::abs(high) * 0.05, 1e-12);
-    axis->setRange(low - margin, high + margin);
+// An axis over [low, high]: logarithmic when the values are positive and span at least a
+// decade (voltage sweeps spread time and power over decades), else linear; with a margin so that
+// points on the border stay visible.
+QAbstractAxis* makeAxis(const QString& title, double low, double high) {
+    QAbstractAxis* axis;
+    if (low > 0 && high / low >= 10) {
+        auto* log = new QLogValueAxis;
+        log->setBase(10);
+        log->setLabelFormat("%.3g");
+        log->setMinorTickCount(8);
+        log->setRange(low / 1.2, high * 1.2);
+        axis = log;
+    } else {
+        auto* linear = new QValueAxis;
+        linear->setLabelFormat("%.3g");
+        double margin = (high - low) * 0.05;
+        if (margin <= 0) margin = std::max(std::abs(high) * 0.05, 1e-12);
+        // Times and powers are never negative: keep the axis from pretending otherwise.
+        double from = low >= 0 ? std::max(0.0, low - margin) : low - margin;
+        linear->setRange(from, high + margin);
+        axis = linear;
+    }
+    axis->setTitleText(title);
+    return axis;
 }
 
 } // namespace
@@ -47,16 +67,17 @@ PlotWindow::PlotWindow(const QString& repPath, QWidget* parent)
     auto* body = new QWidget(this);
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
-    chartView_ = new QChartView(body);
+    // Given the chart at construction: a chart view releases, not deletes, a chart it replaces.
+    chartView_ = new QChartView(buildChart(), body);
     chartView_->setRenderHint(QPainter::Antialiasing);
     detail_ = new QLabel(body);
     detail_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    detail_->setWordWrap(true);
     detail_->setMargin(4);
     layout->addWidget(chartView_, 1);
     layout->addWidget(detail_);
     setWidget(body);
 
-    buildChart();
     if (!read)
         detail_->setText(
             tr("The file %1 could not be opened: %2.")
@@ -67,7 +88,7 @@ PlotWindow::PlotWindow(const QString& repPath, QWidget* parent)
         detail_->setText(tr(kHint));
 }
 
-void PlotWindow::buildChart() {
+QChart* PlotWindow::buildChart() {
     auto* chart = new QChart;
     chart->setTitle(tr("Execution time against total power: %1 configurations, %2 Pareto-optimal")
                         .arg(points_.size())
@@ -105,30 +126,26 @@ void PlotWindow::buildChart() {
     chart->addSeries(frontLine);
     chart->addSeries(frontSeries_);
 
-    auto* timeAxis = new QValueAxis;
-    timeAxis->setTitleText(tr("Time (s)"));
-    timeAxis->setLabelFormat("%.3g");
-    auto* powerAxis = new QValueAxis;
-    powerAxis->setTitleText(tr("Total power (W)"));
-    powerAxis->setLabelFormat("%.3g");
+    double tMin = 0, tMax = 1, pMin = 0, pMax = 1;
+    if (!points_.empty()) {
+        auto [t0, t1] = std::minmax_element(points_.begin(), points_.end(),
+                                            [](auto& a, auto& b) { return a.time < b.time; });
+        auto [p0, p1] = std::minmax_element(points_.begin(), points_.end(),
+                                            [](auto& a, auto& b) { return a.power < b.power; });
+        tMin = t0->time, tMax = t1->time, pMin = p0->power, pMax = p1->power;
+    }
+    QAbstractAxis* timeAxis = makeAxis(tr("Time (s)"), tMin, tMax);
+    QAbstractAxis* powerAxis = makeAxis(tr("Total power (W)"), pMin, pMax);
     chart->addAxis(timeAxis, Qt::AlignBottom);
     chart->addAxis(powerAxis, Qt::AlignLeft);
     for (QAbstractSeries* series : chart->series()) {
         series->attachAxis(timeAxis);
         series->attachAxis(powerAxis);
     }
-    if (!points_.empty()) {
-        auto [tMin, tMax] = std::minmax_element(points_.begin(), points_.end(),
-                                                [](auto& a, auto& b) { return a.time < b.time; });
-        auto [pMin, pMax] = std::minmax_element(points_.begin(), points_.end(),
-                                                [](auto& a, auto& b) { return a.power < b.power; });
-        fitAxis(timeAxis, tMin->time, tMax->time);
-        fitAxis(powerAxis, pMin->power, pMax->power);
-    }
 
     connect(allSeries_, &QScatterSeries::hovered, this, &PlotWindow::showPointDetails);
     connect(frontSeries_, &QScatterSeries::hovered, this, &PlotWindow::showPointDetails);
-    chartView_->setChart(chart);
+    return chart;
 }
 
 int PlotWindow::rowAt(const QPointF& point) const {

@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QPointF>
 
+class QChart;
 class QChartView;
 class QLabel;
 class QScatterSeries;
@@ -33,7 +34,7 @@ class PlotWindow : public QMdiSubWindow {
     void showPointDetails(const QPointF& point, bool on);
 
   private:
-    void buildChart();
+    QChart* buildChart();
     // Row of the plotted point nearest to `point`, or -1 when nothing is plotted.
     int rowAt(const QPointF& point) const;
 

@@ -1,0 +1,410 @@
+#include "core/loader.h"
+#include "core/simulate_job.h"
+#include "explorer/explore_job.h"
+#include "message_box_catcher.h"
+#include "ui/commands.h"
+#include "ui/frame.h"
+#include "ui/parameter_dialog.h"
+#include "ui/plot_window.h"
+#include "ui/result_window.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+using namespace corvida;
+using namespace corvida::ui;
+
+namespace {
+
+// Prints "ok" and returns.
+const char* const kQuickProgram = ".text\n"
+                                  "__initialize__:\n"
+                                  "j $31\n"
+                                  "main:\n"
+                                  "la $8,-1\n"
+                                  "la $9,111\n"
+                                  "sb $9,0($8)\n"
+                                  "la $9,107\n"
+                                  "sb $9,0($8)\n"
+                                  "j $31\n";
+
+// Never returns.
+const char* const kEndlessProgram = ".text\n"
+                                    "__initialize__:\n"
+                                    "j $31\n"
+                                    "main:\n"
+                                    "L.1:\n"
+                                    "b L.1\n";
+
+// Defines no main.
+const char* const kBrokenProgram = ".text\n"
+                                   "__initialize__:\n"
+                                   "j $31\n";
+
+// Waits for the job's thread without running the event loop, so that no timer fires meanwhile.
+void waitUntil(const std::function<bool()>& condition) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    QVERIFY(condition());
+}
+
+QStringList windowTitles(QMdiArea* area) {
+    QStringList titles;
+    for (QMdiSubWindow* w : area->subWindowList(QMdiArea::CreationOrder))
+        titles << w->windowTitle();
+    return titles;
+}
+
+QStringList menuTexts(QMenu* menu) {
+    QStringList texts;
+    for (QAction* a : menu->actions())
+        texts << (a->isSeparator() ? QString("-") : a->text());
+    return texts;
+}
+
+} // namespace
+
+class FrameTest : public QObject {
+    Q_OBJECT
+  private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<Frame> frame_;
+
+    QString source(const char* name, const char* text) {
+        QString path = dir_->filePath(name);
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(text);
+        return path;
+    }
+    QString resultPath(const char* name) { return dir_->filePath(name); }
+    bool enabled(int id) {
+        frame_->updateCommandStates();
+        return frame_->command(id)->isEnabled();
+    }
+    // The timer must tick only when a test says so.
+    void holdTimer() {
+        QCOMPARE(frame_->jobTimer().interval(), kJobTimerPeriodMs);
+        frame_->jobTimer().setInterval(24 * 3600 * 1000);
+    }
+    void stopAndWait() {
+        frame_->simulateJob().Stop();
+        frame_->exploreJob().Stop();
+        waitUntil([this] { return !frame_->jobRunning(); });
+    }
+
+  private slots:
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        frame_ = std::make_unique<Frame>(dir_->path().toStdString());
+        frame_->resize(1000, 700);
+        frame_->show();
+        holdTimer();
+    }
+    void cleanup() {
+        frame_.reset(); // stops and joins a job left running
+        dir_.reset();
+    }
+
+    void menusStatusBarAndStartState() {
+        QList<QMenu*> menus;
+        for (QAction* a : frame_->menuBar()->actions())
+            menus << a->menu();
+        QCOMPARE(menus.size(), 3);
+        QCOMPARE(menus[0]->title(), QString("&Command"));
+        QCOMPARE(menuTexts(menus[0]), QStringList({"Load Application...", "Set Parameter...", "-",
+                                                   "Abort", "Simulate", "Explore", "-", "E&xit"}));
+        QCOMPARE(menus[1]->title(), QString("&Window"));
+        QCOMPARE(menuTexts(menus[1]).mid(0, 3),
+                 QStringList({"&Cascade", "&Tile", "&Arrange Icons"}));
+        QCOMPARE(menus[2]->title(), QString("&Help"));
+        QCOMPARE(menuTexts(menus[2]), QStringList{"&About..."});
+        const std::pair<int, const char*> ids[] = {{32001, "Load Application..."},
+                                                   {32002, "Set Parameter..."},
+                                                   {32003, "Abort"},
+                                                   {32004, "Simulate"},
+                                                   {32005, "Explore"},
+                                                   {32006, "&About..."}};
+        for (auto [id, text] : ids) {
+            QCOMPARE(frame_->command(id)->text(), QString(text));
+            QCOMPARE(frame_->command(id)->property("commandId").toInt(), id);
+        }
+
+        QCOMPARE(frame_->windowTitle(), QString("Corvida"));
+        QCOMPARE(frame_->paneText(0), QString("Ready"));
+        const int widths[] = {0, 100, 100, 250};
+        for (int i = 1; i < 4; ++i) {
+            QCOMPARE(frame_->paneText(i), QString());
+            QCOMPARE(frame_->pane(i)->width(), widths[i]);
+        }
+        QVERIFY(!frame_->jobTimer().isActive());
+        QVERIFY(!frame_->isLoaded());
+        QCOMPARE(frame_->runFlags(), 0u);
+        QCOMPARE(frame_->loader().total.load(), 0u);
+        QCOMPARE(frame_->loader().done.load(), 0u);
+        QCOMPARE(frame_->loader().directory(), dir_->path().toStdString());
+    }
+
+    void enablingRulesFollowLoadAndJobState() {
+        struct Row {
+            const char* state;
+            bool load, set, abort, simulate, explore;
+        };
+        auto check = [this](const Row& row) {
+            QVERIFY2(enabled(LoadApplicationCommand) == row.load, row.state);
+            QVERIFY2(enabled(SetParameterCommand) == row.set, row.state);
+            QVERIFY2(enabled(AbortCommand) == row.abort, row.state);
+            QVERIFY2(enabled(SimulateCommand) == row.simulate, row.state);
+            QVERIFY2(enabled(ExploreCommand) == row.explore, row.state);
+            QVERIFY2(enabled(AboutCommand), row.state);
+        };
+        check({"not loaded", true, true, false, false, false});
+        QVERIFY(frame_->loadSource(source("endless.s", kEndlessProgram)));
+        check({"loaded", true, true, false, true, true});
+        frame_->simulate();
+        check({"simulating", false, false, true, false, false});
+        frame_->abortJob();
+        waitUntil([this] { return !frame_->jobRunning(); });
+        check({"aborted and ended", true, true, false, true, true});
+
+        MessageBoxCatcher catcher;
+        QVERIFY(!frame_->loadSource(source("broken.s", kBrokenProgram)));
+        check({"failed load after a good one", true, true, false, false, false});
+
+        // The rules are applied whenever a menu opens.
+        QVERIFY(frame_->loadSource(source("endless.s", kEndlessProgram)));
+        frame_->explore();
+        stopAndWait();
+        QVERIFY(!frame_->command(SimulateCommand)->isEnabled());
+        QMenu* commandMenu = frame_->menuBar()->actions().value(0)->menu();
+        emit commandMenu->aboutToShow();
+        QVERIFY(frame_->command(SimulateCommand)->isEnabled());
+    }
+
+    void failedLoadShowsTheMessageThenTheErrorWindow() {
+        MessageBoxCatcher catcher;
+        QVERIFY(!frame_->loadSource(source("broken.s", kBrokenProgram)));
+        QCOMPARE(catcher.texts, QStringList{"Assembler failed on input!"});
+        QCOMPARE(catcher.captions, QStringList{"Corvida"});
+        QCOMPARE(windowTitles(frame_->mdiArea()),
+                 QStringList{QString::fromStdString(frame_->loader().errorPath())});
+        auto* error = qobject_cast<ResultWindow*>(frame_->mdiArea()->activeSubWindow());
+        QVERIFY(error && error->view()->toPlainText().contains("(main) is undefined"));
+        QVERIFY(!frame_->isLoaded());
+        QCOMPARE(frame_->paneText(3), QString());
+        // The result paths already name the source that failed.
+        QCOMPARE(QString::fromStdString(frame_->loader().repPath()),
+                 resultPath("broken.s.rep.txt"));
+
+        // A C source that does not exist fails in the preprocessor, and the error window opens
+        // whatever the error file holds.
+        QVERIFY(!frame_->loadSource(dir_->filePath("missing.c")));
+        QCOMPARE(catcher.texts.value(1), QString("C preprocessor failed on input!"));
+        QCOMPARE(frame_->mdiArea()->subWindowList().size(), 2);
+    }
+
+    void successfulLoadReportsTheImageSize() {
+        QVERIFY(frame_->loadSource(source("quick.s", kQuickProgram)));
+        QVERIFY(frame_->isLoaded());
+        // Five start-up records and the program's seven, four bytes each; four reserved bytes.
+        QCOMPARE(frame_->paneText(3), QString("code/data=48/4 (byte) - quick.s"));
+        QVERIFY(frame_->mdiArea()->subWindowList().isEmpty());
+    }
+
+    void simulationToItsEnd() {
+        QVERIFY(frame_->loadSource(source("quick.s", kQuickProgram)));
+        frame_->simulate();
+        QVERIFY(frame_->jobTimer().isActive());
+        QCOMPARE(frame_->runFlags(), Frame::kSimulationStarted);
+        waitUntil([this] { return !frame_->simulateJob().IsRunning(); });
+        frame_->timerTick();
+        QCOMPARE(frame_->paneText(1), QString("Done! 0 sec"));
+        QCOMPARE(frame_->paneText(2), QString("1/1"));
+        QVERIFY(!frame_->jobTimer().isActive());
+        QCOMPARE(frame_->runFlags(), 0u);
+        QCOMPARE(windowTitles(frame_->mdiArea()),
+                 QStringList({resultPath("quick.s.out.txt"), resultPath("quick.s.rep.txt")}));
+        auto* rep = qobject_cast<ResultWindow*>(frame_->mdiArea()->activeSubWindow());
+        QVERIFY(rep && rep->windowTitle() == resultPath("quick.s.rep.txt"));
+        QCOMPARE(rep->view()->toPlainText().split('\n', Qt::SkipEmptyParts).size(), 2);
+        auto* out = qobject_cast<ResultWindow*>(frame_->mdiArea()->subWindowList().first());
+        QCOMPARE(out->view()->toPlainText(), QString("ok"));
+        QVERIFY(enabled(SimulateCommand));
+
+        // The same job again leaves two more windows beside the first two.
+        frame_->simulate();
+        waitUntil([this] { return !frame_->simulateJob().IsRunning(); });
+        frame_->timerTick();
+        QCOMPARE(frame_->mdiArea()->subWindowList().size(), 4);
+    }
+
+    void ticksCountSecondsUntilTheJobHasEnded() {
+        QVERIFY(frame_->loadSource(source("endless.s", kEndlessProgram)));
+        frame_->simulate();
+        waitUntil([this] { return frame_->loader().done.load() == 1; });
+        frame_->timerTick();
+        QCOMPARE(frame_->paneText(1), QString("Simulating 1 sec"));
+        QCOMPARE(frame_->paneText(2), QString("1/1"));
+        frame_->timerTick();
+        QCOMPARE(frame_->paneText(1), QString("Simulating 2 sec"));
+        QVERIFY(frame_->mdiArea()->subWindowList().isEmpty());
+
+        // The job ends during its third second: the next tick reports the seconds counted.
+        frame_->simulateJob().Stop();
+        waitUntil([this] { return !frame_->jobRunning(); });
+        frame_->timerTick();
+        QCOMPARE(frame_->paneText(1), QString("Done! 2 sec"));
+        QCOMPARE(frame_->mdiArea()->subWindowList().size(), 2);
+        QVERIFY(!frame_->jobTimer().isActive());
+    }
+
+    void explorationOpensPlotOutRepAndPar() {
+        QVERIFY(frame_->loadSource(source("quick.s", kQuickProgram)));
+        frame_->explore();
+        QCOMPARE(frame_->runFlags(), Frame::kExplorationStarted);
+        waitUntil([this] { return !frame_->exploreJob().IsRunning(); });
+        frame_->timerTick();
+        QCOMPARE(frame_->paneText(1), QString("Done! 0 sec"));
+        QCOMPARE(
+            windowTitles(frame_->mdiArea()),
+            QStringList({"Plot - " + resultPath("quick.s.rep.txt"), resultPath("quick.s.out.txt"),
+                         resultPath("quick.s.rep.txt"), resultPath("quick.s.par.txt")}));
+        QCOMPARE(frame_->mdiArea()->activeSubWindow()->windowTitle(),
+                 resultPath("quick.s.par.txt"));
+        auto* plot = qobject_cast<PlotWindow*>(frame_->mdiArea()->subWindowList().first());
+        QVERIFY(plot);
+        // The explorer evaluates the one configuration once per cluster and merge; every
+        // evaluation is a rep line, and all of them are one point of the front.
+        QVERIFY(plot->points().size() >= 1);
+        QCOMPARE(plot->points().size(), plot->table().rows.size());
+        QCOMPARE(plot->front().size(), size_t(1));
+
+        // The plot of the last results is also on the menu.
+        QVERIFY(enabled(PlotCommand));
+        frame_->command(PlotCommand)->trigger();
+        QCOMPARE(frame_->mdiArea()->subWindowList().size(), 5);
+    }
+
+    void exploringTicksThenAbortOpensNothing() {
+        QVERIFY(frame_->loadSource(source("endless.s", kEndlessProgram)));
+        frame_->explore();
+        frame_->timerTick();
+        QCOMPARE(frame_->paneText(1), QString("Exploring 1 sec"));
+        frame_->abortJob();
+        QVERIFY(!frame_->jobTimer().isActive());
+        QCOMPARE(frame_->runFlags(), 0u);
+        QCOMPARE(frame_->paneText(1), QString("Aborted!"));
+        waitUntil([this] { return !frame_->jobRunning(); });
+        QVERIFY(frame_->mdiArea()->subWindowList().isEmpty());
+        QCOMPARE(frame_->paneText(1), QString("Aborted!"));
+
+        // A simulation run after the aborted exploration opens only its own two windows.
+        QVERIFY(frame_->loadSource(source("quick.s", kQuickProgram)));
+        frame_->simulate();
+        waitUntil([this] { return !frame_->jobRunning(); });
+        frame_->timerTick();
+        QCOMPARE(windowTitles(frame_->mdiArea()),
+                 QStringList({resultPath("quick.s.out.txt"), resultPath("quick.s.rep.txt")}));
+    }
+
+    void emptySelectionEndsAtTheFirstTick() {
+        QVERIFY(frame_->loadSource(source("quick.s", kQuickProgram)));
+        frame_->loader().grid().clearRow(DCacheLine);
+        frame_->simulate();
+        waitUntil([this] { return !frame_->jobRunning(); });
+        frame_->timerTick();
+        QCOMPARE(frame_->paneText(1), QString("Done! 0 sec"));
+        QCOMPARE(frame_->paneText(2), QString("0/0"));
+        QCOMPARE(frame_->mdiArea()->subWindowList().size(), 2);
+    }
+
+    void warnsBeforeAJobItCannotCountOrThatFindsNothing() {
+        QVERIFY(frame_->loadSource(source("endless.s", kEndlessProgram)));
+        MessageBoxCatcher catcher;
+        frame_->simulate();
+        QVERIFY(catcher.texts.isEmpty()); // one configuration: nothing to warn about
+        QCOMPARE(frame_->paneText(0), QString("Simulating 1 configurations"));
+        stopAndWait();
+        frame_->timerTick();
+
+        // Every value selected: more configurations than the 32-bit progress counter holds.
+        for (int p = 0; p < kParameterCount; ++p)
+            frame_->loader().grid().selectAll(p);
+        frame_->simulate();
+        QVERIFY(frame_->simulateJob().IsRunning()); // warned, started all the same
+        stopAndWait();
+        frame_->timerTick();
+        QCOMPARE(catcher.texts.size(), 1);
+        QVERIFY2(catcher.texts[0].contains("wrap"), qPrintable(catcher.texts[0]));
+
+        // A first choice of instruction cache that cannot be built: the exploration finds nothing.
+        SelectionGrid& grid = frame_->loader().grid();
+        grid = SelectionGrid();
+        const std::pair<int, int> choice[] = {{ICacheSize, 0}, {ICacheLine, 4}, {ICacheAssoc, 2}};
+        for (auto [p, j] : choice) { // 128 bytes < 64-byte lines x 4 ways
+            grid.clearRow(p);
+            grid.select(p, j);
+        }
+        frame_->explore();
+        QCOMPARE(frame_->runFlags(), Frame::kExplorationStarted); // started all the same
+        stopAndWait();
+        QCOMPARE(catcher.texts.size(), 2);
+        QVERIFY2(catcher.texts[1].contains("instruction cache (128, 64, 4)"),
+                 qPrintable(catcher.texts[1]));
+    }
+
+    void closeIsRefusedWhileAJobRuns() {
+        QVERIFY(frame_->loadSource(source("endless.s", kEndlessProgram)));
+        MessageBoxCatcher catcher;
+        frame_->simulate();
+        QVERIFY(!frame_->close());
+        QVERIFY(frame_->isVisible());
+        stopAndWait();
+
+        frame_->explore();
+        QVERIFY(!frame_->close());
+        stopAndWait();
+        QCOMPARE(catcher.texts,
+                 QStringList({"Can't exit while simulating!", "Can't quit while exploring!"}));
+        QCOMPARE(catcher.captions, QStringList({"Corvida", "Corvida"}));
+
+        QVERIFY(frame_->close());
+        QVERIFY(!frame_->isVisible());
+    }
+
+    void setParameterEditsTheLoadersGrid() {
+        bool seen = false;
+        QTimer::singleShot(50, [&] {
+            auto* dialog = qobject_cast<ParameterDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            seen = true;
+            QTest::mouseClick(dialog->setAllButton(), Qt::LeftButton);
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        });
+        frame_->command(SetParameterCommand)->trigger();
+        QVERIFY(seen);
+        QCOMPARE(decodeSelection(frame_->loader().grid())[SupplyVoltage].count, 32u);
+    }
+
+    void aboutNamesTheVersion() {
+        MessageBoxCatcher catcher;
+        frame_->about();
+        QCOMPARE(catcher.captions, QStringList{"About"});
+        QVERIFY(catcher.texts.value(0).contains("Corvida"));
+        QVERIFY(catcher.texts.value(0).contains("1.6"));
+    }
+};
+
+QTEST_MAIN(FrameTest)
+#include "frame_test.moc"

@@ -1,0 +1,101 @@
+#pragma once
+// The workbench's main window: an MDI frame that owns the loader and the two jobs, offers the
+// commands in its menu (enabled by whether a job runs and a program is loaded), reports progress
+// in its status bar once a second while a job runs, and opens the result windows when a job
+// ends or a load fails.
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+class QLabel;
+class QMdiArea;
+class QMenu;
+
+namespace corvida {
+class Loader;
+class SimulateJob;
+class ExploreJob;
+} // namespace corvida
+
+namespace corvida::ui {
+
+class Frame : public QMainWindow {
+    Q_OBJECT
+  public:
+    // Run flags: which result windows to open when the running job ends.
+    static constexpr uint32_t kSimulationStarted = 1u << 0;
+    static constexpr uint32_t kExplorationStarted = 1u << 1;
+
+    // `directory` is the working directory at start-up; intermediate and result files go there.
+    explicit Frame(const std::string& directory, QWidget* parent = nullptr);
+    ~Frame() override;
+
+    Loader& loader() { return *loader_; }
+    SimulateJob& simulateJob() { return *simulateJob_; }
+    ExploreJob& exploreJob() { return *exploreJob_; }
+    QMdiArea* mdiArea() const { return mdiArea_; }
+    // The menu action with command identifier `id`, or nullptr.
+    QAction* command(int id) const;
+    // Status-bar panes 0 to 3; pane 0 is the message line.
+    QString paneText(int pane) const;
+    QLabel* pane(int index) const;
+    QTimer& jobTimer() { return jobTimer_; }
+
+    bool isLoaded() const { return loaded_; }
+    uint32_t runFlags() const { return runFlags_; }
+    int seconds() const { return seconds_; }
+    bool jobRunning() const;
+
+    // Applies the enabling rules to every command; done whenever a menu opens.
+    void updateCommandStates();
+
+    // The commands.
+    void loadApplication();
+    // The load itself: builds a C source (or assembles a ".s" file) and reports the outcome.
+    bool loadSource(const QString& path);
+    void setParameters();
+    void abortJob();
+    void simulate();
+    void explore();
+    void about();
+    void plotLastResults();
+
+    // One tick of the job timer: progress while a job runs, the result windows once it has ended.
+    void timerTick();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void createMenus();
+    void createStatusBar();
+    QAction* addCommand(QMenu* menu, const QString& text, int id, const QString& tip,
+                        void (Frame::*handler)());
+    // What the workbench says before a job starts: the size of the space (which the 32-bit
+    // progress counter cannot always hold) and, for an exploration, why it would find nothing.
+    // The job starts all the same.
+    void warnBeforeStart(bool exploring);
+    void startJob(bool exploring);
+    void showProgress(const QString& state);
+    void openResultWindows();
+
+    std::unique_ptr<Loader> loader_;
+    std::unique_ptr<SimulateJob> simulateJob_;
+    std::unique_ptr<ExploreJob> exploreJob_;
+
+    QMdiArea* mdiArea_ = nullptr;
+    QLabel* panes_[4] = {};
+    std::map<int, QAction*> commands_;
+    QTimer jobTimer_;
+
+    bool loaded_ = false;
+    uint32_t runFlags_ = 0;
+    int seconds_ = 0;
+};
+
+} // namespace corvida::ui
