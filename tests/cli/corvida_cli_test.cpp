@@ -211,5 +211,45 @@ TEST_F(CliTest, InterruptStopsAnEndlessSimulation) {
     EXPECT_EQ(finalProgress(r.err), std::make_pair(1L, 32L));
 }
 
+TEST_F(CliTest, UnbuildableFirstCacheIsWarnedBeforeExploring) {
+    program(testing::kStubProgram);
+    const Result r = corvida({"explore", "prog.s", "--set", "DCacheSize=128,1K", "--set",
+                              "DCacheLine=64", "--set", "DCacheAssoc=4"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("warning: the first selected size, line size and associativity of the "
+                         "data cache (128, 64, 4)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(rows("prog.s.par.txt", parHeader()), 0u);
+}
+
+TEST_F(CliTest, HugeSpaceIsCountedInSixtyFourBitsAndProgressShown) {
+    program(testing::kStubProgram);
+    std::vector<std::string> args = {"simulate", "prog.s"};
+    for (int p = 0; p < kParameterCount; ++p) {
+        args.push_back("--set");
+        args.push_back(std::string(parameterIdentifier(p)) + "=all");
+    }
+    const pid_t pid = start(args);
+    // Wait for the first once-a-second progress line, then interrupt.
+    for (int i = 0;
+         i < 500 && readFile(dir_ / "stderr.txt").find("Simulating 1 sec") == std::string::npos;
+         ++i)
+        std::this_thread::sleep_for(10ms);
+    kill(pid, SIGINT);
+    const Result r = finish(pid);
+    EXPECT_EQ(r.status, 130) << r.err;
+    // 10*5*5*10*5*5 * (4*3)^6 * 32 configurations; the progress total holds it modulo 2^32.
+    const uint64_t size = 62500ull * 2985984ull * 32ull;
+    EXPECT_NE(r.err.find("spans " + std::to_string(size) + " configurations"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("more than 4294967295"), std::string::npos) << r.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.err, m, std::regex(R"(Simulating 1 sec  (\d+)/(\d+)  )")))
+        << r.err;
+    EXPECT_EQ(std::stoull(m[2]), size % (1ull << 32));
+    EXPECT_GT(std::stoull(m[1]), 0u);
+}
+
 } // namespace
 } // namespace corvida
