@@ -211,6 +211,34 @@ TEST_F(CliTest, InterruptStopsAnEndlessSimulation) {
     EXPECT_EQ(finalProgress(r.err), std::make_pair(1L, 32L));
 }
 
+TEST_F(CliTest, StartUpConfigurationRowThroughTheCommandLine) {
+    program(testing::kStubProgram);
+    const Result r = corvida({"simulate", "prog.s", "--set", "ICacheSize=16K", "--set",
+                              "DCacheSize=16K", "--set", "SupplyVoltage=3.3"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = readLines(dir_ / "prog.s.rep.txt");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].size(), 434u);
+    EXPECT_EQ(lines[1],
+              "         16384            16             1         16384            16             1"
+              "   32(0)/32(0)   32(0)/32(0)   32(0)/32(0)           3.3       0.02437       0.01046"
+              "             0      0.004062             0      0.004062         0.013             7"
+              "             2             0             0             0             0             8"
+              "             0         189.4            65       0.05595    3.432e-007     1.92e-008"
+              "     6.59e-015");
+    EXPECT_EQ(readLines(dir_ / "prog.s.par.txt").at(0).size(), 196u);
+}
+
+TEST_F(CliTest, ProgramLeavingItsCodeFailsTheJob) {
+    program(testing::kRunawayProgram);
+    for (const char* command : {"simulate", "explore", "run"}) {
+        const Result r = corvida({command, "prog.s"});
+        EXPECT_EQ(r.status, 1) << command;
+        EXPECT_NE(r.err.find("jumped outside its code"), std::string::npos) << command << r.err;
+    }
+    EXPECT_EQ(rows("prog.s.rep.txt", repHeader()), 0u);
+}
+
 TEST_F(CliTest, UnbuildableFirstCacheIsWarnedBeforeExploring) {
     program(testing::kStubProgram);
     const Result r = corvida({"explore", "prog.s", "--set", "DCacheSize=128,1K", "--set",
