@@ -239,6 +239,23 @@ TEST_F(CliTest, ProgramLeavingItsCodeFailsTheJob) {
     EXPECT_EQ(rows("prog.s.rep.txt", repHeader()), 0u);
 }
 
+TEST_F(CliTest, CSourceBuildsWithTheToolchainBesideTheExecutable) {
+    const std::filesystem::path bin = std::filesystem::path(CORVIDA_CLI_PATH).parent_path();
+    if (!std::filesystem::exists(bin / "cpp") || !std::filesystem::exists(bin / "lcc"))
+        GTEST_SKIP() << "the C toolchain is not built";
+    std::filesystem::create_directories(dir_.path() / "src");
+    writeFile(dir_ / "src/sum.h", "#define SUM (2 + 3)\n");
+    writeFile(dir_ / "src/hello.c", "#include <stdio.h>\n#include \"sum.h\"\n"
+                                    "int main(void) { printf(\"sum=%d\\n\", SUM); return 9; }\n");
+    const Result r = corvida({"run", "src/hello.c"});
+    ASSERT_EQ(r.status, 0) << r.err << readFile(dir_ / "error.txt");
+    EXPECT_EQ(r.out, "sum=5\n");
+    EXPECT_NE(r.err.find("exit value: 9\n"), std::string::npos) << r.err;
+    // Intermediate files go to the working directory, not beside the source.
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "lcc.o"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "src/lcc.o"));
+}
+
 TEST_F(CliTest, UnbuildableFirstCacheIsWarnedBeforeExploring) {
     program(testing::kStubProgram);
     const Result r = corvida({"explore", "prog.s", "--set", "DCacheSize=128,1K", "--set",
