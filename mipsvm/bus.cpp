@@ -49,6 +49,46 @@ uint32_t LineGroup::encode(uint32_t x) {
     return 0; // no other code exists in the parameter space
 }
 
+uint32_t LineGroup::sendCoded(uint32_t value) {
+    switch (code) {
+    case Gr: return sendGray(value);
+    case In: return sendInverted(value);
+    default: return 0; // no other code exists in the parameter space
+    }
+}
+
+uint32_t LineGroup::sendGray(uint32_t value) {
+    const uint32_t modulus = width / 2;
+    const bool powerOfTwo = (modulus & (modulus - 1)) == 0;
+    uint32_t transitions = 0;
+    for (uint32_t k = 0; k < chunks; ++k) {
+        const uint32_t x = (value >> (k * width)) & mask;
+        const auto d = static_cast<int32_t>(last - x);
+        const uint32_t magnitude = d < 0 ? 0u - static_cast<uint32_t>(d) : static_cast<uint32_t>(d);
+        transitions += powerOfTwo ? magnitude & (modulus - 1) : magnitude % modulus;
+        last = x;
+    }
+    return transitions;
+}
+
+uint32_t LineGroup::sendInverted(uint32_t value) {
+    uint32_t transitions = 0;
+    for (uint32_t k = 0; k < chunks; ++k) {
+        const uint32_t x = (value >> (k * width)) & mask;
+        const uint32_t h = bitCount(last ^ x); // both within the mask
+        if (h > width / 2) {
+            transitions += width - h + (inverted ^ 1u);
+            last = ~x & mask;
+            inverted = 1;
+        } else {
+            transitions += h + inverted;
+            last = x;
+            inverted = 0;
+        }
+    }
+    return transitions;
+}
+
 void Bus::configure(uint32_t dataWidth, BusCode dataCode, uint32_t addrWidth, BusCode addrCode,
                     double voltage_) {
     dataTransitions = 0;
