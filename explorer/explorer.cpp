@@ -17,7 +17,13 @@ Explorer::Explorer(std::unique_ptr<ExplorerHost> owned) : Explorer(*owned) {
 Explorer::~Explorer() = default;
 
 void Explorer::check(bool condition, const char* text) {
-    if (!condition && internalError_) internalError_(text);
+    if (condition) return;
+    // One cause (an empty point set, say) fails the same check in every later step; the first
+    // report of an exploration says it all.
+    for (const std::string& seen : reported_)
+        if (seen == text) return;
+    reported_.emplace_back(text);
+    if (internalError_) internalError_(text);
 }
 
 void Explorer::decodeSelected() {
@@ -27,6 +33,7 @@ void Explorer::decodeSelected() {
 ExploreOutcome Explorer::Explore(const std::atomic<bool>* stop) {
     stop_ = stop;
     leftCode_ = false;
+    reported_.clear();
     const ExploreOutcome outcome = exploreSteps();
     stop_ = nullptr;
     return outcome;

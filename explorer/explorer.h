@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace corvida {
 
@@ -42,7 +44,8 @@ class Explorer {
     // evaluation and inside every run; once raised nothing further is evaluated or written.
     ExploreOutcome Explore(const std::atomic<bool>* stop = nullptr);
 
-    // Failed internal checks go here (default: a line on stderr); they never stop the work.
+    // Failed internal checks go here (default: a line on stderr), each condition once per
+    // exploration; they never stop the work.
     void setInternalErrorSink(InternalErrorSink sink) { internalError_ = std::move(sink); }
 
     // The steps of an exploration, public so that each can be exercised on its own.
@@ -75,6 +78,7 @@ class Explorer {
     std::list<Cluster> clusters_;
     const std::atomic<bool>* stop_ = nullptr;
     bool leftCode_ = false;
+    std::vector<std::string> reported_; // conditions already reported in this exploration
 };
 
 } // namespace corvida

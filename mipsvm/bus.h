@@ -20,14 +20,9 @@ struct LineGroup {
     void configure(uint32_t width, BusCode code);
     // Transitions caused by sending one chunk x (already masked to the width).
     uint32_t encode(uint32_t x);
-    // Transitions caused by sending a whole 32-bit value, least significant chunk first.
-    uint32_t send(uint32_t value) {
-        if (code == Bi) return sendPlain(value);
-        uint32_t transitions = 0;
-        for (uint32_t k = 0; k < chunks; ++k)
-            transitions += encode((value >> (k * width)) & mask);
-        return transitions;
-    }
+    // Transitions caused by sending a whole 32-bit value, least significant chunk first. Runs
+    // for every fetch, data access and moved word, so each code has its own loop.
+    uint32_t send(uint32_t value) { return code == Bi ? sendPlain(value) : sendCoded(value); }
 
   private:
     // Plain code in one step: each chunk is compared with the one before it, so the changed
@@ -37,6 +32,11 @@ struct LineGroup {
         last = width == 32 ? value : value >> (32 - width);
         return bitCount(value ^ previous);
     }
+
+    // Gray and bus-invert codes: as encode, chunk by chunk, without the per-chunk dispatch.
+    uint32_t sendCoded(uint32_t value);
+    uint32_t sendGray(uint32_t value);
+    uint32_t sendInverted(uint32_t value);
 };
 
 class Bus {

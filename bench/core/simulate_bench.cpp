@@ -81,5 +81,17 @@ void BM_ConfigureAndRunOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ConfigureAndRunOnly)->Unit(benchmark::kMillisecond);
 
+// One rep line: reading the platform, formatting 31 fields, writing and flushing.
+void BM_WriteReportRow(benchmark::State& state) {
+    Workspace w;
+    configurePlatform(w.loader->platform(), defaultConfiguration());
+    w.loader->platform().run();
+    w.loader->openReports();
+    for (auto _ : state)
+        w.loader->writeReportRow();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WriteReportRow);
+
 } // namespace
 } // namespace corvida

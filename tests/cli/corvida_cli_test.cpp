@@ -211,5 +211,90 @@ TEST_F(CliTest, InterruptStopsAnEndlessSimulation) {
     EXPECT_EQ(finalProgress(r.err), std::make_pair(1L, 32L));
 }
 
+TEST_F(CliTest, StartUpConfigurationRowThroughTheCommandLine) {
+    program(testing::kStubProgram);
+    const Result r = corvida({"simulate", "prog.s", "--set", "ICacheSize=16K", "--set",
+                              "DCacheSize=16K", "--set", "SupplyVoltage=3.3"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = readLines(dir_ / "prog.s.rep.txt");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].size(), 434u);
+    EXPECT_EQ(lines[1],
+              "         16384            16             1         16384            16             1"
+              "   32(0)/32(0)   32(0)/32(0)   32(0)/32(0)           3.3       0.02437       0.01046"
+              "             0      0.004062             0      0.004062         0.013             7"
+              "             2             0             0             0             0             8"
+              "             0         189.4            65       0.05595    3.432e-007     1.92e-008"
+              "     6.59e-015");
+    EXPECT_EQ(readLines(dir_ / "prog.s.par.txt").at(0).size(), 196u);
+}
+
+TEST_F(CliTest, ProgramLeavingItsCodeFailsTheJob) {
+    program(testing::kRunawayProgram);
+    for (const char* command : {"simulate", "explore", "run"}) {
+        const Result r = corvida({command, "prog.s"});
+        EXPECT_EQ(r.status, 1) << command;
+        EXPECT_NE(r.err.find("jumped outside its code"), std::string::npos) << command << r.err;
+    }
+    EXPECT_EQ(rows("prog.s.rep.txt", repHeader()), 0u);
+}
+
+TEST_F(CliTest, CSourceBuildsWithTheToolchainBesideTheExecutable) {
+    const std::filesystem::path bin = std::filesystem::path(CORVIDA_CLI_PATH).parent_path();
+    if (!std::filesystem::exists(bin / "cpp") || !std::filesystem::exists(bin / "lcc"))
+        GTEST_SKIP() << "the C toolchain is not built";
+    std::filesystem::create_directories(dir_.path() / "src");
+    writeFile(dir_ / "src/sum.h", "#define SUM (2 + 3)\n");
+    writeFile(dir_ / "src/hello.c", "#include <stdio.h>\n#include \"sum.h\"\n"
+                                    "int main(void) { printf(\"sum=%d\\n\", SUM); return 9; }\n");
+    const Result r = corvida({"run", "src/hello.c"});
+    ASSERT_EQ(r.status, 0) << r.err << readFile(dir_ / "error.txt");
+    EXPECT_EQ(r.out, "sum=5\n");
+    EXPECT_NE(r.err.find("exit value: 9\n"), std::string::npos) << r.err;
+    // Intermediate files go to the working directory, not beside the source.
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "lcc.o"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "src/lcc.o"));
+}
+
+TEST_F(CliTest, UnbuildableFirstCacheIsWarnedBeforeExploring) {
+    program(testing::kStubProgram);
+    const Result r = corvida({"explore", "prog.s", "--set", "DCacheSize=128,1K", "--set",
+                              "DCacheLine=64", "--set", "DCacheAssoc=4"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("warning: the first selected size, line size and associativity of the "
+                         "data cache (128, 64, 4)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(rows("prog.s.par.txt", parHeader()), 0u);
+}
+
+TEST_F(CliTest, HugeSpaceIsCountedInSixtyFourBitsAndProgressShown) {
+    program(testing::kStubProgram);
+    std::vector<std::string> args = {"simulate", "prog.s"};
+    for (int p = 0; p < kParameterCount; ++p) {
+        args.push_back("--set");
+        args.push_back(std::string(parameterIdentifier(p)) + "=all");
+    }
+    const pid_t pid = start(args);
+    // Wait for the first once-a-second progress line, then interrupt.
+    for (int i = 0;
+         i < 500 && readFile(dir_ / "stderr.txt").find("Simulating 1 sec") == std::string::npos;
+         ++i)
+        std::this_thread::sleep_for(10ms);
+    kill(pid, SIGINT);
+    const Result r = finish(pid);
+    EXPECT_EQ(r.status, 130) << r.err;
+    // 10*5*5*10*5*5 * (4*3)^6 * 32 configurations; the progress total holds it modulo 2^32.
+    const uint64_t size = 62500ull * 2985984ull * 32ull;
+    EXPECT_NE(r.err.find("spans " + std::to_string(size) + " configurations"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("more than 4294967295"), std::string::npos) << r.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.err, m, std::regex(R"(Simulating 1 sec  (\d+)/(\d+)  )")))
+        << r.err;
+    EXPECT_EQ(std::stoull(m[2]), size % (1ull << 32));
+    EXPECT_GT(std::stoull(m[1]), 0u);
+}
+
 } // namespace
 } // namespace corvida

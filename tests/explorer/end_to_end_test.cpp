@@ -232,3 +232,24 @@ TEST(ExploreEndToEnd, AbortingAnEndlessProgramLeavesNoRowAndTheNextRunStartsAfre
     EXPECT_EQ(wb.rep().size(), 18u);
     EXPECT_EQ(wb.par().size(), 2u);
 }
+
+TEST(ExploreEndToEnd, AbortingMidExplorationLeavesOnlyWholeRepLinesAndNoParRow) {
+    Workbench wb(kCountdown);
+    for (int p : {ICacheSize, ICacheLine, ICacheAssoc, SupplyVoltage})
+        wb.loader.grid().selectAll(p);
+    ExploreJob job(wb.loader);
+    ASSERT_TRUE(job.Start());
+    ASSERT_TRUE(eventually([&] { return wb.loader.done.load() >= 20; }));
+    job.Stop();
+    ASSERT_TRUE(eventually([&] { return !job.IsRunning(); }));
+    EXPECT_EQ(job.lastOutcome(), ExploreOutcome::Stopped);
+
+    const uint32_t done = wb.loader.done.load();
+    EXPECT_LT(done, wb.loader.total.load()) << "the stop came before the end";
+    const std::vector<std::string> rep = wb.rep();
+    ASSERT_GE(rep.size(), 2u);
+    EXPECT_LE(rep.size() - 1, done);
+    for (const std::string& line : rep)
+        EXPECT_EQ(line.size(), kRepLine);
+    EXPECT_EQ(wb.par().size(), 1u);
+}

@@ -262,11 +262,14 @@ TEST(Explore, UnrealisableFirstInstructionCacheLeavesNoParetoPoint) {
     EXPECT_TRUE(r.host.parRows.empty());
     EXPECT_EQ(r.host.done(), r.host.total());
     EXPECT_EQ(r.host.done(), 2u + 8u); // the merges find no pairs: every one has an empty side
-    // Every filter after the first finds an empty set; the exploration still runs to its end.
-    EXPECT_EQ(r.internalErrors.size(), 8u + 8u);
-    for (const std::string& e : r.internalErrors)
-        EXPECT_EQ(e, "c.points.size()");
+    // Every filter after the first finds an empty set; that is reported once, and the
+    // exploration still runs to its end.
+    EXPECT_EQ(r.internalErrors, std::vector<std::string>{"c.points.size()"});
     EXPECT_TRUE(r.explorer.clusters().empty());
+
+    // The next exploration reports it afresh.
+    EXPECT_EQ(r.explorer.Explore(), ExploreOutcome::Finished);
+    EXPECT_EQ(r.internalErrors.size(), 2u);
 }
 
 TEST(Explore, AnEmptyRowEndsAtOnceWithHeadersOnlyAndZeroCounters) {

@@ -105,6 +105,26 @@ TEST(Data, ReferenceBeforeDefinitionKeepsOneSymbol) {
     EXPECT_EQ(assembler.dataSeg()[12], 12); // known by then: stored at once
 }
 
+TEST(Data, ManySymbolsEachResolveToTheirOwnAddress) {
+    // Enough names to make the table grow many times while references to entries are held.
+    constexpr int kCount = 5000;
+    std::string source = testing::kEntryPoints + ".data\n";
+    for (int i = 0; i < kCount; ++i)
+        source += ".word w" + std::to_string(i) + "\n";
+    for (int i = 0; i < kCount; ++i)
+        source += "w" + std::to_string(i) + ":\n.byte " + std::to_string(i % 256) + "\n";
+    MipsAssembler assembler(65536, 64);
+    testing::Assembly run(assembler, source);
+    ASSERT_TRUE(run.ok) << run.error;
+    for (int i = 0; i < kCount; ++i) {
+        uint32_t word;
+        std::memcpy(&word, assembler.dataSeg() + 4 + 4 * i, 4);
+        uint32_t address = 4 + 4 * kCount + i;
+        ASSERT_EQ(word, address) << i;
+        ASSERT_EQ(assembler.dataSeg()[address], i % 256) << i;
+    }
+}
+
 TEST(Lines, StatementSplittingAndSkippedLines) {
     checkData({
         {".byte 1; .byte 2", {1, 2}, 6},             // also the last line without its line feed

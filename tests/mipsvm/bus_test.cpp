@@ -125,3 +125,26 @@ TEST(Bus, WholeWordPlainSendAgreesWithChunkByChunkEncoding) {
         }
     }
 }
+
+// Sending a whole word must count and leave the lines exactly as encoding its chunks one by one.
+TEST(LineGroup, WordSendMatchesChunkByChunkEncoding) {
+    for (corvida::BusCode code : {corvida::Bi, corvida::Gr, corvida::In}) {
+        for (uint32_t width : {4u, 8u, 16u, 32u}) {
+            SCOPED_TRACE(testing::Message() << "code " << code << " width " << width);
+            corvida::LineGroup whole, chunked;
+            whole.configure(width, code);
+            chunked.configure(width, code);
+            uint32_t value = 0x9E3779B9u;
+            for (int i = 0; i < 2000; ++i) {
+                // Mostly nearby addresses, sometimes a far jump or a complement.
+                value = i % 7 == 0 ? ~value : i % 5 == 0 ? value * 2654435761u : value + 4;
+                uint32_t expected = 0;
+                for (uint32_t k = 0; k < 32 / width; ++k)
+                    expected += chunked.encode((value >> (k * width)) & chunked.mask);
+                ASSERT_EQ(whole.send(value), expected) << i;
+                ASSERT_EQ(whole.last, chunked.last) << i;
+                ASSERT_EQ(whole.inverted, chunked.inverted) << i;
+            }
+        }
+    }
+}
