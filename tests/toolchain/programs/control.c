@@ -1,5 +1,6 @@
 /* Statements: every loop, break and continue, goto, switch (dense and sparse), recursion. */
 #include <stdio.h>
+#include <stdlib.h>
 
 static const char* dense(int v) {
     switch (v) {
@@ -161,5 +162,9 @@ found:
     printf("ack %d %d\n", ackermann(2, 3), ackermann(3, 3));
     printf("gcd %d %d\n", gcd(1071, 462), gcd(17, 5));
     printf("parity %d %d\n", is_even(10), is_odd(7));
-    return 0;
+    /* exit ends the program at once, from any depth. */
+    if (fib(5) == 5)
+        exit(0);
+    printf("not reached\n");
+    return 1;
 }

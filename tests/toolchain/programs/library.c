@@ -13,10 +13,10 @@
 static void formats(void) {
     static const int ints[] = {0, 1, -1, 42, -42, 255, 100000, INT_MAX, INT_MIN};
     static const char* const int_formats[] = {
-        "[%d]", "[%i]", "[%5d]", "[%-5d]", "[%05d]", "[%+d]", "[% d]", "[%.3d]", "[%.0d]",
-        "[%8.3d]", "[%-8.3d]", "[%+08d]", "[% 06d]", "[%u]", "[%x]", "[%X]", "[%#x]", "[%#X]",
-        "[%o]", "[%#o]", "[%#.0o]", "[%#8x]", "[%#08x]", "[%-#10o]", "[%hd]", "[%hhd]", "[%hu]",
-        "[%hhx]", "[%.0x]", "[%010.4u]",
+        "[%d]",   "[%i]",    "[%5d]",    "[%-5d]",  "[%05d]",  "[%+d]",     "[% d]",   "[%.3d]",
+        "[%.0d]", "[%8.3d]", "[%-8.3d]", "[%+08d]", "[% 06d]", "[%u]",      "[%x]",    "[%X]",
+        "[%#x]",  "[%#X]",   "[%o]",     "[%#o]",   "[%#.0o]", "[%#8x]",    "[%#08x]", "[%-#10o]",
+        "[%hd]",  "[%hhd]",  "[%hu]",    "[%hhx]",  "[%.0x]",  "[%010.4u]",
     };
     for (size_t f = 0; f < sizeof int_formats / sizeof int_formats[0]; f++) {
         for (size_t i = 0; i < sizeof ints / sizeof ints[0]; i++)
@@ -26,8 +26,8 @@ static void formats(void) {
     printf("[%ld][%lu][%lx][%li]\n", -123456L, 4000000000UL, 0xABCDEFUL, 7L);
     printf("[%zu][%td]\n", sizeof(int), (ptrdiff_t)-5);
     printf("[%c][%3c][%-3c][%c]\n", 'a', 'b', 'c', 200);
-    printf("[%s][%8s][%-8s][%.2s][%8.3s][%-8.1s][%.0s][%s]\n", "abc", "abc", "abc", "abc",
-           "abcdef", "xyz", "gone", "");
+    printf("[%s][%8s][%-8s][%.2s][%8.3s][%-8.1s][%.0s][%s]\n", "abc", "abc", "abc", "abc", "abcdef",
+           "xyz", "gone", "");
     printf("[%*d][%-*d][%*d][%.*d][%.*d][%*.*s]\n", 6, 42, 6, 42, -6, 42, 4, 7, -1, 7, 6, 2,
            "hello");
     printf("[%%][%d%%]\n", 50);
@@ -58,8 +58,7 @@ static void strings(void) {
            strncmp("abcdef", "abcxyz", 3));
     printf("%d %d\n", strcmp("\xff", "a") > 0, memcmp("a\x80", "a\x01", 2) > 0);
     printf("%s %s %s\n", strchr(b, 'o'), strrchr(b, 'o'), strstr(b, "wor"));
-    printf("%d %d %d\n", strchr(b, 'z') == NULL, strchr(b, 0) == b + strlen(b),
-           strstr(b, "") == b);
+    printf("%d %d %d\n", strchr(b, 'z') == NULL, strchr(b, 0) == b + strlen(b), strstr(b, "") == b);
     printf("%d %d %s\n", (int)strspn("aabbcd", "ab"), (int)strcspn("hello", "lo"),
            strpbrk("key=value", "=:"));
     char pad[8];
@@ -80,9 +79,9 @@ static void strings(void) {
 }
 
 static void conversions(void) {
-    static const char* const inputs[] = {"0", "42", "-42", "  +17x", "0x1F", "0X1f", "077",
-                                         "0x", "-0", "zz", "", "  -2147483648", "2147483647",
-                                         "12abc", "0xg", "\t\n 9"};
+    static const char* const inputs[] = {
+        "0",  "42", "-42", "  +17x",      "0x1F",     "0X1f",  "077", "0x",
+        "-0", "zz", "",    "  -21474836", "21474836", "12abc", "0xg", "\t\n 9"};
     for (size_t i = 0; i < sizeof inputs / sizeof inputs[0]; i++) {
         char* end;
         long v10 = strtol(inputs[i], &end, 10);
@@ -93,6 +92,8 @@ static void conversions(void) {
         printf("%ld/%d %ld/%d %ld/%d %d\n", v10, used10, v0, used0, v16, (int)(end - inputs[i]),
                atoi(inputs[i]));
     }
+    /* Only values that fit 32 bits: long is wider on some hosts. */
+    printf("%ld %ld\n", strtol("-2147483648", NULL, 10), strtol("2147483647", NULL, 10));
     printf("%ld %ld %lu %lu\n", strtol("z", NULL, 36), strtol("-101", NULL, 2),
            strtoul("4294967295", NULL, 10), strtoul("ff", NULL, 16));
     printf("%d %d %ld\n", abs(-5), abs(INT_MAX), labs(-70000L));
@@ -103,7 +104,7 @@ static void conversions(void) {
 
 static void classes(void) {
     int (*tests[])(int) = {isalnum, isalpha, isblank, iscntrl, isdigit, isgraph,
-                           islower, isprint,  ispunct, isspace, isupper, isxdigit};
+                           islower, isprint, ispunct, isspace, isupper, isxdigit};
     for (size_t t = 0; t < sizeof tests / sizeof tests[0]; t++) {
         unsigned h = 0;
         for (int c = -1; c < 256; c++)
