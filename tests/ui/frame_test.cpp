@@ -9,6 +9,7 @@
 #include "ui/result_window.h"
 
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -58,6 +59,22 @@ void waitUntil(const std::function<bool()>& condition) {
     while (!condition() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     QVERIFY(condition());
+}
+
+// Once a modal dialog of type T is up, hands it to `answer`, which closes it.
+template <class T> void whenModal(std::function<void(T*)> answer) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        answer(dialog);
+        // A dialog that did not take the answer yet (still busy starting up) gets it again.
+        if (!dialog->isVisible()) {
+            poll->stop();
+            poll->deleteLater();
+        }
+    });
+    poll->start(10);
 }
 
 QStringList windowTitles(QMdiArea* area) {
@@ -383,11 +400,59 @@ class FrameTest : public QObject {
         QVERIFY(!frame_->isVisible());
     }
 
+    void loadCommandAsksForACSource() {
+        QString quick = source("quick.s", kQuickProgram);
+        QStringList filters;
+        QString suffix;
+        auto answer = [&](bool accept) {
+            whenModal<QFileDialog>([&, accept](QFileDialog* dialog) {
+                filters = dialog->nameFilters();
+                suffix = dialog->defaultSuffix();
+                if (accept) {
+                    dialog->selectFile(quick);
+                    static_cast<QDialog*>(dialog)->accept();
+                } else {
+                    dialog->reject();
+                }
+            });
+        };
+        answer(false);
+        frame_->command(LoadApplicationCommand)->trigger();
+        QCOMPARE(filters.value(0), QString("C Source Files (*.c)"));
+        QCOMPARE(suffix, QString("c"));
+        QVERIFY(!frame_->isLoaded()); // cancelled: nothing happens
+        QVERIFY(frame_->loader().repPath().empty());
+
+        answer(true);
+        frame_->command(LoadApplicationCommand)->trigger();
+        QVERIFY(frame_->isLoaded());
+        QCOMPARE(frame_->paneText(3), QString("code/data=48/4 (byte) - quick.s"));
+
+        // Cancelling later keeps the earlier load usable.
+        answer(false);
+        frame_->command(LoadApplicationCommand)->trigger();
+        QVERIFY(enabled(SimulateCommand));
+    }
+
+    void staysResponsiveAndAbortsAnEndlessProgramFromTheMenu() {
+        QVERIFY(frame_->loadSource(source("endless.s", kEndlessProgram)));
+        frame_->jobTimer().setInterval(50); // the real timer, only faster
+        frame_->command(SimulateCommand)->trigger();
+        // The event loop keeps running while the job's thread spins in the program.
+        QTRY_VERIFY_WITH_TIMEOUT(frame_->seconds() >= 3, 10000);
+        QCOMPARE(frame_->paneText(1), QString("Simulating %1 sec").arg(frame_->seconds()));
+        QVERIFY(frame_->simulateJob().IsRunning());
+        frame_->command(AbortCommand)->trigger();
+        QCOMPARE(frame_->paneText(1), QString("Aborted!"));
+        waitUntil([this] { return !frame_->jobRunning(); });
+        QTest::qWait(150); // no tick after the abort
+        QCOMPARE(frame_->paneText(1), QString("Aborted!"));
+        QVERIFY(frame_->mdiArea()->subWindowList().isEmpty());
+    }
+
     void setParameterEditsTheLoadersGrid() {
         bool seen = false;
-        QTimer::singleShot(50, [&] {
-            auto* dialog = qobject_cast<ParameterDialog*>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
+        whenModal<ParameterDialog>([&](ParameterDialog* dialog) {
             seen = true;
             QTest::mouseClick(dialog->setAllButton(), Qt::LeftButton);
             QTest::mouseClick(dialog->okButton(), Qt::LeftButton);

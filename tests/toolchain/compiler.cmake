@@ -1,0 +1,17 @@
+# The C compiler: unit tests run in-process; programs go through GNU cpp, the compiler, the
+# assembler and the simulator.
+if(TARGET lcc_lib AND TARGET cpp_wrapper AND TARGET mipsasm AND TARGET mipsvm)
+  add_library(lcc_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/lcc/run_program.cpp)
+  target_include_directories(lcc_test_support PUBLIC ${CMAKE_CURRENT_LIST_DIR}/lcc)
+  target_link_libraries(lcc_test_support PUBLIC lcc_lib cpp_wrapper mipsasm mipsvm)
+  target_compile_definitions(lcc_test_support PRIVATE
+    CORVIDA_RUNTIME_HEADERS="${PROJECT_SOURCE_DIR}/runtime/include")
+
+  add_executable(lcc_run_c ${CMAKE_CURRENT_LIST_DIR}/lcc/run_c.cpp)
+  target_link_libraries(lcc_run_c PRIVATE lcc_test_support)
+endif()
+
+if(TARGET lcc_test_support)
+  corvida_add_test(lcc_tests ${CMAKE_CURRENT_LIST_DIR}/lcc/compiler_test.cpp)
+  target_link_libraries(lcc_tests PRIVATE lcc_test_support)
+endif()

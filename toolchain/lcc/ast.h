@@ -1,0 +1,161 @@
+// The syntax tree that the parser builds and the code generator walks.
+#pragma once
+
+#include "types.h"
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace corvida::lcc {
+
+struct Node;
+
+// Bytes of a static object's initial value, with the addresses it holds.
+struct Relocation {
+    int offset = 0;
+    struct Obj* target = nullptr; // object or function whose address is stored
+    int32_t addend = 0;
+};
+
+struct Obj {
+    std::string name;  // C name
+    std::string label; // assembly label (globals, static locals, functions, strings)
+    Type* type = nullptr;
+    SourcePos pos;
+    bool isLocal = false;
+    bool isFunction = false;
+    bool isStatic = false;
+    bool isDefined = false;   // function body or global definition seen
+    bool isTentative = false; // global declared without initialiser
+    bool addressTaken = false;
+    bool isParam = false;
+    bool isVolatile = false;
+    int paramWord = 0; // first argument word of a parameter
+
+    // Locals: where the code generator put it.
+    int reg = -1;   // register holding a register variable
+    int offset = 0; // stack offset
+    int useWeight = 0;
+
+    // Statics: initial value.
+    std::vector<uint8_t> init;
+    std::vector<Relocation> relocs;
+    bool hasInit = false;
+
+    // Functions.
+    std::vector<Obj*> params;
+    std::vector<Obj*> locals;
+    Node* body = nullptr;
+    bool isVariadic = false;
+    std::set<Obj*> refs; // statics and functions this one refers to
+    bool reachable = false;
+};
+
+enum class NodeKind {
+    // expressions
+    Num,
+    Var,
+    Add,
+    Sub,
+    Mul,
+    Div,
+    Mod,
+    BitAnd,
+    BitOr,
+    BitXor,
+    Shl,
+    Shr,
+    Eq,
+    Ne,
+    Lt,
+    Le,
+    LogAnd,
+    LogOr,
+    Not,
+    BitNot,
+    Neg,
+    Assign,
+    OpAssign,
+    PreInc,
+    PostInc,
+    Cond,
+    Comma,
+    Member,
+    Addr,
+    Deref,
+    Cast,
+    Call,
+    PtrAdd,
+    PtrSub,
+    PtrDiff,
+    VaStart,
+    VaArg,
+    MemZero,
+    StmtExpr,
+    // statements
+    Return,
+    If,
+    For,
+    DoWhile,
+    Switch,
+    Case,
+    Block,
+    Goto,
+    Label,
+    Break,
+    Continue,
+    ExprStmt,
+    Null
+};
+
+struct Node {
+    NodeKind kind = NodeKind::Null;
+    Type* type = nullptr; // expressions
+    SourcePos pos;
+
+    Node* lhs = nullptr;
+    Node* rhs = nullptr;
+    NodeKind op = NodeKind::Null; // OpAssign: the arithmetic operator
+
+    // Num
+    int32_t value = 0;
+    // Var
+    Obj* var = nullptr;
+    // Member
+    const Member* member = nullptr;
+    // PtrAdd/PtrSub/PtrDiff/PreInc/PostInc: element size
+    int scale = 1;
+
+    // Call
+    Node* callee = nullptr;
+    Type* funcType = nullptr;
+    std::vector<Node*> args;
+    Obj* retBuffer = nullptr; // struct results land here
+
+    // If / For / DoWhile / Cond / Switch
+    Node* cond = nullptr;
+    Node* then = nullptr;
+    Node* els = nullptr;
+    Node* init = nullptr;
+    Node* inc = nullptr;
+
+    // Block / StmtExpr
+    std::vector<Node*> body;
+
+    // Labels: break/continue targets, goto names
+    std::string labelName;
+    int breakLabel = -1;
+    int continueLabel = -1;
+    int label = -1; // Case / Label / Goto target
+
+    // Switch
+    std::vector<Node*> cases;
+    Node* defaultCase = nullptr;
+    int64_t caseLow = 0;
+    int64_t caseHigh = 0;
+};
+
+} // namespace corvida::lcc

@@ -1,0 +1,1819 @@
+#include "codegen.h"
+
+#include "diag.h"
+
+#include <algorithm>
+#include <map>
+
+namespace corvida::lcc {
+
+namespace {
+
+constexpr int kTemps[] = {8, 9, 10, 11, 12, 13, 14, 15, 24, 25};
+constexpr int kSaved[] = {16, 17, 18, 19, 20, 21, 22, 23, 30};
+constexpr int kMaxGenDepth = 1000;
+constexpr int kSp = 29;
+
+std::string reg(int r) {
+    return r == kSp ? "$sp" : "$" + std::to_string(r);
+}
+std::string num(int64_t v) {
+    return std::to_string(static_cast<int32_t>(v));
+}
+std::string label(int l) {
+    return "L." + std::to_string(l);
+}
+
+bool isPow2(int64_t v) {
+    return v > 0 && (v & (v - 1)) == 0;
+}
+int log2of(int64_t v) {
+    int n = 0;
+    while ((int64_t{1} << n) < v)
+        ++n;
+    return n;
+}
+
+struct Val {
+    int reg = -1;
+    bool owned = false;
+};
+
+// A memory operand: sym + off + base register, or a register variable.
+struct Addr {
+    int base = -1;
+    bool owned = false;
+    std::string sym;
+    int32_t off = 0;
+    bool frameRel = false; // offset counts from the caller's stack pointer (incoming arguments)
+    int varReg = -1;
+};
+
+bool isStructLike(const Type* t) {
+    return t->kind == TypeKind::Struct || t->kind == TypeKind::Union;
+}
+
+class Gen {
+  public:
+    Gen(Program& prog, Obj* fn, CodegenOutput& out) : prog_(prog), fn_(fn), out_(out) {}
+    void run(const std::vector<std::string>& extra);
+
+  private:
+    Program& prog_;
+    Obj* fn_;
+    CodegenOutput& out_;
+    std::vector<std::string> body_;
+    bool busy_[32] = {};
+    bool savedUsed_[32] = {};
+    bool isLeaf_ = true;
+    int maxArgWords_ = 0;
+    int outArea_ = 0;
+    int localsEnd_ = 0;
+    int spillTop_ = 0;
+    int spillMax_ = 0;
+    int retLabel_ = 0;
+    int depth_ = 0;
+    SourcePos pos_;
+
+    struct Depth {
+        Gen& g;
+        Depth(Gen& gen, const SourcePos& pos) : g(gen) {
+            g.pos_ = pos;
+            if (++g.depth_ > kMaxGenDepth) errorAt(pos, "expression is too complex");
+        }
+        ~Depth() { --g.depth_; }
+    };
+
+    // emission
+    void emit(const std::string& s) { body_.push_back(s); }
+    void ins(const std::string& op, const std::string& a) { emit(op + " " + a); }
+    void ins(const std::string& op, const std::string& a, const std::string& b) {
+        emit(op + " " + a + "," + b);
+    }
+    void ins(const std::string& op, const std::string& a, const std::string& b,
+             const std::string& c) {
+        emit(op + " " + a + "," + b + "," + c);
+    }
+    void place(int l) { emit(label(l) + ":"); }
+    void jump(int l) { ins("b", label(l)); }
+
+    // registers
+    int allocTemp();
+    void release(const Val& v) {
+        if (v.owned) busy_[v.reg] = false;
+    }
+    void release(const Addr& a) {
+        if (a.owned) busy_[a.base] = false;
+    }
+    Val ownedCopy(Val v); // a temp that may be overwritten
+    int freeTempCount() const;
+    int spillSlot();
+    std::string spillOperand(int off) const { return num(off) + "($sp)"; }
+
+    // analysis
+    void scan(Node* n, int loopDepth);
+    void assignStorage();
+
+    // memory
+    std::string operand(const Addr& a) const;
+    Addr addressOf(Node* lv);
+    Addr pointerTarget(Node* p);
+    void load(int dst, const Addr& a, const Type* t);
+    void store(int src, const Addr& a, const Type* t);
+    void copyBytes(const Addr& dst, const Addr& src, int size);
+    void zeroBytes(const Addr& dst, int size);
+    Val loadBitField(const Addr& a, const Member* m);
+    void storeBitField(int src, const Addr& a, const Member* m);
+    Addr baseOnly(int r, bool owned) {
+        Addr a;
+        a.base = r;
+        a.owned = owned;
+        return a;
+    }
+    Addr stackAddr(Obj* v) const;
+
+    // expressions
+    Val gen(Node* n);
+    void genTo(Node* n, int dst);
+    void discard(Node* n);
+    void genBranch(Node* n, bool onTrue, int target);
+    Val genBinary(Node* n);
+    Val genCompare(Node* n);
+    Val genAssign(Node* n, bool wantValue);
+    Val genOpAssign(Node* n, bool wantValue);
+    Val genIncDec(Node* n, bool wantValue);
+    Val genCall(Node* n);
+    Val genCast(Node* n);
+    Val genCond(Node* n);
+    Val genLogical(Node* n);
+    Val genPtrArith(Node* n);
+    Val scaledIndex(Node* idx, int scale);
+    void arith(NodeKind k, bool isUnsigned, int dst, int l, Node* rhs);
+    void normalize(int r, const Type* t);
+    bool isSimple(Node* n) const;
+    static bool hasCall(Node* n, int depth = 0);
+    bool constOperand(Node* n, int32_t& v) const {
+        if (n->kind != NodeKind::Num) return false;
+        v = n->value;
+        return true;
+    }
+
+    // statements
+    void stmt(Node* n);
+    void genSwitch(Node* n);
+    void genReturn(Node* n);
+    bool lastIsReturn_ = false;
+};
+
+int Gen::allocTemp() {
+    for (int r : kTemps)
+        if (!busy_[r]) {
+            busy_[r] = true;
+            return r;
+        }
+    errorAt(pos_, "expression is too complex");
+}
+
+int Gen::freeTempCount() const {
+    int n = 0;
+    for (int r : kTemps)
+        n += !busy_[r];
+    return n;
+}
+
+Val Gen::ownedCopy(Val v) {
+    if (v.owned) return v;
+    int t = allocTemp();
+    ins("move", reg(t), reg(v.reg));
+    return Val{t, true};
+}
+
+int Gen::spillSlot() {
+    int off = localsEnd_ + spillTop_ * 4;
+    ++spillTop_;
+    spillMax_ = std::max(spillMax_, spillTop_);
+    return off;
+}
+
+bool Gen::hasCall(Node* n, int depth) {
+    if (!n || depth > kMaxGenDepth) return n != nullptr;
+    if (n->kind == NodeKind::Call) return true;
+    for (Node* k : {n->lhs, n->rhs, n->cond, n->then, n->els, n->init, n->inc})
+        if (hasCall(k, depth + 1)) return true;
+    for (Node* k : n->body)
+        if (hasCall(k, depth + 1)) return true;
+    return false;
+}
+
+// ---- analysis ----
+
+void Gen::scan(Node* n, int loopDepth) {
+    if (!n) return;
+    Depth d(*this, n->pos);
+    switch (n->kind) {
+    case NodeKind::Var:
+        if (n->var->isLocal) n->var->useWeight += loopDepth > 6 ? 1 << 18 : 1 << (3 * loopDepth);
+        break;
+    case NodeKind::Call: {
+        isLeaf_ = false;
+        int words = n->retBuffer ? 1 : 0;
+        for (Node* a : n->args)
+            words += (a->type->size + 3) / 4;
+        maxArgWords_ = std::max(maxArgWords_, words);
+        scan(n->callee, loopDepth);
+        for (Node* a : n->args)
+            scan(a, loopDepth);
+        return;
+    }
+    case NodeKind::For:
+    case NodeKind::DoWhile:
+        scan(n->init, loopDepth);
+        scan(n->cond, loopDepth + 1);
+        scan(n->inc, loopDepth + 1);
+        scan(n->then, loopDepth + 1);
+        return;
+    case NodeKind::Switch:
+        scan(n->cond, loopDepth);
+        scan(n->then, loopDepth);
+        return;
+    default: break;
+    }
+    for (Node* k : {n->lhs, n->rhs, n->cond, n->then, n->els, n->init, n->inc})
+        scan(k, loopDepth);
+    for (Node* k : n->body)
+        scan(k, loopDepth);
+}
+
+bool regCandidate(const Obj* v) {
+    return !v->addressTaken && !v->isVolatile && !v->isStatic && isScalar(v->type) &&
+           v->type->kind != TypeKind::Array;
+}
+
+void Gen::assignStorage() {
+    // Registers for the most used scalar locals whose address is never taken.
+    std::vector<Obj*> cands;
+    for (Obj* v : fn_->locals)
+        if (regCandidate(v) && v->useWeight > 0) cands.push_back(v);
+    std::stable_sort(cands.begin(), cands.end(),
+                     [](Obj* a, Obj* b) { return a->useWeight > b->useWeight; });
+    std::vector<int> pool;
+    if (isLeaf_ && !fn_->isVariadic) {
+        // A leaf function keeps register parameters in their argument registers and may use
+        // the other argument registers for locals.
+        bool argFree[4] = {true, true, true, true};
+        for (Obj* p : fn_->params)
+            if (p->paramWord < 4 && regCandidate(p) && p->useWeight > 0) {
+                p->reg = 4 + p->paramWord;
+                argFree[p->paramWord] = false;
+            }
+        if (isStructLike(fn_->type->base)) argFree[0] = false;
+        for (int i = 0; i < 4; ++i)
+            if (argFree[i]) pool.push_back(4 + i);
+    }
+    for (int r : kSaved)
+        pool.push_back(r);
+    size_t next = 0;
+    for (Obj* v : cands) {
+        if (v->reg >= 0) continue;
+        if (next >= pool.size()) break;
+        v->reg = pool[next++];
+        if (v->reg >= 16) savedUsed_[v->reg] = true;
+    }
+    // Stack slots for everything else.
+    outArea_ = isLeaf_ ? 0 : std::max(4, maxArgWords_) * 4;
+    int off = outArea_;
+    for (Obj* v : fn_->locals) {
+        if (v->reg >= 0 || v->isParam) continue;
+        int al = std::max(1, v->type->align);
+        off = (off + al - 1) / al * al;
+        v->offset = off;
+        off += v->type->size;
+        if (off > (1 << 24)) errorAt(v->pos, "local variables are too large");
+    }
+    localsEnd_ = (off + 3) / 4 * 4;
+}
+
+// ---- memory ----
+
+std::string Gen::operand(const Addr& a) const {
+    if (a.frameRel) return num(a.off) + "+@F($sp)";
+    if (!a.sym.empty()) {
+        if (a.base >= 0) {
+            if (a.off == 0) return a.sym + "(" + reg(a.base) + ")";
+            return a.sym + (a.off > 0 ? "+" : "-") +
+                   std::to_string(a.off > 0 ? static_cast<int64_t>(a.off)
+                                            : -static_cast<int64_t>(a.off)) +
+                   "(" + reg(a.base) + ")";
+        }
+        return a.off == 0 ? a.sym : a.sym + "+" + num(a.off);
+    }
+    if (a.base >= 0) return num(a.off) + "(" + reg(a.base) + ")";
+    return num(a.off);
+}
+
+Addr Gen::stackAddr(Obj* v) const {
+    Addr a;
+    if (v->isParam) {
+        a.frameRel = true;
+        a.off = v->paramWord * 4;
+        a.base = kSp;
+    } else {
+        a.base = kSp;
+        a.off = v->offset;
+    }
+    return a;
+}
+
+// The memory that pointer expression p points to.
+Addr Gen::pointerTarget(Node* p) {
+    Depth d(*this, p->pos);
+    if (p->kind == NodeKind::Addr) return addressOf(p->lhs);
+    if ((p->kind == NodeKind::PtrAdd || p->kind == NodeKind::PtrSub) &&
+        p->rhs->kind == NodeKind::Num) {
+        Addr a = pointerTarget(p->lhs);
+        if (a.varReg >= 0) {
+            Val v = ownedCopy(Val{a.varReg, false});
+            a = baseOnly(v.reg, true);
+        }
+        int64_t delta = static_cast<int64_t>(p->rhs->value) * p->scale;
+        if (p->kind == NodeKind::PtrSub) delta = -delta;
+        a.off = static_cast<int32_t>(static_cast<uint32_t>(a.off) + static_cast<uint32_t>(delta));
+        return a;
+    }
+    if (p->kind == NodeKind::PtrAdd && p->lhs->kind == NodeKind::Addr &&
+        p->lhs->lhs->kind == NodeKind::Var && !p->lhs->lhs->var->isLocal) {
+        // global array indexed by a register: sym(index)
+        Val idx = scaledIndex(p->rhs, p->scale);
+        Addr a;
+        a.sym = p->lhs->lhs->var->label;
+        Val o = ownedCopy(idx);
+        a.base = o.reg;
+        a.owned = true;
+        return a;
+    }
+    if (p->kind == NodeKind::PtrAdd && p->lhs->kind == NodeKind::Addr &&
+        p->lhs->lhs->kind == NodeKind::Var && p->lhs->lhs->var->isLocal &&
+        p->lhs->lhs->var->reg < 0) {
+        // local array indexed by a register: off(sp + index)
+        Val idx = scaledIndex(p->rhs, p->scale);
+        Val o = ownedCopy(idx);
+        ins("addu", reg(o.reg), reg(o.reg), "$sp");
+        Addr a = stackAddr(p->lhs->lhs->var);
+        a.base = o.reg;
+        a.owned = true;
+        if (a.frameRel) {
+            // parameters are never arrays; keep the general path correct anyway
+            a.frameRel = false;
+            release(o);
+            Val v = gen(p);
+            return baseOnly(v.reg, v.owned);
+        }
+        return a;
+    }
+    Val v = gen(p);
+    return baseOnly(v.reg, v.owned);
+}
+
+Addr Gen::addressOf(Node* lv) {
+    Depth d(*this, lv->pos);
+    switch (lv->kind) {
+    case NodeKind::Var: {
+        Obj* v = lv->var;
+        if (v->isLocal && !v->isStatic) {
+            if (v->reg >= 0) {
+                Addr a;
+                a.varReg = v->reg;
+                return a;
+            }
+            return stackAddr(v);
+        }
+        Addr a;
+        a.sym = v->label;
+        return a;
+    }
+    case NodeKind::Deref: return pointerTarget(lv->lhs);
+    case NodeKind::Member: {
+        Addr a;
+        if (isStructLike(lv->lhs->type) &&
+            (lv->lhs->kind == NodeKind::Var || lv->lhs->kind == NodeKind::Deref ||
+             lv->lhs->kind == NodeKind::Member)) {
+            a = addressOf(lv->lhs);
+        } else {
+            Val v = gen(lv->lhs); // a struct value is its address
+            a = baseOnly(v.reg, v.owned);
+        }
+        a.off = static_cast<int32_t>(static_cast<uint32_t>(a.off) +
+                                     static_cast<uint32_t>(lv->member->offset));
+        return a;
+    }
+    default: {
+        // struct-valued expressions (calls, assignments, conditionals) yield their address
+        Val v = gen(lv);
+        return baseOnly(v.reg, v.owned);
+    }
+    }
+}
+
+void Gen::load(int dst, const Addr& a, const Type* t) {
+    if (a.varReg >= 0) {
+        if (dst != a.varReg) ins("move", reg(dst), reg(a.varReg));
+        return;
+    }
+    const char* op = "lw";
+    switch (t->size) {
+    case 1: op = t->isUnsigned ? "lbu" : "lb"; break;
+    case 2: op = t->isUnsigned ? "lhu" : "lh"; break;
+    default: break;
+    }
+    ins(op, reg(dst), operand(a));
+}
+
+void Gen::store(int src, const Addr& a, const Type* t) {
+    if (a.varReg >= 0) {
+        if (src != a.varReg) ins("move", reg(a.varReg), reg(src));
+        return;
+    }
+    const char* op = t->size == 1 ? "sb" : t->size == 2 ? "sh" : "sw";
+    ins(op, reg(src), operand(a));
+}
+
+void Gen::copyBytes(const Addr& dst, const Addr& src, int size) {
+    if (size > 64) {
+        // a loop over words: p = src, q = dst, end = src + words*4
+        int p = allocTemp(), q = allocTemp(), e = allocTemp(), t = allocTemp();
+        Addr s0 = src, d0 = dst;
+        ins("la", reg(p), operand(s0));
+        ins("la", reg(q), operand(d0));
+        int words = size / 4;
+        ins("addu", reg(e), reg(p), num(words * 4));
+        int top = prog_.newLabel();
+        place(top);
+        ins("lw", reg(t), "0(" + reg(p) + ")");
+        ins("sw", reg(t), "0(" + reg(q) + ")");
+        ins("addu", reg(p), reg(p), "4");
+        ins("addu", reg(q), reg(q), "4");
+        ins("bne", reg(p), reg(e), label(top));
+        for (int i = words * 4; i < size; ++i) {
+            ins("lbu", reg(t), num(i - words * 4) + "(" + reg(p) + ")");
+            ins("sb", reg(t), num(i - words * 4) + "(" + reg(q) + ")");
+        }
+        busy_[p] = busy_[q] = busy_[e] = busy_[t] = false;
+        return;
+    }
+    int t = allocTemp();
+    int i = 0;
+    while (i < size) {
+        int w = size - i >= 4 ? 4 : size - i >= 2 ? 2 : 1;
+        Addr s = src, d = dst;
+        s.off = static_cast<int32_t>(static_cast<uint32_t>(s.off) + static_cast<uint32_t>(i));
+        d.off = static_cast<int32_t>(static_cast<uint32_t>(d.off) + static_cast<uint32_t>(i));
+        const char* l = w == 4 ? "lw" : w == 2 ? "lhu" : "lbu";
+        const char* st = w == 4 ? "sw" : w == 2 ? "sh" : "sb";
+        ins(l, reg(t), operand(s));
+        ins(st, reg(t), operand(d));
+        i += w;
+    }
+    busy_[t] = false;
+}
+
+void Gen::zeroBytes(const Addr& dst, int size) {
+    if (size > 64) {
+        int p = allocTemp(), e = allocTemp();
+        ins("la", reg(p), operand(dst));
+        int words = size / 4;
+        ins("addu", reg(e), reg(p), num(words * 4));
+        int top = prog_.newLabel();
+        place(top);
+        ins("sw", "$0", "0(" + reg(p) + ")");
+        ins("addu", reg(p), reg(p), "4");
+        ins("bne", reg(p), reg(e), label(top));
+        for (int i = words * 4; i < size; ++i)
+            ins("sb", "$0", num(i - words * 4) + "(" + reg(p) + ")");
+        busy_[p] = busy_[e] = false;
+        return;
+    }
+    int i = 0;
+    while (i < size) {
+        int w = size - i >= 4 ? 4 : size - i >= 2 ? 2 : 1;
+        Addr d = dst;
+        d.off = static_cast<int32_t>(static_cast<uint32_t>(d.off) + static_cast<uint32_t>(i));
+        ins(w == 4 ? "sw" : w == 2 ? "sh" : "sb", "$0", operand(d));
+        i += w;
+    }
+}
+
+Val Gen::loadBitField(const Addr& a, const Member* m) {
+    int t = allocTemp();
+    Type unit = *m->type;
+    load(t, a, m->type);
+    int unitBits = m->type->size * 8;
+    // move the field to the top of the word, then shift it down with the right extension
+    int left = 32 - unitBits + (unitBits - m->bitOffset - m->bitWidth);
+    if (m->type->size < 4) {
+        // load sign- or zero-extended the unit; place the unit's bits at the top first
+        left = 32 - m->bitOffset - m->bitWidth;
+    }
+    if (left > 0) ins("sll", reg(t), reg(t), num(left));
+    int right = 32 - m->bitWidth;
+    if (right > 0)
+        ins(m->type->isUnsigned || m->type->kind == TypeKind::Bool ? "srl" : "sra", reg(t), reg(t),
+            num(right));
+    (void)unit;
+    return Val{t, true};
+}
+
+void Gen::storeBitField(int src, const Addr& a, const Member* m) {
+    int u = allocTemp(), s = allocTemp();
+    load(u, a, m->type);
+    uint32_t mask = m->bitWidth == 32 ? 0xffffffffu : ((1u << m->bitWidth) - 1u);
+    ins("and", reg(s), reg(src), num(static_cast<int32_t>(mask)));
+    if (m->bitOffset) ins("sll", reg(s), reg(s), num(m->bitOffset));
+    ins("and", reg(u), reg(u), num(static_cast<int32_t>(~(mask << m->bitOffset))));
+    ins("or", reg(u), reg(u), reg(s));
+    store(u, a, m->type);
+    busy_[u] = busy_[s] = false;
+}
+
+// ---- expressions ----
+
+bool Gen::isSimple(Node* n) const {
+    return n->kind == NodeKind::Num ||
+           (n->kind == NodeKind::Var && n->var->isLocal && n->var->reg >= 0);
+}
+
+void Gen::normalize(int r, const Type* t) {
+    switch (t->kind) {
+    case TypeKind::Bool: ins("sltu", reg(r), "$0", reg(r)); break;
+    case TypeKind::Char:
+        if (t->isUnsigned) {
+            ins("and", reg(r), reg(r), "255");
+        } else {
+            ins("sll", reg(r), reg(r), "24");
+            ins("sra", reg(r), reg(r), "24");
+        }
+        break;
+    case TypeKind::Short:
+        if (t->isUnsigned) {
+            ins("and", reg(r), reg(r), "65535");
+        } else {
+            ins("sll", reg(r), reg(r), "16");
+            ins("sra", reg(r), reg(r), "16");
+        }
+        break;
+    default: break;
+    }
+}
+
+void Gen::genTo(Node* n, int dst) {
+    Depth d(*this, n->pos);
+    if (n->kind == NodeKind::Num) {
+        if (n->value == 0)
+            ins("move", reg(dst), "$0");
+        else
+            ins("la", reg(dst), num(n->value));
+        return;
+    }
+    Val v = gen(n);
+    if (v.reg != dst) ins("move", reg(dst), reg(v.reg));
+    release(v);
+}
+
+Val Gen::gen(Node* n) {
+    Depth d(*this, n->pos);
+    switch (n->kind) {
+    case NodeKind::Num: {
+        int t = allocTemp();
+        if (n->value == 0)
+            ins("move", reg(t), "$0");
+        else
+            ins("la", reg(t), num(n->value));
+        return Val{t, true};
+    }
+    case NodeKind::Var:
+    case NodeKind::Deref:
+    case NodeKind::Member: {
+        if (n->kind == NodeKind::Var && n->var->isLocal && !n->var->isStatic && n->var->reg >= 0)
+            return Val{n->var->reg, false};
+        Addr a = addressOf(n);
+        if (isStructLike(n->type) || n->type->kind == TypeKind::Array ||
+            n->type->kind == TypeKind::Func) {
+            if (a.base >= 0 && a.owned && a.off == 0 && a.sym.empty() && !a.frameRel)
+                return Val{a.base, true};
+            release(a);
+            int t = allocTemp();
+            ins("la", reg(t), operand(a));
+            return Val{t, true};
+        }
+        if (n->kind == NodeKind::Member && n->member->isBitField) {
+            release(a);
+            Val v = loadBitField(a, n->member);
+            return v;
+        }
+        release(a);
+        int t = allocTemp();
+        load(t, a, n->type);
+        return Val{t, true};
+    }
+    case NodeKind::Addr: {
+        Node* x = n->lhs;
+        if (x->kind == NodeKind::Var && x->var->isFunction) {
+            int t = allocTemp();
+            ins("la", reg(t), x->var->label);
+            return Val{t, true};
+        }
+        Addr a = addressOf(x);
+        if (a.varReg >= 0) errorAt(n->pos, "internal: address of a register variable");
+        if (a.base >= 0 && a.owned && a.off == 0 && a.sym.empty() && !a.frameRel)
+            return Val{a.base, true};
+        release(a);
+        int t = allocTemp();
+        ins("la", reg(t), operand(a));
+        return Val{t, true};
+    }
+    case NodeKind::Add:
+    case NodeKind::Sub:
+    case NodeKind::Mul:
+    case NodeKind::Div:
+    case NodeKind::Mod:
+    case NodeKind::BitAnd:
+    case NodeKind::BitOr:
+    case NodeKind::BitXor:
+    case NodeKind::Shl:
+    case NodeKind::Shr: return genBinary(n);
+    case NodeKind::Eq:
+    case NodeKind::Ne:
+    case NodeKind::Lt:
+    case NodeKind::Le: return genCompare(n);
+    case NodeKind::LogAnd:
+    case NodeKind::LogOr: return genLogical(n);
+    case NodeKind::Not: {
+        Val v = gen(n->lhs);
+        release(v);
+        int t = allocTemp();
+        ins("sltiu", reg(t), reg(v.reg), "1");
+        return Val{t, true};
+    }
+    case NodeKind::Neg: {
+        Val v = gen(n->lhs);
+        release(v);
+        int t = allocTemp();
+        ins("subu", reg(t), "$0", reg(v.reg));
+        return Val{t, true};
+    }
+    case NodeKind::BitNot: {
+        Val v = gen(n->lhs);
+        release(v);
+        int t = allocTemp();
+        ins("not", reg(t), reg(v.reg));
+        return Val{t, true};
+    }
+    case NodeKind::Cast: return genCast(n);
+    case NodeKind::Assign: return genAssign(n, true);
+    case NodeKind::OpAssign: return genOpAssign(n, true);
+    case NodeKind::PreInc:
+    case NodeKind::PostInc: return genIncDec(n, true);
+    case NodeKind::Cond: return genCond(n);
+    case NodeKind::Comma: discard(n->lhs); return gen(n->rhs);
+    case NodeKind::Call: return genCall(n);
+    case NodeKind::PtrAdd:
+    case NodeKind::PtrSub:
+    case NodeKind::PtrDiff: return genPtrArith(n);
+    case NodeKind::VaStart: {
+        int words = 0;
+        for (Obj* p : fn_->params)
+            words = std::max(words, p->paramWord + (p->type->size + 3) / 4);
+        if (isStructLike(fn_->type->base) && words == 0) words = 1;
+        int t = allocTemp();
+        ins("la", reg(t), num(words * 4) + "+@F($sp)");
+        Addr a = addressOf(n->lhs);
+        store(t, a, n->lhs->type);
+        release(a);
+        return Val{t, true};
+    }
+    case NodeKind::MemZero: {
+        Addr a = stackAddr(n->var);
+        zeroBytes(a, n->var->type->size);
+        return Val{0, false};
+    }
+    default: errorAt(n->pos, "internal: unexpected expression");
+    }
+}
+
+void Gen::discard(Node* n) {
+    if (!n) return;
+    Depth d(*this, n->pos);
+    switch (n->kind) {
+    case NodeKind::Assign: release(genAssign(n, false)); return;
+    case NodeKind::OpAssign: release(genOpAssign(n, false)); return;
+    case NodeKind::PreInc:
+    case NodeKind::PostInc: release(genIncDec(n, false)); return;
+    case NodeKind::Comma:
+        discard(n->lhs);
+        discard(n->rhs);
+        return;
+    case NodeKind::Cast:
+        if (n->type->kind == TypeKind::Void) {
+            discard(n->lhs);
+            return;
+        }
+        break;
+    case NodeKind::Cond: {
+        int lElse = prog_.newLabel(), lEnd = prog_.newLabel();
+        genBranch(n->cond, false, lElse);
+        discard(n->then);
+        jump(lEnd);
+        place(lElse);
+        discard(n->els);
+        place(lEnd);
+        return;
+    }
+    case NodeKind::Num:
+    case NodeKind::Var: return;
+    default: break;
+    }
+    release(gen(n));
+}
+
+// dst = l op rhs, using the immediate forms for constants.
+void Gen::arith(NodeKind k, bool isUnsigned, int dst, int l, Node* rhs) {
+    int32_t c = 0;
+    bool isConst = constOperand(rhs, c);
+    auto rhsReg = [&]() -> Val {
+        if (isConst) {
+            int t = allocTemp();
+            ins("la", reg(t), num(c));
+            return Val{t, true};
+        }
+        return gen(rhs);
+    };
+    switch (k) {
+    case NodeKind::Add:
+        if (isConst) {
+            ins("addu", reg(dst), reg(l), num(c));
+            return;
+        }
+        break;
+    case NodeKind::Sub:
+        if (isConst) {
+            ins("addu", reg(dst), reg(l), num(static_cast<int32_t>(0u - static_cast<uint32_t>(c))));
+            return;
+        }
+        break;
+    case NodeKind::Mul:
+        if (isConst && isPow2(c)) {
+            ins("sll", reg(dst), reg(l), num(log2of(c)));
+            return;
+        }
+        if (isConst && c == 0) {
+            ins("move", reg(dst), "$0");
+            return;
+        }
+        break;
+    case NodeKind::Div:
+        if (isConst && c == 1) {
+            if (dst != l) ins("move", reg(dst), reg(l));
+            return;
+        }
+        if (isConst && isUnsigned && isPow2(static_cast<uint32_t>(c))) {
+            ins("srl", reg(dst), reg(l), num(log2of(static_cast<uint32_t>(c))));
+            return;
+        }
+        break;
+    case NodeKind::Mod:
+        if (isConst && isUnsigned && isPow2(static_cast<uint32_t>(c))) {
+            ins("and", reg(dst), reg(l), num(static_cast<int32_t>(static_cast<uint32_t>(c) - 1)));
+            return;
+        }
+        break;
+    case NodeKind::BitAnd:
+    case NodeKind::BitOr:
+    case NodeKind::BitXor:
+    case NodeKind::Shl:
+    case NodeKind::Shr:
+        if (isConst) {
+            const char* op = k == NodeKind::BitAnd   ? "and"
+                             : k == NodeKind::BitOr  ? "or"
+                             : k == NodeKind::BitXor ? "xor"
+                             : k == NodeKind::Shl    ? "sll"
+                             : isUnsigned            ? "srl"
+                                                     : "sra";
+            int32_t v = (k == NodeKind::Shl || k == NodeKind::Shr) ? (c & 31) : c;
+            ins(op, reg(dst), reg(l), num(v));
+            return;
+        }
+        break;
+    default: break;
+    }
+    Val r = rhsReg();
+    std::string op;
+    switch (k) {
+    case NodeKind::Add: op = "addu"; break;
+    case NodeKind::Sub: op = "subu"; break;
+    case NodeKind::Mul: op = "mul"; break;
+    case NodeKind::Div: op = isUnsigned ? "divu" : "div"; break;
+    case NodeKind::Mod: op = isUnsigned ? "remu" : "rem"; break;
+    case NodeKind::BitAnd: op = "and"; break;
+    case NodeKind::BitOr: op = "or"; break;
+    case NodeKind::BitXor: op = "xor"; break;
+    case NodeKind::Shl: op = "sll"; break;
+    case NodeKind::Shr: op = isUnsigned ? "srl" : "sra"; break;
+    default: errorAt(rhs->pos, "internal: bad arithmetic");
+    }
+    ins(op, reg(dst), reg(l), reg(r.reg));
+    release(r);
+}
+
+Val Gen::genBinary(Node* n) {
+    Val l = gen(n->lhs);
+    int slot = -1;
+    if (!isSimple(n->rhs) && (hasCall(n->rhs) ? l.owned : freeTempCount() < 4)) {
+        // keep the left value in memory while the right side runs
+        if (!hasCall(n->rhs) || l.owned) {
+            slot = spillSlot();
+            ins("sw", reg(l.reg), spillOperand(slot));
+            release(l);
+        }
+    }
+    if (slot >= 0) {
+        Val r = gen(n->rhs);
+        int t = allocTemp();
+        ins("lw", reg(t), spillOperand(slot));
+        --spillTop_;
+        Node tmp;
+        tmp.kind = NodeKind::Var;
+        // r is already in a register: do the operation register to register
+        std::string op;
+        bool u = n->type->isUnsigned;
+        switch (n->kind) {
+        case NodeKind::Add: op = "addu"; break;
+        case NodeKind::Sub: op = "subu"; break;
+        case NodeKind::Mul: op = "mul"; break;
+        case NodeKind::Div: op = u ? "divu" : "div"; break;
+        case NodeKind::Mod: op = u ? "remu" : "rem"; break;
+        case NodeKind::BitAnd: op = "and"; break;
+        case NodeKind::BitOr: op = "or"; break;
+        case NodeKind::BitXor: op = "xor"; break;
+        case NodeKind::Shl: op = "sll"; break;
+        default: op = u ? "srl" : "sra"; break;
+        }
+        ins(op, reg(t), reg(t), reg(r.reg));
+        release(r);
+        return Val{t, true};
+    }
+    bool u = n->kind == NodeKind::Shr ? n->lhs->type->isUnsigned : n->type->isUnsigned;
+    // compute into the left temp when it is ours, else into a fresh one
+    if (l.owned) {
+        arith(n->kind, u, l.reg, l.reg, n->rhs);
+        return l;
+    }
+    // the right side is evaluated before the result register is taken
+    int32_t c;
+    if (constOperand(n->rhs, c)) {
+        int t = allocTemp();
+        arith(n->kind, u, t, l.reg, n->rhs);
+        return Val{t, true};
+    }
+    Val r = gen(n->rhs);
+    Node rn;
+    rn.kind = NodeKind::Null;
+    int t = r.owned ? r.reg : allocTemp();
+    std::string op;
+    switch (n->kind) {
+    case NodeKind::Add: op = "addu"; break;
+    case NodeKind::Sub: op = "subu"; break;
+    case NodeKind::Mul: op = "mul"; break;
+    case NodeKind::Div: op = u ? "divu" : "div"; break;
+    case NodeKind::Mod: op = u ? "remu" : "rem"; break;
+    case NodeKind::BitAnd: op = "and"; break;
+    case NodeKind::BitOr: op = "or"; break;
+    case NodeKind::BitXor: op = "xor"; break;
+    case NodeKind::Shl: op = "sll"; break;
+    default: op = u ? "srl" : "sra"; break;
+    }
+    ins(op, reg(t), reg(l.reg), reg(r.reg));
+    return Val{t, true};
+}
+
+Val Gen::genCompare(Node* n) {
+    bool u = n->lhs->type->isUnsigned || n->lhs->type->kind == TypeKind::Ptr;
+    Val l = gen(n->lhs);
+    int32_t c = 0;
+    bool isConst = constOperand(n->rhs, c);
+    Val r{};
+    if (!isConst) {
+        int slot = -1;
+        if (hasCall(n->rhs) && l.owned) {
+            slot = spillSlot();
+            ins("sw", reg(l.reg), spillOperand(slot));
+            release(l);
+        }
+        r = gen(n->rhs);
+        if (slot >= 0) {
+            int t = allocTemp();
+            ins("lw", reg(t), spillOperand(slot));
+            --spillTop_;
+            l = Val{t, true};
+        }
+    }
+    release(l);
+    release(r);
+    int t = allocTemp();
+    std::string lt = u ? "sltu" : "slt";
+    std::string lti = u ? "sltiu" : "slti";
+    switch (n->kind) {
+    case NodeKind::Eq:
+    case NodeKind::Ne:
+        if (isConst && c == 0) {
+            if (n->kind == NodeKind::Eq)
+                ins("sltiu", reg(t), reg(l.reg), "1");
+            else
+                ins("sltu", reg(t), "$0", reg(l.reg));
+            break;
+        }
+        if (isConst)
+            ins("xor", reg(t), reg(l.reg), num(c));
+        else
+            ins("xor", reg(t), reg(l.reg), reg(r.reg));
+        if (n->kind == NodeKind::Eq)
+            ins("sltiu", reg(t), reg(t), "1");
+        else
+            ins("sltu", reg(t), "$0", reg(t));
+        break;
+    case NodeKind::Lt:
+        if (isConst)
+            ins(lti, reg(t), reg(l.reg), num(c));
+        else
+            ins(lt, reg(t), reg(l.reg), reg(r.reg));
+        break;
+    case NodeKind::Le:
+        if (isConst && (u ? static_cast<uint32_t>(c) != 0xffffffffu : c != INT32_MAX)) {
+            ins(lti, reg(t), reg(l.reg), num(static_cast<int64_t>(c) + 1));
+            break;
+        }
+        if (isConst) {
+            ins("la", reg(t), "1"); // everything is <= the maximum
+            break;
+        }
+        ins(lt, reg(t), reg(r.reg), reg(l.reg));
+        ins("xor", reg(t), reg(t), "1");
+        break;
+    default: break;
+    }
+    return Val{t, true};
+}
+
+Val Gen::genLogical(Node* n) {
+    int t = allocTemp();
+    int lFalse = prog_.newLabel(), lEnd = prog_.newLabel();
+    busy_[t] = false; // free while the operands run; taken again for the result
+    genBranch(n, false, lFalse);
+    busy_[t] = true;
+    ins("la", reg(t), "1");
+    jump(lEnd);
+    place(lFalse);
+    ins("move", reg(t), "$0");
+    place(lEnd);
+    return Val{t, true};
+}
+
+Val Gen::genCond(Node* n) {
+    int lElse = prog_.newLabel(), lEnd = prog_.newLabel();
+    genBranch(n->cond, false, lElse);
+    if (n->type->kind == TypeKind::Void) {
+        discard(n->then);
+        jump(lEnd);
+        place(lElse);
+        discard(n->els);
+        place(lEnd);
+        return Val{0, false};
+    }
+    // the result register must survive both arms: take it first
+    int t = allocTemp();
+    busy_[t] = false;
+    Val a = gen(n->then);
+    busy_[t] = true;
+    if (a.reg != t) {
+        if (a.owned && a.reg != t) {
+            ins("move", reg(t), reg(a.reg));
+            release(a);
+        } else {
+            ins("move", reg(t), reg(a.reg));
+        }
+    }
+    jump(lEnd);
+    place(lElse);
+    busy_[t] = false;
+    Val b = gen(n->els);
+    busy_[t] = true;
+    if (b.reg != t) ins("move", reg(t), reg(b.reg));
+    if (b.reg != t) release(b);
+    place(lEnd);
+    return Val{t, true};
+}
+
+Val Gen::genCast(Node* n) {
+    Type* to = n->type;
+    Type* from = n->lhs->type;
+    if (to->kind == TypeKind::Void) {
+        discard(n->lhs);
+        return Val{0, false};
+    }
+    Val v = gen(n->lhs);
+    bool needs = false;
+    if (to->kind == TypeKind::Bool) {
+        needs = from->kind != TypeKind::Bool;
+    } else if (to->size < 4) {
+        if (from->size < to->size && isInteger(from))
+            needs = !(from->isUnsigned || !to->isUnsigned);
+        else if (from->size == to->size && isInteger(from))
+            needs = from->isUnsigned != to->isUnsigned;
+        else
+            needs = true;
+    }
+    if (!needs) return v;
+    Val t = ownedCopy(v);
+    if (t.reg != v.reg) release(v);
+    normalize(t.reg, to);
+    return t;
+}
+
+Val Gen::scaledIndex(Node* idx, int scale) {
+    Val v = gen(idx);
+    if (scale == 1) return v;
+    Val t = v.owned ? v : Val{allocTemp(), true};
+    if (isPow2(scale)) {
+        ins("sll", reg(t.reg), reg(v.reg), num(log2of(scale)));
+    } else {
+        int c = allocTemp();
+        ins("la", reg(c), num(scale));
+        ins("mul", reg(t.reg), reg(v.reg), reg(c));
+        busy_[c] = false;
+    }
+    return t;
+}
+
+Val Gen::genPtrArith(Node* n) {
+    if (n->kind == NodeKind::PtrDiff) {
+        Val l = gen(n->lhs);
+        int slot = -1;
+        if (hasCall(n->rhs) && l.owned) {
+            slot = spillSlot();
+            ins("sw", reg(l.reg), spillOperand(slot));
+            release(l);
+        }
+        Val r = gen(n->rhs);
+        if (slot >= 0) {
+            int t = allocTemp();
+            ins("lw", reg(t), spillOperand(slot));
+            --spillTop_;
+            l = Val{t, true};
+        }
+        release(l);
+        release(r);
+        int t = allocTemp();
+        ins("subu", reg(t), reg(l.reg), reg(r.reg));
+        if (n->scale > 1) {
+            if (isPow2(n->scale)) {
+                ins("sra", reg(t), reg(t), num(log2of(n->scale)));
+            } else {
+                int c = allocTemp();
+                ins("la", reg(c), num(n->scale));
+                ins("div", reg(t), reg(t), reg(c));
+                busy_[c] = false;
+            }
+        }
+        return Val{t, true};
+    }
+    int32_t c;
+    if (constOperand(n->rhs, c)) {
+        // fold into an address when the pointer is an object's address
+        if (n->lhs->kind == NodeKind::Addr) {
+            Node d;
+            d.kind = NodeKind::Deref;
+            Addr a = pointerTarget(n);
+            if (a.varReg < 0) {
+                if (a.base >= 0 && a.owned && a.off == 0 && a.sym.empty() && !a.frameRel)
+                    return Val{a.base, true};
+                release(a);
+                int t = allocTemp();
+                ins("la", reg(t), operand(a));
+                return Val{t, true};
+            }
+            release(a);
+        }
+        Val p = gen(n->lhs);
+        int64_t delta = static_cast<int64_t>(c) * n->scale;
+        if (n->kind == NodeKind::PtrSub) delta = -delta;
+        Val t = p.owned ? p : Val{allocTemp(), true};
+        ins("addu", reg(t.reg), reg(p.reg), num(delta));
+        return t;
+    }
+    Val p = gen(n->lhs);
+    int slot = -1;
+    if (hasCall(n->rhs) && p.owned) {
+        slot = spillSlot();
+        ins("sw", reg(p.reg), spillOperand(slot));
+        release(p);
+    }
+    Val i = scaledIndex(n->rhs, n->scale);
+    if (slot >= 0) {
+        int t = allocTemp();
+        ins("lw", reg(t), spillOperand(slot));
+        --spillTop_;
+        p = Val{t, true};
+    }
+    release(p);
+    release(i);
+    int t = allocTemp();
+    ins(n->kind == NodeKind::PtrAdd ? "addu" : "subu", reg(t), reg(p.reg), reg(i.reg));
+    return Val{t, true};
+}
+
+Val Gen::genAssign(Node* n, bool wantValue) {
+    Node* lv = n->lhs;
+    if (isStructLike(lv->type)) {
+        Val src = gen(n->rhs);
+        Addr dst = addressOf(lv);
+        copyBytes(dst, baseOnly(src.reg, false), lv->type->size);
+        release(src);
+        if (!wantValue) {
+            release(dst);
+            return Val{0, false};
+        }
+        if (dst.base >= 0 && dst.owned && dst.off == 0 && dst.sym.empty() && !dst.frameRel)
+            return Val{dst.base, true};
+        release(dst);
+        int t = allocTemp();
+        ins("la", reg(t), operand(dst));
+        return Val{t, true};
+    }
+    if (lv->kind == NodeKind::Var && lv->var->isLocal && !lv->var->isStatic && lv->var->reg >= 0) {
+        genTo(n->rhs, lv->var->reg);
+        return Val{lv->var->reg, false};
+    }
+    Val v = gen(n->rhs);
+    int slot = -1;
+    if (v.owned && hasCall(lv)) {
+        slot = spillSlot();
+        ins("sw", reg(v.reg), spillOperand(slot));
+        release(v);
+    }
+    Addr a = addressOf(lv);
+    if (slot >= 0) {
+        int t = allocTemp();
+        ins("lw", reg(t), spillOperand(slot));
+        --spillTop_;
+        v = Val{t, true};
+    }
+    if (lv->kind == NodeKind::Member && lv->member->isBitField) {
+        storeBitField(v.reg, a, lv->member);
+        release(a);
+        if (!wantValue) {
+            release(v);
+            return Val{0, false};
+        }
+        // the value of the assignment is the value the field now holds
+        Val t = ownedCopy(v);
+        if (t.reg != v.reg) release(v);
+        const Member* m = lv->member;
+        if (m->bitWidth < 32) {
+            ins("sll", reg(t.reg), reg(t.reg), num(32 - m->bitWidth));
+            ins(m->type->isUnsigned || m->type->kind == TypeKind::Bool ? "srl" : "sra", reg(t.reg),
+                reg(t.reg), num(32 - m->bitWidth));
+        }
+        return t;
+    }
+    store(v.reg, a, lv->type);
+    release(a);
+    if (!wantValue) {
+        release(v);
+        return Val{0, false};
+    }
+    return v;
+}
+
+Val Gen::genOpAssign(Node* n, bool wantValue) {
+    Node* lv = n->lhs;
+    Type* opType = n->inc ? n->inc->type : lv->type;
+    bool u = opType->isUnsigned;
+    if (n->op == NodeKind::Shr) u = opType->isUnsigned;
+    NodeKind k = n->op;
+    auto apply = [&](int dst, int cur) {
+        if (k == NodeKind::PtrAdd || k == NodeKind::PtrSub) {
+            int32_t c;
+            if (constOperand(n->rhs, c)) {
+                int64_t delta = static_cast<int64_t>(c) * n->scale;
+                if (k == NodeKind::PtrSub) delta = -delta;
+                ins("addu", reg(dst), reg(cur), num(delta));
+                return;
+            }
+            Val i = scaledIndex(n->rhs, n->scale);
+            ins(k == NodeKind::PtrAdd ? "addu" : "subu", reg(dst), reg(cur), reg(i.reg));
+            release(i);
+            return;
+        }
+        arith(k, u, dst, cur, n->rhs);
+    };
+    bool narrow = lv->type->size < 4 || lv->type->kind == TypeKind::Bool;
+    if (lv->kind == NodeKind::Var && lv->var->isLocal && !lv->var->isStatic && lv->var->reg >= 0) {
+        int r = lv->var->reg;
+        apply(r, r);
+        if (narrow) normalize(r, lv->type);
+        return Val{r, false};
+    }
+    Addr a = addressOf(lv);
+    bool bit = lv->kind == NodeKind::Member && lv->member->isBitField;
+    Val cur;
+    if (bit) {
+        cur = loadBitField(a, lv->member);
+    } else {
+        cur = Val{allocTemp(), true};
+        load(cur.reg, a, lv->type);
+    }
+    int slot = -1;
+    if (hasCall(n->rhs)) {
+        // the address and current value live in memory across the call
+        slot = spillSlot();
+        int slot2 = spillSlot();
+        ins("sw", reg(cur.reg), spillOperand(slot));
+        if (a.base >= 0 && a.owned) ins("sw", reg(a.base), spillOperand(slot2));
+        release(cur);
+        Val r = gen(n->rhs);
+        int c2 = allocTemp();
+        ins("lw", reg(c2), spillOperand(slot));
+        if (a.base >= 0 && a.owned) ins("lw", reg(a.base), spillOperand(slot2));
+        spillTop_ -= 2;
+        // operate register to register
+        Node fake;
+        cur = Val{c2, true};
+        std::string op;
+        if (k == NodeKind::PtrAdd || k == NodeKind::PtrSub) {
+            if (n->scale != 1) {
+                int s = allocTemp();
+                ins("la", reg(s), num(n->scale));
+                ins("mul", reg(r.reg), reg(r.reg), reg(s));
+                busy_[s] = false;
+            }
+            ins(k == NodeKind::PtrAdd ? "addu" : "subu", reg(c2), reg(c2), reg(r.reg));
+        } else {
+            switch (k) {
+            case NodeKind::Add: op = "addu"; break;
+            case NodeKind::Sub: op = "subu"; break;
+            case NodeKind::Mul: op = "mul"; break;
+            case NodeKind::Div: op = u ? "divu" : "div"; break;
+            case NodeKind::Mod: op = u ? "remu" : "rem"; break;
+            case NodeKind::BitAnd: op = "and"; break;
+            case NodeKind::BitOr: op = "or"; break;
+            case NodeKind::BitXor: op = "xor"; break;
+            case NodeKind::Shl: op = "sll"; break;
+            default: op = u ? "srl" : "sra"; break;
+            }
+            ins(op, reg(c2), reg(c2), reg(r.reg));
+        }
+        release(r);
+    } else {
+        apply(cur.reg, cur.reg);
+    }
+    (void)slot;
+    if (bit) {
+        storeBitField(cur.reg, a, lv->member);
+        const Member* m = lv->member;
+        if (wantValue && m->bitWidth < 32) {
+            ins("sll", reg(cur.reg), reg(cur.reg), num(32 - m->bitWidth));
+            ins(m->type->isUnsigned || m->type->kind == TypeKind::Bool ? "srl" : "sra",
+                reg(cur.reg), reg(cur.reg), num(32 - m->bitWidth));
+        }
+    } else {
+        if (narrow && wantValue) normalize(cur.reg, lv->type);
+        store(cur.reg, a, lv->type);
+    }
+    release(a);
+    if (!wantValue) {
+        release(cur);
+        return Val{0, false};
+    }
+    return cur;
+}
+
+Val Gen::genIncDec(Node* n, bool wantValue) {
+    Node* lv = n->lhs;
+    bool post = n->kind == NodeKind::PostInc;
+    bool narrow = lv->type->size < 4 || lv->type->kind == TypeKind::Bool;
+    if (lv->kind == NodeKind::Var && lv->var->isLocal && !lv->var->isStatic && lv->var->reg >= 0) {
+        int r = lv->var->reg;
+        Val old{};
+        if (post && wantValue) {
+            old = Val{allocTemp(), true};
+            ins("move", reg(old.reg), reg(r));
+        }
+        if (lv->type->kind == TypeKind::Bool)
+            ins("la", reg(r), n->scale > 0 ? "1" : "0");
+        else
+            ins("addu", reg(r), reg(r), num(n->scale));
+        if (narrow && lv->type->kind != TypeKind::Bool) normalize(r, lv->type);
+        if (post && wantValue) return old;
+        return Val{r, false};
+    }
+    Addr a = addressOf(lv);
+    bool bit = lv->kind == NodeKind::Member && lv->member->isBitField;
+    Val cur;
+    if (bit) {
+        cur = loadBitField(a, lv->member);
+    } else {
+        cur = Val{allocTemp(), true};
+        load(cur.reg, a, lv->type);
+    }
+    Val old{};
+    if (post && wantValue) {
+        old = Val{allocTemp(), true};
+        ins("move", reg(old.reg), reg(cur.reg));
+    }
+    if (lv->type->kind == TypeKind::Bool)
+        ins("la", reg(cur.reg), n->scale > 0 ? "1" : "0");
+    else
+        ins("addu", reg(cur.reg), reg(cur.reg), num(n->scale));
+    if (bit) {
+        storeBitField(cur.reg, a, lv->member);
+        const Member* m = lv->member;
+        if (wantValue && !post && m->bitWidth < 32) {
+            ins("sll", reg(cur.reg), reg(cur.reg), num(32 - m->bitWidth));
+            ins(m->type->isUnsigned || m->type->kind == TypeKind::Bool ? "srl" : "sra",
+                reg(cur.reg), reg(cur.reg), num(32 - m->bitWidth));
+        }
+    } else {
+        if (narrow && wantValue && !post) normalize(cur.reg, lv->type);
+        store(cur.reg, a, lv->type);
+    }
+    release(a);
+    if (!wantValue) {
+        release(cur);
+        return Val{0, false};
+    }
+    if (post) {
+        release(cur);
+        return old;
+    }
+    return cur;
+}
+
+Val Gen::genCall(Node* n) {
+    // Temporaries live across the call in spill slots.
+    std::vector<std::pair<int, int>> saved; // register, slot
+    for (int r : kTemps)
+        if (busy_[r]) {
+            int slot = spillSlot();
+            ins("sw", reg(r), spillOperand(slot));
+            saved.push_back({r, slot});
+            busy_[r] = false;
+        }
+
+    struct ArgPlan {
+        Node* node;
+        int word;
+        int words;
+        int slot = -1; // value (or struct address) parked in a spill slot
+    };
+    std::vector<ArgPlan> plan;
+    int word = n->retBuffer ? 1 : 0;
+    for (Node* a : n->args) {
+        int w = (a->type->size + 3) / 4;
+        plan.push_back(ArgPlan{a, word, w});
+        word += w;
+    }
+    bool direct = n->callee->kind == NodeKind::Addr && n->callee->lhs->kind == NodeKind::Var &&
+                  n->callee->lhs->var->isFunction;
+    int calleeSlot = -1;
+    // Arguments that make calls of their own run first, into spill slots.
+    for (ArgPlan& p : plan)
+        if (hasCall(p.node)) {
+            Val v = gen(p.node);
+            p.slot = spillSlot();
+            ins("sw", reg(v.reg), spillOperand(p.slot));
+            release(v);
+        }
+    if (!direct && hasCall(n->callee)) {
+        Val v = gen(n->callee);
+        calleeSlot = spillSlot();
+        ins("sw", reg(v.reg), spillOperand(calleeSlot));
+        release(v);
+    }
+    for (ArgPlan& p : plan) {
+        bool structArg = isStructLike(p.node->type);
+        if (!structArg) {
+            if (p.word < 4) {
+                if (p.slot >= 0)
+                    ins("lw", reg(4 + p.word), spillOperand(p.slot));
+                else
+                    genTo(p.node, 4 + p.word);
+            } else {
+                Val v;
+                if (p.slot >= 0) {
+                    v = Val{allocTemp(), true};
+                    ins("lw", reg(v.reg), spillOperand(p.slot));
+                } else {
+                    v = gen(p.node);
+                }
+                ins("sw", reg(v.reg), num(p.word * 4) + "($sp)");
+                release(v);
+            }
+            continue;
+        }
+        Val addr;
+        if (p.slot >= 0) {
+            addr = Val{allocTemp(), true};
+            ins("lw", reg(addr.reg), spillOperand(p.slot));
+        } else {
+            addr = gen(p.node);
+        }
+        int t = allocTemp();
+        for (int j = 0; j < p.words; ++j) {
+            int w = p.word + j;
+            std::string src = num(j * 4) + "(" + reg(addr.reg) + ")";
+            if (w < 4) {
+                ins("lw", reg(4 + w), src);
+            } else {
+                ins("lw", reg(t), src);
+                ins("sw", reg(t), num(w * 4) + "($sp)");
+            }
+        }
+        busy_[t] = false;
+        release(addr);
+    }
+    if (n->retBuffer) ins("la", "$4", num(n->retBuffer->offset) + "($sp)");
+    if (direct) {
+        ins("jal", n->callee->lhs->var->label);
+    } else {
+        int t = allocTemp();
+        if (calleeSlot >= 0)
+            ins("lw", reg(t), spillOperand(calleeSlot));
+        else
+            genTo(n->callee, t);
+        ins("jal", reg(t));
+        busy_[t] = false;
+    }
+    // release argument slots, then bring the temporaries back
+    for (ArgPlan& p : plan)
+        if (p.slot >= 0) --spillTop_;
+    if (calleeSlot >= 0) --spillTop_;
+    int result = -1;
+    if (n->type->kind != TypeKind::Void) {
+        for (auto& [r, slot] : saved)
+            busy_[r] = true;
+        result = allocTemp();
+        for (auto& [r, slot] : saved)
+            busy_[r] = false;
+        if (isStructLike(n->type))
+            ins("la", reg(result), num(n->retBuffer->offset) + "($sp)");
+        else
+            ins("move", reg(result), "$2");
+    }
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+        ins("lw", reg(it->first), spillOperand(it->second));
+        busy_[it->first] = true;
+        --spillTop_;
+    }
+    if (result < 0) return Val{0, false};
+    busy_[result] = true;
+    return Val{result, true};
+}
+
+void Gen::genBranch(Node* n, bool onTrue, int target) {
+    Depth d(*this, n->pos);
+    switch (n->kind) {
+    case NodeKind::Num:
+        if ((n->value != 0) == onTrue) jump(target);
+        return;
+    case NodeKind::Not: genBranch(n->lhs, !onTrue, target); return;
+    case NodeKind::LogAnd:
+    case NodeKind::LogOr: {
+        bool isAnd = n->kind == NodeKind::LogAnd;
+        if (isAnd != onTrue) {
+            // and/false or or/true: either side decides
+            genBranch(n->lhs, onTrue, target);
+            genBranch(n->rhs, onTrue, target);
+        } else {
+            int skip = prog_.newLabel();
+            genBranch(n->lhs, !onTrue, skip);
+            genBranch(n->rhs, onTrue, target);
+            place(skip);
+        }
+        return;
+    }
+    case NodeKind::Eq:
+    case NodeKind::Ne:
+    case NodeKind::Lt:
+    case NodeKind::Le: break;
+    default: {
+        Val v = gen(n);
+        ins(onTrue ? "bne" : "beq", reg(v.reg), "$0", label(target));
+        release(v);
+        return;
+    }
+    }
+    bool u = n->lhs->type->isUnsigned || n->lhs->type->kind == TypeKind::Ptr;
+    int32_t c = 0;
+    bool rConst = constOperand(n->rhs, c);
+    if (n->kind == NodeKind::Eq || n->kind == NodeKind::Ne) {
+        bool eq = (n->kind == NodeKind::Eq) == onTrue;
+        Val l = gen(n->lhs);
+        Val r;
+        if (rConst && c == 0) {
+            r = Val{0, false};
+        } else {
+            int slot = -1;
+            if (hasCall(n->rhs) && l.owned) {
+                slot = spillSlot();
+                ins("sw", reg(l.reg), spillOperand(slot));
+                release(l);
+            }
+            r = gen(n->rhs);
+            if (slot >= 0) {
+                int t = allocTemp();
+                ins("lw", reg(t), spillOperand(slot));
+                --spillTop_;
+                l = Val{t, true};
+            }
+        }
+        ins(eq ? "beq" : "bne", reg(l.reg), reg(r.reg), label(target));
+        release(l);
+        release(r);
+        return;
+    }
+    bool le = n->kind == NodeKind::Le;
+    // comparisons against zero use the single-register branches
+    if (!u && rConst && c == 0) {
+        Val l = gen(n->lhs);
+        const char* op = le ? (onTrue ? "blez" : "bgtz") : (onTrue ? "bltz" : "bgez");
+        ins(op, reg(l.reg), label(target));
+        release(l);
+        return;
+    }
+    int32_t lc = 0;
+    if (!u && constOperand(n->lhs, lc) && lc == 0) {
+        Val r = gen(n->rhs);
+        // 0 < r: r > 0; 0 <= r: r >= 0
+        const char* op = le ? (onTrue ? "bgez" : "bltz") : (onTrue ? "bgtz" : "blez");
+        ins(op, reg(r.reg), label(target));
+        release(r);
+        return;
+    }
+    Val l = gen(n->lhs);
+    int t;
+    bool branchIfSet; // the slt result is 1 when the comparison holds
+    if (rConst) {
+        if (le) {
+            bool atMax = u ? static_cast<uint32_t>(c) == 0xffffffffu : c == INT32_MAX;
+            if (atMax) {
+                release(l);
+                if (onTrue) jump(target);
+                return;
+            }
+            ++c;
+        }
+        release(l);
+        t = allocTemp();
+        ins(u ? "sltiu" : "slti", reg(t), reg(l.reg), num(c));
+        branchIfSet = true;
+    } else {
+        int slot = -1;
+        if (hasCall(n->rhs) && l.owned) {
+            slot = spillSlot();
+            ins("sw", reg(l.reg), spillOperand(slot));
+            release(l);
+        }
+        Val r = gen(n->rhs);
+        if (slot >= 0) {
+            int tt = allocTemp();
+            ins("lw", reg(tt), spillOperand(slot));
+            --spillTop_;
+            l = Val{tt, true};
+        }
+        release(l);
+        release(r);
+        t = allocTemp();
+        if (le) {
+            ins(u ? "sltu" : "slt", reg(t), reg(r.reg), reg(l.reg)); // r < l: not (l <= r)
+            branchIfSet = false;
+        } else {
+            ins(u ? "sltu" : "slt", reg(t), reg(l.reg), reg(r.reg));
+            branchIfSet = true;
+        }
+    }
+    ins(branchIfSet == onTrue ? "bne" : "beq", reg(t), "$0", label(target));
+    busy_[t] = false;
+}
+
+// ---- statements ----
+
+void Gen::genReturn(Node* n) {
+    if (n->lhs) {
+        Type* rt = fn_->type->base;
+        if (isStructLike(rt)) {
+            Val src = gen(n->lhs);
+            int p = allocTemp();
+            ins("lw", reg(p), "0+@F($sp)");
+            copyBytes(baseOnly(p, false), baseOnly(src.reg, false), rt->size);
+            ins("move", "$2", reg(p));
+            busy_[p] = false;
+            release(src);
+        } else if (rt->kind == TypeKind::Void) {
+            discard(n->lhs);
+        } else {
+            genTo(n->lhs, 2);
+        }
+    }
+    jump(retLabel_);
+}
+
+void Gen::genSwitch(Node* n) {
+    Val v = gen(n->cond);
+    Val sel = ownedCopy(v);
+    if (sel.reg != v.reg) release(v);
+    int dflt = n->defaultCase ? n->defaultCase->label : n->breakLabel;
+    int64_t count = 0, lo = INT64_MAX, hi = INT64_MIN;
+    for (Node* c : n->cases) {
+        count += c->caseHigh - c->caseLow + 1;
+        lo = std::min(lo, c->caseLow);
+        hi = std::max(hi, c->caseHigh);
+    }
+    int t = allocTemp();
+    if (count >= 4 && hi - lo + 1 <= 3 * count && hi - lo + 1 <= 4096) {
+        // jump table over lo..hi
+        int64_t range = hi - lo + 1;
+        DataRequest table;
+        table.label = label(prog_.newLabel());
+        std::vector<std::string> words(static_cast<size_t>(range), label(dflt));
+        for (Node* c : n->cases)
+            for (int64_t k = c->caseLow; k <= c->caseHigh; ++k)
+                words[static_cast<size_t>(k - lo)] = label(c->label);
+        table.words = std::move(words);
+        if (lo != 0) ins("addu", reg(sel.reg), reg(sel.reg), num(-lo));
+        ins("sltiu", reg(t), reg(sel.reg), num(range));
+        ins("beq", reg(t), "$0", label(dflt));
+        ins("sll", reg(sel.reg), reg(sel.reg), "2");
+        ins("lw", reg(t), table.label + "(" + reg(sel.reg) + ")");
+        ins("j", reg(t));
+        out_.data.push_back(std::move(table));
+    } else {
+        for (Node* c : n->cases) {
+            if (c->caseLow == c->caseHigh) {
+                if (c->caseLow == 0) {
+                    ins("beq", reg(sel.reg), "$0", label(c->label));
+                } else {
+                    ins("xor", reg(t), reg(sel.reg), num(c->caseLow));
+                    ins("beq", reg(t), "$0", label(c->label));
+                }
+            } else {
+                ins("addu", reg(t), reg(sel.reg), num(-c->caseLow));
+                ins("sltiu", reg(t), reg(t), num(c->caseHigh - c->caseLow + 1));
+                ins("bne", reg(t), "$0", label(c->label));
+            }
+        }
+        jump(dflt);
+    }
+    busy_[t] = false;
+    release(sel);
+    stmt(n->then);
+    place(n->breakLabel);
+}
+
+void Gen::stmt(Node* n) {
+    if (!n) return;
+    Depth d(*this, n->pos);
+    switch (n->kind) {
+    case NodeKind::Null: return;
+    case NodeKind::ExprStmt: discard(n->lhs); return;
+    case NodeKind::Block:
+        for (Node* s : n->body)
+            stmt(s);
+        return;
+    case NodeKind::If: {
+        int lElse = prog_.newLabel();
+        genBranch(n->cond, false, lElse);
+        stmt(n->then);
+        if (n->els) {
+            int lEnd = prog_.newLabel();
+            jump(lEnd);
+            place(lElse);
+            stmt(n->els);
+            place(lEnd);
+        } else {
+            place(lElse);
+        }
+        return;
+    }
+    case NodeKind::For: {
+        stmt(n->init);
+        int body = prog_.newLabel();
+        if (n->cond) genBranch(n->cond, false, n->breakLabel);
+        place(body);
+        stmt(n->then);
+        place(n->continueLabel);
+        stmt(n->inc);
+        if (n->cond)
+            genBranch(n->cond, true, body);
+        else
+            jump(body);
+        place(n->breakLabel);
+        return;
+    }
+    case NodeKind::DoWhile: {
+        int body = prog_.newLabel();
+        place(body);
+        stmt(n->then);
+        place(n->continueLabel);
+        genBranch(n->cond, true, body);
+        place(n->breakLabel);
+        return;
+    }
+    case NodeKind::Switch: genSwitch(n); return;
+    case NodeKind::Case:
+    case NodeKind::Label:
+        place(n->label);
+        stmt(n->then);
+        return;
+    case NodeKind::Break:
+    case NodeKind::Continue:
+    case NodeKind::Goto: jump(n->label); return;
+    case NodeKind::Return: genReturn(n); return;
+    default: discard(n); return;
+    }
+}
+
+void Gen::run(const std::vector<std::string>& extra) {
+    for (Obj* v : fn_->locals)
+        v->useWeight = 0;
+    scan(fn_->body, 0);
+    // parameters used anywhere count once more so that they win ties
+    assignStorage();
+    retLabel_ = prog_.newLabel();
+    pos_ = fn_->pos;
+    stmt(fn_->body);
+    // Frame: outgoing arguments, locals, spill slots, saved registers.
+    int off = localsEnd_ + spillMax_ * 4;
+    std::vector<std::pair<int, int>> saves;
+    if (!isLeaf_) saves.push_back({31, 0});
+    for (int r : kSaved)
+        if (savedUsed_[r]) saves.push_back({r, 0});
+    for (auto& s : saves) {
+        s.second = off;
+        off += 4;
+    }
+    int frame = (off + 7) / 8 * 8;
+    std::vector<std::string>& L = out_.lines;
+    L.push_back(fn_->label + ":");
+    if (frame) L.push_back("addu $sp,$sp," + num(-frame));
+    for (auto& [r, o] : saves)
+        L.push_back("sw " + reg(r) + "," + num(o) + "($sp)");
+    auto frameOp = [&](int k) { return num(frame + k) + "($sp)"; };
+    // Register arguments that live in memory go to their home slots in the caller's frame.
+    int namedWords = isStructLike(fn_->type->base) ? 1 : 0;
+    for (Obj* p : fn_->params)
+        namedWords = std::max(namedWords, p->paramWord + (p->type->size + 3) / 4);
+    if (fn_->isVariadic) {
+        for (int w = 0; w < 4; ++w)
+            L.push_back("sw $" + std::to_string(4 + w) + "," + frameOp(w * 4));
+    } else {
+        if (isStructLike(fn_->type->base)) L.push_back("sw $4," + frameOp(0));
+        for (Obj* p : fn_->params) {
+            if (p->reg >= 0) continue;
+            int words = (p->type->size + 3) / 4;
+            for (int w = p->paramWord; w < p->paramWord + words && w < 4; ++w)
+                L.push_back("sw $" + std::to_string(4 + w) + "," + frameOp(w * 4));
+        }
+    }
+    for (Obj* p : fn_->params) {
+        if (p->reg < 0 || p->reg == 4 + p->paramWord) continue;
+        if (p->paramWord < 4)
+            L.push_back("move " + reg(p->reg) + ",$" + std::to_string(4 + p->paramWord));
+        else
+            L.push_back("lw " + reg(p->reg) + "," + frameOp(p->paramWord * 4));
+        // a narrow parameter arrives promoted; it is already in range for its type
+    }
+    for (const std::string& s : extra)
+        L.push_back(s);
+    std::string fstr = std::to_string(frame);
+    for (std::string& s : body_) {
+        size_t at;
+        while ((at = s.find("@F")) != std::string::npos)
+            s.replace(at, 2, fstr);
+        L.push_back(std::move(s));
+    }
+    // drop a branch to the return label right before it
+    if (!L.empty() && L.back() == "b " + label(retLabel_)) L.pop_back();
+    L.push_back(label(retLabel_) + ":");
+    for (auto& [r, o] : saves)
+        L.push_back("lw " + reg(r) + "," + num(o) + "($sp)");
+    if (frame) L.push_back("addu $sp,$sp," + num(frame));
+    L.push_back("j $31");
+}
+
+} // namespace
+
+void generateFunction(Program& prog, Obj* fn, const std::vector<std::string>& extra,
+                      CodegenOutput& out) {
+    Gen g(prog, fn, out);
+    g.run(extra);
+}
+
+} // namespace corvida::lcc

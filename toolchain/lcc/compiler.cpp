@@ -1,0 +1,29 @@
+#include "compiler.h"
+
+#include "emit.h"
+#include "lexer.h"
+#include "parser.h"
+
+#include <new>
+
+namespace corvida::lcc {
+
+CompileResult compile(const std::string& source) {
+    CompileResult r;
+    try {
+        Program prog;
+        Lexer lexer(source, prog.fileNames);
+        std::vector<Token> tokens = lexer.tokenize();
+        SourcePos end = tokens.back().pos;
+        parseProgram(std::move(tokens), prog);
+        r.assembly = emitProgram(prog, end);
+        r.ok = true;
+    } catch (const CompileError& e) {
+        r.diagnostic = e.what();
+    } catch (const std::bad_alloc&) {
+        r.diagnostic = "<input>:1:1: error: out of memory";
+    }
+    return r;
+}
+
+} // namespace corvida::lcc

@@ -1,0 +1,16 @@
+// The compiler as a library: preprocessed C text in, assembly text or one diagnostic out.
+#pragma once
+
+#include <string>
+
+namespace corvida::lcc {
+
+struct CompileResult {
+    bool ok = false;
+    std::string assembly;
+    std::string diagnostic; // "file:line:col: error: text" when !ok
+};
+
+CompileResult compile(const std::string& preprocessedSource);
+
+} // namespace corvida::lcc

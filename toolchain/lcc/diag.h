@@ -1,0 +1,23 @@
+// Diagnostics: the first error ends the compilation and is reported as "file:line:col: error:
+// text".
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace corvida::lcc {
+
+struct SourcePos {
+    const std::string* file = nullptr; // interned file name from the line markers
+    int line = 1;
+    int col = 1;
+};
+
+class CompileError : public std::runtime_error {
+  public:
+    explicit CompileError(const std::string& text) : std::runtime_error(text) {}
+};
+
+[[noreturn]] void errorAt(const SourcePos& pos, const std::string& text);
+
+} // namespace corvida::lcc

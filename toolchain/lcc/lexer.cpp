@@ -1,0 +1,382 @@
+#include "lexer.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace corvida::lcc {
+
+namespace {
+
+constexpr std::array kKeywords = {"auto",
+                                  "break",
+                                  "case",
+                                  "char",
+                                  "const",
+                                  "continue",
+                                  "default",
+                                  "do",
+                                  "double",
+                                  "else",
+                                  "enum",
+                                  "extern",
+                                  "float",
+                                  "for",
+                                  "goto",
+                                  "if",
+                                  "inline",
+                                  "int",
+                                  "long",
+                                  "register",
+                                  "restrict",
+                                  "return",
+                                  "short",
+                                  "signed",
+                                  "sizeof",
+                                  "static",
+                                  "struct",
+                                  "switch",
+                                  "typedef",
+                                  "union",
+                                  "unsigned",
+                                  "void",
+                                  "volatile",
+                                  "while",
+                                  "_Bool",
+                                  "_Noreturn",
+                                  "_Alignof",
+                                  "__attribute__",
+                                  "__attribute",
+                                  "__extension__",
+                                  "__inline",
+                                  "__inline__",
+                                  "__restrict",
+                                  "__restrict__",
+                                  "__const",
+                                  "__const__",
+                                  "__volatile",
+                                  "__volatile__",
+                                  "__signed",
+                                  "__signed__",
+                                  "__asm__",
+                                  "__asm",
+                                  "asm",
+                                  "_Static_assert",
+                                  "__alignof__",
+                                  "__typeof__",
+                                  "typeof",
+                                  "__builtin_va_list",
+                                  "__builtin_va_start",
+                                  "__builtin_va_arg",
+                                  "__builtin_va_end",
+                                  "__builtin_va_copy",
+                                  "__builtin_offsetof",
+                                  "_Alignas",
+                                  "__label__",
+                                  "_Complex",
+                                  "_Thread_local",
+                                  "__thread"};
+
+constexpr std::array kPuncts = {"<<=", ">>=", "...", "->", "++", "--", "<<", ">>",
+                                "<=",  ">=",  "==",  "!=", "&&", "||", "+=", "-=",
+                                "*=",  "/=",  "%=",  "&=", "|=", "^=", "##"};
+
+} // namespace
+
+bool isKeyword(const std::string& s) {
+    return std::find_if(kKeywords.begin(), kKeywords.end(),
+                        [&](const char* k) { return s == k; }) != kKeywords.end();
+}
+
+Lexer::Lexer(const std::string& src, std::deque<std::string>& names) : src_(src), names_(names) {
+    names_.emplace_back("<input>");
+    file_ = &names_.back();
+}
+
+SourcePos Lexer::here() const {
+    return SourcePos{file_, line_, static_cast<int>(i_ - lineStart_) + 1};
+}
+
+// "# 12 "file.c" 1 3 4", "#line 12 "file.c"" and any other directive line (pragmas) are consumed.
+void Lexer::lineMarker() {
+    size_t end = src_.find('\n', i_);
+    if (end == std::string::npos) end = src_.size();
+    std::string text = src_.substr(i_ + 1, end - i_ - 1);
+    size_t p = 0;
+    while (p < text.size() && (text[p] == ' ' || text[p] == '\t'))
+        ++p;
+    if (text.compare(p, 4, "line") == 0) p += 4;
+    while (p < text.size() && (text[p] == ' ' || text[p] == '\t'))
+        ++p;
+    bool marker = p < text.size() && std::isdigit(static_cast<unsigned char>(text[p]));
+    long newLine = 0;
+    if (marker) {
+        while (p < text.size() && std::isdigit(static_cast<unsigned char>(text[p])) &&
+               newLine < 100000000)
+            newLine = newLine * 10 + (text[p++] - '0');
+        while (p < text.size() && (text[p] == ' ' || text[p] == '\t'))
+            ++p;
+        if (p < text.size() && text[p] == '"') {
+            std::string name;
+            ++p;
+            while (p < text.size() && text[p] != '"') {
+                if (text[p] == '\\' && p + 1 < text.size()) ++p;
+                name += text[p++];
+            }
+            if (name != *file_) {
+                names_.push_back(name);
+                file_ = &names_.back();
+            }
+        }
+    }
+    i_ = end < src_.size() ? end + 1 : end;
+    lineStart_ = i_;
+    line_ = marker ? static_cast<int>(newLine) : line_ + 1;
+    atLineStart_ = true;
+}
+
+uint32_t Lexer::escape(const SourcePos& pos) {
+    // i_ points after the backslash
+    if (i_ >= src_.size()) errorAt(pos, "unterminated escape sequence");
+    char c = src_[i_++];
+    switch (c) {
+    case 'n': return '\n';
+    case 't': return '\t';
+    case 'r': return '\r';
+    case 'a': return 7;
+    case 'b': return 8;
+    case 'f': return 12;
+    case 'v': return 11;
+    case 'e': return 27;
+    case 'x': {
+        uint32_t v = 0;
+        int digits = 0;
+        while (i_ < src_.size() && std::isxdigit(static_cast<unsigned char>(src_[i_]))) {
+            char h = src_[i_++];
+            int d = std::isdigit(static_cast<unsigned char>(h)) ? h - '0'
+                                                                : (std::tolower(h) - 'a' + 10);
+            v = v * 16 + static_cast<uint32_t>(d);
+            ++digits;
+        }
+        if (digits == 0) errorAt(pos, "\\x used with no following hex digits");
+        return v;
+    }
+    default:
+        if (c >= '0' && c <= '7') {
+            uint32_t v = static_cast<uint32_t>(c - '0');
+            for (int k = 0; k < 2 && i_ < src_.size() && src_[i_] >= '0' && src_[i_] <= '7'; ++k)
+                v = v * 8 + static_cast<uint32_t>(src_[i_++] - '0');
+            return v;
+        }
+        return static_cast<unsigned char>(c);
+    }
+}
+
+Token Lexer::charConst(const SourcePos& pos) {
+    ++i_; // opening quote
+    if (i_ >= src_.size() || src_[i_] == '\n' || src_[i_] == '\'')
+        errorAt(pos, "empty or unterminated character constant");
+    uint32_t v;
+    if (src_[i_] == '\\') {
+        ++i_;
+        v = escape(pos);
+    } else {
+        v = static_cast<unsigned char>(src_[i_++]);
+    }
+    if (i_ >= src_.size() || src_[i_] != '\'')
+        errorAt(pos, "unterminated or multi-character character constant");
+    ++i_;
+    Token t;
+    t.kind = TokKind::Char;
+    t.value = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(v & 0xff)));
+    t.pos = pos;
+    return t;
+}
+
+Token Lexer::stringLit(const SourcePos& pos) {
+    ++i_;
+    Token t;
+    t.kind = TokKind::Str;
+    t.pos = pos;
+    while (true) {
+        if (i_ >= src_.size() || src_[i_] == '\n') errorAt(pos, "unterminated string literal");
+        char c = src_[i_];
+        if (c == '"') {
+            ++i_;
+            break;
+        }
+        if (c == '\\') {
+            ++i_;
+            t.text += static_cast<char>(escape(pos) & 0xff);
+        } else {
+            t.text += c;
+            ++i_;
+        }
+    }
+    return t;
+}
+
+Token Lexer::number() {
+    SourcePos pos = here();
+    size_t start = i_;
+    while (i_ < src_.size() &&
+           (std::isalnum(static_cast<unsigned char>(src_[i_])) || src_[i_] == '.' ||
+            src_[i_] == '_' ||
+            ((src_[i_] == '+' || src_[i_] == '-') && (src_[i_ - 1] == 'e' || src_[i_ - 1] == 'E' ||
+                                                      src_[i_ - 1] == 'p' || src_[i_ - 1] == 'P'))))
+        ++i_;
+    std::string s = src_.substr(start, i_ - start);
+    size_t p = 0;
+    int base = 10;
+    if (s.size() > 1 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        base = 16;
+        p = 2;
+    } else if (s.size() > 1 && s[0] == '0' && (s[1] == 'b' || s[1] == 'B')) {
+        base = 2;
+        p = 2;
+    } else if (s[0] == '0') {
+        base = 8;
+    }
+    uint64_t v = 0;
+    bool overflow = false;
+    size_t digitsStart = p;
+    for (; p < s.size(); ++p) {
+        int c = std::tolower(static_cast<unsigned char>(s[p]));
+        int d;
+        if (std::isdigit(c))
+            d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else
+            break;
+        if (d >= base) {
+            if (base == 8 && d < 10) errorAt(pos, "invalid digit in octal constant");
+            break;
+        }
+        v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
+        if (v > 0xffffffffull) overflow = true;
+    }
+    std::string suffix = s.substr(p);
+    bool isFloat = suffix.find_first_of(".eEpP") != std::string::npos && base != 16;
+    if (base == 16 && suffix.find_first_of(".pP") != std::string::npos) isFloat = true;
+    if (isFloat) errorAt(pos, "floating-point constants are not supported yet");
+    if (p == digitsStart && base != 8) errorAt(pos, "invalid number '" + s + "'");
+    Token t;
+    t.kind = TokKind::Num;
+    t.pos = pos;
+    int longs = 0;
+    for (char c : suffix) {
+        char l = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (l == 'u' && !t.isUnsigned)
+            t.isUnsigned = true;
+        else if (l == 'l' && longs < 2)
+            ++longs;
+        else
+            errorAt(pos, "invalid suffix '" + suffix + "' on integer constant");
+    }
+    if (longs == 2) errorAt(pos, "'long long' is not supported yet");
+    if (overflow) errorAt(pos, "integer constant is too large for its type");
+    t.isLong = longs == 1;
+    t.value = static_cast<uint32_t>(v);
+    // A decimal constant that does not fit int is an error for us (C would make it long long);
+    // octal and hexadecimal ones become unsigned.
+    if (!t.isUnsigned && v > 0x7fffffffull) {
+        if (base == 10)
+            errorAt(pos, "integer constant needs 'long long', which is not supported yet");
+        t.isUnsigned = true;
+    }
+    t.text = s;
+    return t;
+}
+
+std::vector<Token> Lexer::tokenize() {
+    std::vector<Token> out;
+    while (i_ < src_.size()) {
+        char c = src_[i_];
+        if (c == '\n') {
+            ++i_;
+            ++line_;
+            lineStart_ = i_;
+            atLineStart_ = true;
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
+            ++i_;
+            continue;
+        }
+        if (c == '#' && atLineStart_) {
+            lineMarker();
+            continue;
+        }
+        atLineStart_ = false;
+        if (c == '/' && i_ + 1 < src_.size() && src_[i_ + 1] == '/') {
+            while (i_ < src_.size() && src_[i_] != '\n')
+                ++i_;
+            continue;
+        }
+        if (c == '/' && i_ + 1 < src_.size() && src_[i_ + 1] == '*') {
+            SourcePos pos = here();
+            size_t end = src_.find("*/", i_ + 2);
+            if (end == std::string::npos) errorAt(pos, "unterminated comment");
+            for (size_t k = i_; k < end; ++k)
+                if (src_[k] == '\n') {
+                    ++line_;
+                    lineStart_ = k + 1;
+                }
+            i_ = end + 2;
+            continue;
+        }
+        SourcePos pos = here();
+        if (std::isdigit(static_cast<unsigned char>(c)) ||
+            (c == '.' && i_ + 1 < src_.size() &&
+             std::isdigit(static_cast<unsigned char>(src_[i_ + 1])))) {
+            out.push_back(number());
+            continue;
+        }
+        if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+            size_t start = i_;
+            while (i_ < src_.size() &&
+                   (std::isalnum(static_cast<unsigned char>(src_[i_])) || src_[i_] == '_'))
+                ++i_;
+            Token t;
+            t.text = src_.substr(start, i_ - start);
+            t.pos = pos;
+            // Wide and UTF prefixes are not supported; the identifier stands alone.
+            t.kind = isKeyword(t.text) ? TokKind::Keyword : TokKind::Ident;
+            out.push_back(std::move(t));
+            continue;
+        }
+        if (c == '\'') {
+            out.push_back(charConst(pos));
+            continue;
+        }
+        if (c == '"') {
+            out.push_back(stringLit(pos));
+            continue;
+        }
+        Token t;
+        t.kind = TokKind::Punct;
+        t.pos = pos;
+        for (const char* p : kPuncts) {
+            if (src_.compare(i_, std::char_traits<char>::length(p), p) == 0) {
+                t.text = p;
+                break;
+            }
+        }
+        if (t.text.empty()) {
+            if (std::string("+-*/%&|^~!<>=?:;,.()[]{}").find(c) == std::string::npos)
+                errorAt(pos, std::string("stray character in program (code ") +
+                                 std::to_string(static_cast<unsigned char>(c)) + ")");
+            t.text = std::string(1, c);
+        }
+        i_ += t.text.size();
+        out.push_back(std::move(t));
+    }
+    Token end;
+    end.kind = TokKind::End;
+    end.pos = here();
+    out.push_back(end);
+    return out;
+}
+
+} // namespace corvida::lcc

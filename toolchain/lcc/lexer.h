@@ -1,0 +1,49 @@
+// Lexer: turns preprocessed C (with GNU line markers) into tokens carrying the user's positions.
+#pragma once
+
+#include "diag.h"
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace corvida::lcc {
+
+enum class TokKind { Ident, Keyword, Punct, Num, Char, Str, End };
+
+struct Token {
+    TokKind kind = TokKind::End;
+    std::string text;   // spelling (identifier, keyword, punctuator) or decoded string bytes
+    uint32_t value = 0; // value of a number or character constant
+    bool isUnsigned = false;
+    bool isLong = false;
+    SourcePos pos;
+};
+
+class Lexer {
+  public:
+    // File names are interned in `names` so that positions stay valid after lexing.
+    Lexer(const std::string& src, std::deque<std::string>& names);
+    std::vector<Token> tokenize();
+
+  private:
+    const std::string& src_;
+    std::deque<std::string>& names_;
+    size_t i_ = 0;
+    const std::string* file_;
+    int line_ = 1;
+    size_t lineStart_ = 0;
+    bool atLineStart_ = true;
+
+    SourcePos here() const;
+    void lineMarker();
+    Token number();
+    uint32_t escape(const SourcePos& pos);
+    Token charConst(const SourcePos& pos);
+    Token stringLit(const SourcePos& pos);
+};
+
+bool isKeyword(const std::string& s);
+
+} // namespace corvida::lcc

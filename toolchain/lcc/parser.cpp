@@ -1,0 +1,1990 @@
+#include "parser.h"
+
+#include <map>
+#include <memory>
+
+namespace corvida::lcc {
+
+namespace {
+
+constexpr int kMaxDepth = 150; // nesting of expressions, statements and declarators
+constexpr int kMaxObjectSize = 1 << 24;
+
+struct ScopeEntry {
+    Obj* var = nullptr;
+    Type* typedefType = nullptr;
+    bool isEnumConst = false;
+    int32_t enumValue = 0;
+};
+
+struct Scope {
+    std::map<std::string, ScopeEntry> names;
+    std::map<std::string, Type*> tags;
+};
+
+struct DeclSpec {
+    Type* type = nullptr;
+    bool isTypedef = false;
+    bool isStatic = false;
+    bool isExtern = false;
+    bool isVolatile = false;
+};
+
+// An initialiser as written, before it is lowered to assignments or to static bytes.
+struct Init {
+    Type* type = nullptr;
+    Node* expr = nullptr;
+    std::map<int, std::unique_ptr<Init>> kids; // element index or member index
+};
+
+class Parser {
+  public:
+    Parser(std::vector<Token> toks, Program& prog)
+        : toks_(std::move(toks)), prog_(prog), s_(prog) {}
+    void run();
+
+  private:
+    std::vector<Token> toks_;
+    size_t p_ = 0;
+    Program& prog_;
+    Sema s_;
+    std::vector<Scope> scopes_{Scope{}};
+    Obj* fn_ = nullptr;       // function being parsed
+    Obj* refOwner_ = nullptr; // object whose references are being collected
+    int depth_ = 0;
+    int breakLabel_ = -1;
+    int continueLabel_ = -1;
+    Node* switch_ = nullptr;
+    std::map<std::string, int> fnLabels_;
+    std::map<std::string, SourcePos> gotoUses_;
+    std::map<std::string, bool> labelDefined_;
+    std::map<std::string, Obj*> globalsByName_;
+    int staticCount_ = 0;
+
+    struct DepthGuard {
+        Parser& p;
+        DepthGuard(Parser& parser, const SourcePos& pos) : p(parser) {
+            if (++p.depth_ > kMaxDepth) errorAt(pos, "nesting is too deep");
+        }
+        ~DepthGuard() { --p.depth_; }
+    };
+
+    // tokens
+    const Token& tok() const { return toks_[p_]; }
+    const Token& peek(int n = 1) const {
+        return toks_[std::min(p_ + static_cast<size_t>(n), toks_.size() - 1)];
+    }
+    bool is(const char* s) const {
+        return (tok().kind == TokKind::Punct || tok().kind == TokKind::Keyword) && tok().text == s;
+    }
+    bool isAt(size_t i, const char* s) const {
+        const Token& t = toks_[std::min(i, toks_.size() - 1)];
+        return (t.kind == TokKind::Punct || t.kind == TokKind::Keyword) && t.text == s;
+    }
+    bool accept(const char* s) {
+        if (!is(s)) return false;
+        advance();
+        return true;
+    }
+    void advance() {
+        if (tok().kind != TokKind::End) ++p_;
+    }
+    void expect(const char* s) {
+        if (!accept(s))
+            errorAt(tok().pos, std::string("expected '") + s + "' before " + describe(tok()));
+    }
+    static std::string describe(const Token& t) {
+        if (t.kind == TokKind::End) return "end of input";
+        if (t.kind == TokKind::Str) return "string literal";
+        return "'" + t.text + "'";
+    }
+    std::string expectIdent() {
+        if (tok().kind != TokKind::Ident)
+            errorAt(tok().pos, "expected identifier before " + describe(tok()));
+        std::string s = tok().text;
+        advance();
+        return s;
+    }
+
+    // scopes
+    void enterScope() { scopes_.emplace_back(); }
+    void leaveScope() { scopes_.pop_back(); }
+    ScopeEntry* lookup(const std::string& name) {
+        for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
+            auto f = it->names.find(name);
+            if (f != it->names.end()) return &f->second;
+        }
+        return nullptr;
+    }
+    Type* lookupTag(const std::string& name) {
+        for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
+            auto f = it->tags.find(name);
+            if (f != it->tags.end()) return f->second;
+        }
+        return nullptr;
+    }
+    bool isTypedefName(const Token& t) {
+        if (t.kind != TokKind::Ident) return false;
+        ScopeEntry* e = lookup(t.text);
+        return e && e->typedefType;
+    }
+    bool isTypeStart(const Token& t);
+
+    // declarations
+    void skipAttributes();
+    DeclSpec declSpec(bool allowStorage);
+    Type* structDecl(bool isUnion);
+    Type* enumDecl();
+    Type* declarator(Type* base, std::string& name, SourcePos& namePos);
+    Type* abstractDeclarator(Type* base);
+    Type* typeSuffix(Type* base);
+    Type* paramList(Type* ret);
+    Type* parseTypeName();
+    void globalDeclaration();
+    void functionDefinition(Obj* fnObj, Type* ft, std::vector<std::string> paramNames,
+                            std::vector<SourcePos> paramPos);
+    Node* localDeclaration();
+    Obj* declareGlobal(const std::string& name, Type* t, const DeclSpec& ds, const SourcePos& pos);
+    Obj* newLocal(const std::string& name, Type* t, const SourcePos& pos);
+    std::vector<std::string> pendingParamNames_;
+    std::vector<SourcePos> pendingParamPos_;
+
+    // initialisers
+    std::unique_ptr<Init> makeInit(Type* t);
+    void initializer(Init* in);
+    void initList(Init* in);
+    void fillFlat(Init* in, bool& full);
+    bool initElement(Init* in, int index);
+    Init* child(Init* in, int index);
+    int memberCount(Type* t) const { return static_cast<int>(t->members.size()); }
+    Type* completeArrayFromInit(Type* t, Init* in);
+    void lowerLocalInit(Init* in, Node* lvalue, std::vector<Node*>& out);
+    void writeStaticInit(Init* in, Obj* obj, int offset);
+    void parseGlobalInit(Obj* obj);
+    Node* stringInitExpr(Init* in);
+
+    // statements
+    Node* statement();
+    Node* compoundStatement();
+    int labelFor(const std::string& name);
+
+    // expressions
+    Node* expr();
+    Node* assignment();
+    Node* conditionalExpr();
+    Node* binaryExpr(int prec);
+    Node* castExpr();
+    Node* unaryExpr();
+    Node* postfixExpr(Node* e);
+    Node* primary();
+    Node* stringLiteral();
+    Node* compoundLiteral(Type* t, const SourcePos& pos);
+    Obj* addString(const std::string& bytes, const SourcePos& pos);
+    int32_t constExpr();
+    void noteRef(Obj* o) {
+        if (refOwner_ && o != refOwner_) refOwner_->refs.insert(o);
+    }
+};
+
+bool Parser::isTypeStart(const Token& t) {
+    if (t.kind == TokKind::Keyword) {
+        static const char* kinds[] = {"void",
+                                      "_Bool",
+                                      "char",
+                                      "short",
+                                      "int",
+                                      "long",
+                                      "signed",
+                                      "unsigned",
+                                      "float",
+                                      "double",
+                                      "struct",
+                                      "union",
+                                      "enum",
+                                      "const",
+                                      "volatile",
+                                      "typedef",
+                                      "static",
+                                      "extern",
+                                      "auto",
+                                      "register",
+                                      "inline",
+                                      "restrict",
+                                      "_Noreturn",
+                                      "__inline",
+                                      "__inline__",
+                                      "__restrict",
+                                      "__restrict__",
+                                      "__const",
+                                      "__const__",
+                                      "__volatile",
+                                      "__volatile__",
+                                      "__signed",
+                                      "__signed__",
+                                      "__attribute__",
+                                      "__attribute",
+                                      "__extension__",
+                                      "__builtin_va_list",
+                                      "__typeof__",
+                                      "typeof",
+                                      "_Alignas",
+                                      "_Complex",
+                                      "_Thread_local",
+                                      "__thread"};
+        for (const char* k : kinds)
+            if (t.text == k) return true;
+        return false;
+    }
+    return isTypedefName(t);
+}
+
+void Parser::skipAttributes() {
+    while (is("__attribute__") || is("__attribute") || is("__extension__")) {
+        if (accept("__extension__")) continue;
+        advance();
+        SourcePos pos = tok().pos;
+        expect("(");
+        int level = 1;
+        while (level > 0) {
+            if (tok().kind == TokKind::End) errorAt(pos, "unterminated attribute");
+            if (is("("))
+                ++level;
+            else if (is(")"))
+                --level;
+            advance();
+        }
+    }
+}
+
+DeclSpec Parser::declSpec(bool allowStorage) {
+    DeclSpec ds;
+    SourcePos pos = tok().pos;
+    int nVoid = 0, nBool = 0, nChar = 0, nShort = 0, nInt = 0, nLong = 0, nSigned = 0,
+        nUnsigned = 0;
+    Type* named = nullptr;
+    bool isConst = false;
+    while (true) {
+        skipAttributes();
+        const Token& t = tok();
+        if (t.kind == TokKind::Ident) {
+            if (named || nVoid + nBool + nChar + nShort + nInt + nLong + nSigned + nUnsigned > 0 ||
+                !isTypedefName(t))
+                break;
+            named = lookup(t.text)->typedefType;
+            advance();
+            continue;
+        }
+        if (t.kind != TokKind::Keyword) break;
+        const std::string& k = t.text;
+        if (k == "typedef" || k == "static" || k == "extern" || k == "auto" || k == "register" ||
+            k == "_Thread_local" || k == "__thread") {
+            if (!allowStorage) errorAt(t.pos, "storage class '" + k + "' is not allowed here");
+            if (k == "typedef")
+                ds.isTypedef = true;
+            else if (k == "static")
+                ds.isStatic = true;
+            else if (k == "extern")
+                ds.isExtern = true;
+            if (ds.isTypedef + ds.isStatic + ds.isExtern > 1)
+                errorAt(t.pos, "more than one storage class");
+            advance();
+        } else if (k == "const" || k == "__const" || k == "__const__") {
+            isConst = true;
+            advance();
+        } else if (k == "volatile" || k == "__volatile" || k == "__volatile__") {
+            ds.isVolatile = true;
+            advance();
+        } else if (k == "inline" || k == "__inline" || k == "__inline__" || k == "restrict" ||
+                   k == "__restrict" || k == "__restrict__" || k == "_Noreturn") {
+            advance();
+        } else if (k == "_Alignas") {
+            advance();
+            expect("(");
+            if (isTypeStart(tok()))
+                parseTypeName();
+            else
+                constExpr();
+            expect(")");
+        } else if (k == "void") {
+            ++nVoid;
+            advance();
+        } else if (k == "_Bool") {
+            ++nBool;
+            advance();
+        } else if (k == "char") {
+            ++nChar;
+            advance();
+        } else if (k == "short") {
+            ++nShort;
+            advance();
+        } else if (k == "int") {
+            ++nInt;
+            advance();
+        } else if (k == "long") {
+            ++nLong;
+            advance();
+        } else if (k == "signed" || k == "__signed" || k == "__signed__") {
+            ++nSigned;
+            advance();
+        } else if (k == "unsigned") {
+            ++nUnsigned;
+            advance();
+        } else if (k == "float" || k == "double" || k == "_Complex") {
+            errorAt(t.pos, "'" + k + "' is not supported yet");
+        } else if (k == "struct" || k == "union") {
+            if (named) errorAt(t.pos, "two or more data types in declaration specifiers");
+            advance();
+            named = structDecl(k == "union");
+        } else if (k == "enum") {
+            if (named) errorAt(t.pos, "two or more data types in declaration specifiers");
+            advance();
+            named = enumDecl();
+        } else if (k == "__builtin_va_list") {
+            if (named) errorAt(t.pos, "two or more data types in declaration specifiers");
+            advance();
+            named = prog_.types.pointerTo(prog_.types.charT);
+        } else if (k == "__typeof__" || k == "typeof") {
+            advance();
+            expect("(");
+            if (isTypeStart(tok())) {
+                named = parseTypeName();
+            } else {
+                named = expr()->type;
+            }
+            expect(")");
+        } else {
+            break;
+        }
+    }
+    int basics = nVoid + nBool + nChar + nShort + nInt + nLong + nSigned + nUnsigned;
+    if (named && basics) errorAt(pos, "two or more data types in declaration specifiers");
+    if (nLong >= 2) errorAt(pos, "'long long' is not supported yet");
+    if (nVoid + nBool + nChar > 1 || (nVoid + nBool + nChar && nShort + nInt + nLong) ||
+        nShort > 1 || nInt > 1 || (nShort && nLong) || nSigned + nUnsigned > 1 ||
+        ((nVoid || nBool) && nSigned + nUnsigned))
+        errorAt(pos, "invalid combination of type specifiers");
+    TypeArena& T = prog_.types;
+    Type* t;
+    if (named)
+        t = named;
+    else if (nVoid)
+        t = T.voidT;
+    else if (nBool)
+        t = T.boolT;
+    else if (nChar)
+        t = nUnsigned ? T.ucharT : nSigned ? T.scharT : T.charT;
+    else if (nShort)
+        t = nUnsigned ? T.ushortT : T.shortT;
+    else if (nLong)
+        t = nUnsigned ? T.ulongT : T.longT;
+    else if (basics)
+        t = nUnsigned ? T.uintT : T.intT;
+    else
+        errorAt(pos, "type specifier missing");
+    if (isConst) t = T.qualified(t, true);
+    ds.type = t;
+    return ds;
+}
+
+Type* Parser::structDecl(bool isUnion) {
+    skipAttributes();
+    std::string tag;
+    SourcePos pos = tok().pos;
+    if (tok().kind == TokKind::Ident) {
+        tag = tok().text;
+        advance();
+    }
+    if (!tag.empty() && !is("{")) {
+        Type* existing = lookupTag(tag);
+        if (existing) {
+            if (existing->kind != (isUnion ? TypeKind::Union : TypeKind::Struct))
+                errorAt(pos, "'" + tag + "' defined as the wrong kind of tag");
+            return existing;
+        }
+        Type t;
+        t.kind = isUnion ? TypeKind::Union : TypeKind::Struct;
+        t.isComplete = false;
+        t.size = 0;
+        t.align = 1;
+        t.tag = tag;
+        Type* nt = prog_.types.make(t);
+        scopes_.back().tags[tag] = nt;
+        return nt;
+    }
+    expect("{");
+    Type* st = nullptr;
+    if (!tag.empty()) {
+        auto f = scopes_.back().tags.find(tag);
+        if (f != scopes_.back().tags.end()) {
+            if (f->second->isComplete) errorAt(pos, "redefinition of '" + tag + "'");
+            if (f->second->kind != (isUnion ? TypeKind::Union : TypeKind::Struct))
+                errorAt(pos, "'" + tag + "' defined as the wrong kind of tag");
+            st = f->second;
+        }
+    }
+    if (!st) {
+        Type t;
+        t.kind = isUnion ? TypeKind::Union : TypeKind::Struct;
+        t.tag = tag.empty() ? "<anonymous>" : tag;
+        st = prog_.types.make(t);
+        if (!tag.empty()) scopes_.back().tags[tag] = st;
+    }
+    st->isComplete = false;
+    std::vector<Member> members;
+    long bits = 0; // struct layout position in bits
+    long size = 0; // union size
+    int align = 1;
+    while (!accept("}")) {
+        if (tok().kind == TokKind::End) errorAt(pos, "unterminated struct declaration");
+        if (accept(";")) continue;
+        if (is("_Static_assert")) {
+            errorAt(tok().pos, "_Static_assert is not supported");
+        }
+        DeclSpec ds = declSpec(false);
+        bool first = true;
+        while (!accept(";")) {
+            if (!first) expect(",");
+            first = false;
+            Member m;
+            m.pos = tok().pos;
+            Type* mt = ds.type;
+            if (!is(":")) {
+                SourcePos np;
+                if (is(";") && (mt->kind == TypeKind::Struct || mt->kind == TypeKind::Union)) {
+                    // anonymous struct/union member
+                } else {
+                    mt = declarator(ds.type, m.name, np);
+                }
+            }
+            skipAttributes();
+            m.type = mt;
+            if (accept(":")) {
+                int w = constExpr();
+                if (!isInteger(mt)) errorAt(m.pos, "bit-field has a non-integer type");
+                if (w < 0 || w > mt->size * 8) errorAt(m.pos, "invalid bit-field width");
+                if (w == 0 && !m.name.empty()) errorAt(m.pos, "named bit-field has zero width");
+                m.isBitField = true;
+                m.bitWidth = w;
+            }
+            if (mt->kind == TypeKind::Func) errorAt(m.pos, "field declared as a function");
+            bool flexible = mt->kind == TypeKind::Array && mt->arrayLen < 0;
+            if (!mt->isComplete && !flexible)
+                errorAt(m.pos, "field has incomplete type '" + typeName(mt) + "'");
+            if (flexible) m.type = mt = prog_.types.arrayOf(mt->base, 0);
+            if (!m.name.empty()) {
+                for (const Member& o : members)
+                    if (o.name == m.name) errorAt(m.pos, "duplicate member '" + m.name + "'");
+            }
+            if (m.isBitField) {
+                long unitBits = mt->size * 8;
+                if (m.bitWidth == 0) {
+                    if (!isUnion) bits = (bits + unitBits - 1) / unitBits * unitBits;
+                    continue;
+                }
+                long start = isUnion ? 0 : bits;
+                if (start / unitBits != (start + m.bitWidth - 1) / unitBits)
+                    start = (start + unitBits - 1) / unitBits * unitBits;
+                m.offset = static_cast<int>(start / unitBits * mt->size);
+                m.bitOffset = static_cast<int>(start % unitBits);
+                if (isUnion)
+                    size = std::max(size, static_cast<long>(mt->size));
+                else
+                    bits = start + m.bitWidth;
+            } else if (isUnion) {
+                m.offset = 0;
+                size = std::max(size, static_cast<long>(mt->size));
+            } else {
+                long bytes = (bits + 7) / 8;
+                bytes = (bytes + mt->align - 1) / mt->align * mt->align;
+                m.offset = static_cast<int>(bytes);
+                bits = (bytes + mt->size) * 8;
+            }
+            align = std::max(align, mt->align);
+            if (bits / 8 > kMaxObjectSize || size > kMaxObjectSize)
+                errorAt(m.pos, "struct is too large");
+            members.push_back(m);
+        }
+    }
+    skipAttributes();
+    long total = isUnion ? size : (bits + 7) / 8;
+    total = (total + align - 1) / align * align;
+    st->members = std::move(members);
+    st->size = static_cast<int>(total);
+    st->align = align;
+    st->isComplete = true;
+    return st;
+}
+
+Type* Parser::enumDecl() {
+    skipAttributes();
+    std::string tag;
+    SourcePos pos = tok().pos;
+    if (tok().kind == TokKind::Ident) {
+        tag = tok().text;
+        advance();
+    }
+    if (!tag.empty() && !is("{")) {
+        Type* existing = lookupTag(tag);
+        if (existing) {
+            if (existing->kind != TypeKind::Enum)
+                errorAt(pos, "'" + tag + "' defined as the wrong kind of tag");
+            return existing;
+        }
+        Type* t = prog_.types.enumType();
+        t->tag = tag;
+        scopes_.back().tags[tag] = t;
+        return t;
+    }
+    expect("{");
+    Type* t = prog_.types.enumType();
+    t->tag = tag.empty() ? "<anonymous>" : tag;
+    if (!tag.empty()) scopes_.back().tags[tag] = t;
+    int32_t next = 0;
+    bool first = true;
+    while (!accept("}")) {
+        if (!first) {
+            expect(",");
+            if (accept("}")) break;
+        }
+        first = false;
+        SourcePos npos = tok().pos;
+        std::string name = expectIdent();
+        skipAttributes();
+        if (accept("=")) next = constExpr();
+        auto& names = scopes_.back().names;
+        if (names.count(name)) errorAt(npos, "redefinition of '" + name + "'");
+        ScopeEntry e;
+        e.isEnumConst = true;
+        e.enumValue = next;
+        names[name] = e;
+        next = static_cast<int32_t>(static_cast<uint32_t>(next) + 1u);
+    }
+    skipAttributes();
+    return t;
+}
+
+Type* Parser::typeSuffix(Type* base) {
+    DepthGuard g(*this, tok().pos);
+    if (is("(")) {
+        advance();
+        return paramList(base);
+    }
+    if (is("[")) {
+        SourcePos pos = tok().pos;
+        advance();
+        while (is("static") || is("const") || is("restrict") || is("__restrict") || is("volatile"))
+            advance();
+        int len = -1;
+        if (!is("]")) {
+            Node* e = assignment();
+            auto v = s_.evalConst(e);
+            if (!v || v->symbol || !isInteger(e->type))
+                errorAt(pos, "variable length arrays are not supported");
+            if (v->value < 0) errorAt(pos, "array has a negative size");
+            len = v->value;
+        }
+        expect("]");
+        Type* elem = typeSuffix(base);
+        if (!elem->isComplete)
+            errorAt(pos, "array has incomplete element type '" + typeName(elem) + "'");
+        if (elem->kind == TypeKind::Func) errorAt(pos, "array of functions");
+        if (len >= 0 && static_cast<long long>(len) * elem->size > kMaxObjectSize)
+            errorAt(pos, "array is too large");
+        return prog_.types.arrayOf(elem, len);
+    }
+    return base;
+}
+
+Type* Parser::paramList(Type* ret) {
+    SourcePos pos = tok().pos;
+    if (ret->kind == TypeKind::Func) errorAt(pos, "function cannot return a function");
+    if (ret->kind == TypeKind::Array) errorAt(pos, "function cannot return an array");
+    Type* ft = prog_.types.func(ret);
+    std::vector<std::string> names;
+    std::vector<SourcePos> poss;
+    if (is(")")) {
+        advance();
+        ft->hasPrototype = false;
+        pendingParamNames_ = names;
+        pendingParamPos_ = poss;
+        return ft;
+    }
+    if (is("void") && isAt(p_ + 1, ")")) {
+        advance();
+        advance();
+        pendingParamNames_ = names;
+        pendingParamPos_ = poss;
+        return ft;
+    }
+    bool first = true;
+    while (!accept(")")) {
+        if (!first) expect(",");
+        first = false;
+        if (accept("...")) {
+            ft->isVariadic = true;
+            expect(")");
+            break;
+        }
+        if (!isTypeStart(tok()))
+            errorAt(tok().pos, "expected parameter declaration before " + describe(tok()));
+        DeclSpec ds = declSpec(true);
+        std::string name;
+        SourcePos np = tok().pos;
+        Type* pt = declarator(ds.type, name, np);
+        if (pt->kind == TypeKind::Array)
+            pt = prog_.types.pointerTo(pt->base);
+        else if (pt->kind == TypeKind::Func)
+            pt = prog_.types.pointerTo(pt);
+        if (pt->kind == TypeKind::Void) errorAt(np, "parameter has type void");
+        ft->params.push_back(pt);
+        names.push_back(name);
+        poss.push_back(np);
+    }
+    pendingParamNames_ = names;
+    pendingParamPos_ = poss;
+    return ft;
+}
+
+// Declarators are read inside out: "(" declarator ")" is parsed after the suffix that follows it.
+Type* Parser::declarator(Type* base, std::string& name, SourcePos& namePos) {
+    DepthGuard g(*this, tok().pos);
+    while (true) {
+        skipAttributes();
+        if (accept("*")) {
+            base = prog_.types.pointerTo(base);
+            bool c = false;
+            while (is("const") || is("volatile") || is("restrict") || is("__restrict") ||
+                   is("__restrict__") || is("__const") || is("__volatile__") ||
+                   is("__attribute__")) {
+                if (is("__attribute__")) {
+                    skipAttributes();
+                    continue;
+                }
+                if (is("const") || is("__const")) c = true;
+                advance();
+            }
+            if (c) base = prog_.types.qualified(base, true);
+            continue;
+        }
+        break;
+    }
+    if (is("(") && !isTypeStart(peek()) && !isAt(p_ + 1, ")")) {
+        size_t start = p_;
+        // skip the nested declarator to find its suffix
+        int level = 0;
+        do {
+            if (tok().kind == TokKind::End)
+                errorAt(toks_[start].pos, "unbalanced parentheses in declarator");
+            if (is("("))
+                ++level;
+            else if (is(")"))
+                --level;
+            advance();
+        } while (level > 0);
+        Type* outer = typeSuffix(base);
+        auto savedNames = pendingParamNames_;
+        auto savedPos = pendingParamPos_;
+        size_t end = p_;
+        p_ = start + 1;
+        Type* t = declarator(outer, name, namePos);
+        expect(")");
+        p_ = end;
+        if (t->kind == TypeKind::Func && outer->kind == TypeKind::Func && t == outer) {
+            pendingParamNames_ = savedNames;
+            pendingParamPos_ = savedPos;
+        }
+        return t;
+    }
+    if (tok().kind == TokKind::Ident) {
+        name = tok().text;
+        namePos = tok().pos;
+        advance();
+    }
+    skipAttributes();
+    Type* t = typeSuffix(base);
+    skipAttributes();
+    while (is("__asm__") || is("__asm") || is("asm"))
+        errorAt(tok().pos, "inline assembly is not supported");
+    return t;
+}
+
+Type* Parser::parseTypeName() {
+    DeclSpec ds = declSpec(false);
+    std::string name;
+    SourcePos pos = tok().pos;
+    Type* t = declarator(ds.type, name, pos);
+    if (!name.empty()) errorAt(pos, "unexpected identifier '" + name + "' in type name");
+    return t;
+}
+
+int32_t Parser::constExpr() {
+    SourcePos pos = tok().pos;
+    Node* e = conditionalExpr();
+    return s_.constInt(e, pos);
+}
+
+Obj* Parser::declareGlobal(const std::string& name, Type* t, const DeclSpec& ds,
+                           const SourcePos& pos) {
+    auto& names = scopes_.front().names;
+    auto it = names.find(name);
+    if (it != names.end()) {
+        ScopeEntry& e = it->second;
+        if (!e.var) errorAt(pos, "redefinition of '" + name + "' as a different kind of symbol");
+        Obj* o = e.var;
+        if (!sameType(o->type, t)) {
+            // an incomplete array declaration may be completed later
+            if (!(o->type->kind == TypeKind::Array && t->kind == TypeKind::Array &&
+                  sameType(o->type->base, t->base)))
+                errorAt(pos, "conflicting types for '" + name + "'");
+        }
+        if (t->kind == TypeKind::Array && t->arrayLen >= 0) o->type = t;
+        if (t->kind == TypeKind::Func && t->hasPrototype) o->type = t;
+        if (ds.isStatic) o->isStatic = true;
+        return o;
+    }
+    Obj* o = prog_.newObj();
+    o->name = name;
+    o->label = name;
+    o->type = t;
+    o->pos = pos;
+    o->isFunction = t->kind == TypeKind::Func;
+    o->isStatic = ds.isStatic;
+    o->isVolatile = ds.isVolatile;
+    ScopeEntry e;
+    e.var = o;
+    names[name] = e;
+    prog_.globals.push_back(o);
+    return o;
+}
+
+Obj* Parser::newLocal(const std::string& name, Type* t, const SourcePos& pos) {
+    Obj* o = prog_.newObj();
+    o->name = name;
+    o->type = t;
+    o->pos = pos;
+    o->isLocal = true;
+    if (fn_) fn_->locals.push_back(o);
+    if (!name.empty()) {
+        auto& names = scopes_.back().names;
+        if (names.count(name)) errorAt(pos, "redefinition of '" + name + "'");
+        ScopeEntry e;
+        e.var = o;
+        names[name] = e;
+    }
+    return o;
+}
+
+void Parser::globalDeclaration() {
+    if (accept(";")) return;
+    if (is("_Static_assert")) errorAt(tok().pos, "_Static_assert is not supported");
+    if (is("__asm__") || is("asm") || is("__asm"))
+        errorAt(tok().pos, "inline assembly is not supported");
+    SourcePos startPos = tok().pos;
+    DeclSpec ds;
+    if (isTypeStart(tok())) {
+        ds = declSpec(true);
+    } else if (tok().kind == TokKind::Ident && (isAt(p_ + 1, "(") || isAt(p_ + 1, ";"))) {
+        errorAt(startPos, "type specifier missing for '" + tok().text + "'");
+    } else {
+        errorAt(startPos, "expected declaration before " + describe(tok()));
+    }
+    if (accept(";")) return;
+    bool first = true;
+    while (true) {
+        if (!first) expect(",");
+        first = false;
+        std::string name;
+        SourcePos np = tok().pos;
+        pendingParamNames_.clear();
+        pendingParamPos_.clear();
+        Type* t = declarator(ds.type, name, np);
+        skipAttributes();
+        if (name.empty()) errorAt(np, "declaration does not declare anything");
+        if (ds.isTypedef) {
+            auto& names = scopes_.front().names;
+            auto it = names.find(name);
+            if (it != names.end() &&
+                !(it->second.typedefType && sameType(it->second.typedefType, t)))
+                errorAt(np, "redefinition of '" + name + "'");
+            ScopeEntry e;
+            e.typedefType = t;
+            names[name] = e;
+        } else if (t->kind == TypeKind::Func) {
+            Obj* f = declareGlobal(name, t, ds, np);
+            if (!f->isFunction)
+                errorAt(np, "redefinition of '" + name + "' as a different kind of symbol");
+            if (is("{")) {
+                if (f->isDefined) errorAt(np, "redefinition of '" + name + "'");
+                functionDefinition(f, t, pendingParamNames_, pendingParamPos_);
+                return;
+            }
+        } else {
+            if (t->kind == TypeKind::Void) errorAt(np, "variable '" + name + "' declared void");
+            Obj* v = declareGlobal(name, t, ds, np);
+            if (v->isFunction)
+                errorAt(np, "redefinition of '" + name + "' as a different kind of symbol");
+            if (accept("=")) {
+                if (v->hasInit) errorAt(np, "redefinition of '" + name + "'");
+                parseGlobalInit(v);
+                v->isDefined = true;
+            } else if (!ds.isExtern) {
+                v->isDefined = true;
+                v->isTentative = true;
+            }
+            if (v->isDefined && !v->type->isComplete &&
+                !(v->type->kind == TypeKind::Array && v->isTentative))
+                errorAt(np, "variable '" + name + "' has incomplete type");
+        }
+        if (accept(";")) return;
+    }
+}
+
+void Parser::functionDefinition(Obj* f, Type* ft, std::vector<std::string> paramNames,
+                                std::vector<SourcePos> paramPos) {
+    f->isDefined = true;
+    f->type = ft;
+    f->isVariadic = ft->isVariadic;
+    fn_ = f;
+    refOwner_ = f;
+    fnLabels_.clear();
+    gotoUses_.clear();
+    labelDefined_.clear();
+    enterScope();
+    if (ft->base->kind != TypeKind::Void && !ft->base->isComplete)
+        errorAt(f->pos, "function returns an incomplete type");
+    int word = (ft->base->kind == TypeKind::Struct || ft->base->kind == TypeKind::Union) ? 1 : 0;
+    for (size_t i = 0; i < ft->params.size(); ++i) {
+        std::string n = i < paramNames.size() ? paramNames[i] : std::string();
+        SourcePos pp = i < paramPos.size() ? paramPos[i] : f->pos;
+        if (n.empty()) errorAt(pp, "parameter name omitted");
+        if (!ft->params[i]->isComplete) errorAt(pp, "parameter has incomplete type");
+        Obj* p = newLocal(n, ft->params[i], pp);
+        p->isParam = true;
+        p->paramWord = word;
+        word += (ft->params[i]->size + 3) / 4;
+        f->params.push_back(p);
+    }
+    // __func__
+    {
+        ScopeEntry e;
+        Obj* s = addString(f->name, f->pos);
+        e.var = s;
+        scopes_.back().names["__func__"] = e;
+        scopes_.back().names["__FUNCTION__"] = e;
+    }
+    f->body = compoundStatement();
+    leaveScope();
+    for (auto& [name, pos] : gotoUses_)
+        if (!labelDefined_[name]) errorAt(pos, "use of undeclared label '" + name + "'");
+    fn_ = nullptr;
+    refOwner_ = nullptr;
+}
+
+Obj* Parser::addString(const std::string& bytes, const SourcePos& pos) {
+    Obj* s = prog_.newObj();
+    s->name = "";
+    s->label = "S." + std::to_string(prog_.newLabel());
+    s->type = prog_.types.arrayOf(prog_.types.charT, static_cast<int>(bytes.size()) + 1);
+    s->pos = pos;
+    s->isStatic = true;
+    s->isDefined = true;
+    s->hasInit = true;
+    s->init.assign(bytes.begin(), bytes.end());
+    s->init.push_back(0);
+    prog_.globals.push_back(s);
+    return s;
+}
+
+// ---- initialisers ----
+
+std::unique_ptr<Init> Parser::makeInit(Type* t) {
+    auto in = std::make_unique<Init>();
+    in->type = t;
+    return in;
+}
+
+Init* Parser::child(Init* in, int index) {
+    auto& k = in->kids[index];
+    if (!k) {
+        Type* t =
+            in->type->kind == TypeKind::Array ? in->type->base : in->type->members[index].type;
+        k = makeInit(t);
+    }
+    return k.get();
+}
+
+static bool isCharArray(const Type* t) {
+    return t->kind == TypeKind::Array && t->base->kind == TypeKind::Char;
+}
+
+// A string literal initialising a char array becomes one expression per byte.
+Node* Parser::stringInitExpr(Init* in) {
+    const Token& t = tok();
+    std::string bytes;
+    SourcePos pos = t.pos;
+    while (tok().kind == TokKind::Str) {
+        bytes += tok().text;
+        advance();
+    }
+    int n = static_cast<int>(bytes.size()) + 1;
+    if (in->type->arrayLen >= 0 && n > in->type->arrayLen + 1)
+        errorAt(pos, "initializer-string for char array is too long");
+    in->kids.clear();
+    int limit = in->type->arrayLen >= 0 ? std::min(n, in->type->arrayLen) : n;
+    for (int i = 0; i < limit; ++i) {
+        Init* c = child(in, i);
+        c->expr = s_.num(i < n - 1 ? static_cast<int8_t>(bytes[static_cast<size_t>(i)]) : 0, pos,
+                         prog_.types.charT);
+    }
+    if (in->type->arrayLen < 0) in->type = prog_.types.arrayOf(in->type->base, n);
+    return nullptr;
+}
+
+void Parser::initializer(Init* in) {
+    DepthGuard g(*this, tok().pos);
+    Type* t = in->type;
+    if (isCharArray(t) && tok().kind == TokKind::Str) {
+        stringInitExpr(in);
+        return;
+    }
+    if (isCharArray(t) && is("{") && peek().kind == TokKind::Str && isAt(p_ + 2, "}")) {
+        advance();
+        stringInitExpr(in);
+        expect("}");
+        return;
+    }
+    if (is("{")) {
+        advance();
+        if (t->kind == TypeKind::Array || t->kind == TypeKind::Struct ||
+            t->kind == TypeKind::Union) {
+            initList(in);
+            return;
+        }
+        // braces around a scalar
+        if (is("}")) errorAt(tok().pos, "scalar initializer cannot be empty");
+        initializer(in);
+        accept(",");
+        expect("}");
+        return;
+    }
+    if (t->kind == TypeKind::Array) {
+        bool full = false;
+        fillFlat(in, full);
+        return;
+    }
+    SourcePos pos = tok().pos;
+    Node* e = assignment();
+    if (t->kind == TypeKind::Struct || t->kind == TypeKind::Union) {
+        Node* r = s_.rvalue(e);
+        if (r->type->kind == t->kind && r->type == t) {
+            in->expr = r;
+            return;
+        }
+        // brace elision: the expression starts the first member
+        errorAt(pos, "initializing '" + typeName(t) + "' with an expression of type '" +
+                         typeName(r->type) + "'");
+    }
+    in->expr = s_.implicitConvert(e, t, pos, "initialization");
+}
+
+bool Parser::initElement(Init* in, int index) {
+    Type* t = in->type;
+    if (t->kind == TypeKind::Array && t->arrayLen >= 0 && index >= t->arrayLen)
+        errorAt(tok().pos, "excess elements in array initializer");
+    if ((t->kind == TypeKind::Struct) && index >= memberCount(t))
+        errorAt(tok().pos, "excess elements in struct initializer");
+    if (t->kind == TypeKind::Union && index >= 1 && !in->kids.empty())
+        errorAt(tok().pos, "excess elements in union initializer");
+    if (t->kind == TypeKind::Array && index > kMaxObjectSize)
+        errorAt(tok().pos, "array initializer is too large");
+    Init* c = child(in, index);
+    Type* ct = c->type;
+    if (!is("{") && (ct->kind == TypeKind::Array || ct->kind == TypeKind::Struct ||
+                     ct->kind == TypeKind::Union)) {
+        if (isCharArray(ct) && tok().kind == TokKind::Str) {
+            initializer(c);
+            return true;
+        }
+        if (ct->kind != TypeKind::Array) {
+            // A struct may be initialised by an expression of its type, else braces are elided.
+            size_t save = p_;
+            int saveLabels = prog_.labelCount;
+            Node* e = nullptr;
+            {
+                Obj* savedOwner = refOwner_;
+                e = s_.rvalue(assignment());
+                refOwner_ = savedOwner;
+            }
+            if (e->type == ct) {
+                c->expr = e;
+                return true;
+            }
+            p_ = save;
+            prog_.labelCount = saveLabels;
+        }
+        bool full = false;
+        fillFlat(c, full);
+        return true;
+    }
+    initializer(c);
+    return true;
+}
+
+// Fills an aggregate from the enclosing brace list without braces of its own.
+void Parser::fillFlat(Init* in, bool& full) {
+    DepthGuard g(*this, tok().pos);
+    Type* t = in->type;
+    int n = t->kind == TypeKind::Array   ? t->arrayLen
+            : t->kind == TypeKind::Union ? 1
+                                         : memberCount(t);
+    for (int i = 0; n < 0 || i < n; ++i) {
+        if (i > 0) {
+            if (!is(",") || isAt(p_ + 1, "}") || isAt(p_ + 1, ".") || isAt(p_ + 1, "[")) return;
+            advance();
+        }
+        if (is("}")) return;
+        if (t->kind == TypeKind::Struct && t->members[static_cast<size_t>(i)].isBitField &&
+            t->members[static_cast<size_t>(i)].name.empty())
+            continue;
+        initElement(in, i);
+        if (t->kind == TypeKind::Array && t->arrayLen < 0 && i + 1 > kMaxObjectSize)
+            errorAt(tok().pos, "array initializer is too large");
+    }
+    full = true;
+}
+
+void Parser::initList(Init* in) {
+    Type* t = in->type;
+    int index = 0;
+    bool first = true;
+    while (!accept("}")) {
+        if (!first) {
+            expect(",");
+            if (accept("}")) break;
+        }
+        first = false;
+        Init* target = in;
+        int targetIndex = index;
+        bool designated = false;
+        // designator chain
+        while (is("[") || is(".")) {
+            SourcePos dpos = tok().pos;
+            if (designated) {
+                target = child(target, targetIndex);
+            }
+            designated = true;
+            if (accept("[")) {
+                if (target->type->kind != TypeKind::Array)
+                    errorAt(dpos, "array designator used for a non-array type");
+                int32_t i = constExpr();
+                expect("]");
+                if (i < 0 || (target->type->arrayLen >= 0 && i >= target->type->arrayLen) ||
+                    i > kMaxObjectSize)
+                    errorAt(dpos, "array designator index out of range");
+                targetIndex = i;
+            } else {
+                advance();
+                if (target->type->kind != TypeKind::Struct && target->type->kind != TypeKind::Union)
+                    errorAt(dpos, "field designator used for a non-struct type");
+                std::string name = expectIdent();
+                int found = -1;
+                for (size_t m = 0; m < target->type->members.size(); ++m)
+                    if (target->type->members[m].name == name) found = static_cast<int>(m);
+                if (found < 0) {
+                    // look into anonymous members
+                    for (size_t m = 0; m < target->type->members.size() && found < 0; ++m) {
+                        const Member& am = target->type->members[m];
+                        int extra = 0;
+                        if (am.name.empty() &&
+                            (am.type->kind == TypeKind::Struct ||
+                             am.type->kind == TypeKind::Union) &&
+                            findMember(am.type, name, extra)) {
+                            errorAt(dpos, "designator into an anonymous member is not supported");
+                        }
+                    }
+                    errorAt(dpos, "no member named '" + name + "'");
+                }
+                if (target->type->kind == TypeKind::Union) target->kids.clear();
+                targetIndex = found;
+            }
+        }
+        if (designated) {
+            expect("=");
+            if (target != in) {
+                // nested designation: initialise just that element
+                initElement(target, targetIndex);
+                // the next positional element follows the outermost designated one
+            } else {
+                if (t->kind == TypeKind::Union) in->kids.clear();
+                initElement(in, targetIndex);
+                index = targetIndex;
+            }
+            if (target != in) {
+                // find the outermost index chosen: it is the first designator's index
+                // (continuing after it is what C does)
+            }
+            ++index;
+            continue;
+        }
+        if (t->kind == TypeKind::Struct) {
+            while (index < memberCount(t) && t->members[static_cast<size_t>(index)].isBitField &&
+                   t->members[static_cast<size_t>(index)].name.empty())
+                ++index;
+        }
+        initElement(in, index);
+        ++index;
+    }
+}
+
+Type* Parser::completeArrayFromInit(Type* t, Init* in) {
+    if (t->kind != TypeKind::Array || t->arrayLen >= 0) return t;
+    if (in->type->kind == TypeKind::Array && in->type->arrayLen >= 0) return in->type;
+    int n = in->kids.empty() ? 0 : in->kids.rbegin()->first + 1;
+    in->type = prog_.types.arrayOf(t->base, n);
+    return in->type;
+}
+
+void Parser::lowerLocalInit(Init* in, Node* lv, std::vector<Node*>& out) {
+    SourcePos pos = lv->pos;
+    if (in->expr) {
+        Node* a = prog_.newNode(NodeKind::Assign, pos);
+        a->lhs = lv;
+        a->rhs = in->expr;
+        a->type = lv->type;
+        out.push_back(a);
+        return;
+    }
+    Type* t = in->type;
+    if (t->kind == TypeKind::Array) {
+        for (auto& [i, kid] : in->kids) {
+            Node* base = s_.rvalue(lv);
+            Node* elem = s_.deref(s_.add(base, s_.num(i, pos), pos), pos);
+            lowerLocalInit(kid.get(), elem, out);
+        }
+        return;
+    }
+    if (t->kind == TypeKind::Struct || t->kind == TypeKind::Union) {
+        for (auto& [i, kid] : in->kids) {
+            const Member& m = t->members[static_cast<size_t>(i)];
+            Node* mem = prog_.newNode(NodeKind::Member, pos);
+            mem->lhs = lv;
+            mem->member = &m;
+            mem->type = m.type;
+            lowerLocalInit(kid.get(), mem, out);
+        }
+    }
+}
+
+void Parser::writeStaticInit(Init* in, Obj* obj, int offset) {
+    Type* t = in->type;
+    if (in->expr) {
+        Node* e = in->expr;
+        if (t->kind == TypeKind::Struct || t->kind == TypeKind::Union) {
+            // copy of a compound literal or another constant struct is not supported
+            if (e->kind == NodeKind::Var && e->var->hasInit && !e->var->isLocal) {
+                for (size_t i = 0; i < e->var->init.size(); ++i)
+                    obj->init[static_cast<size_t>(offset) + i] = e->var->init[i];
+                for (Relocation r : e->var->relocs) {
+                    r.offset += offset;
+                    obj->relocs.push_back(r);
+                }
+                return;
+            }
+            errorAt(e->pos, "initializer element is not a compile-time constant");
+        }
+        auto v = s_.evalConst(e);
+        if (!v) errorAt(e->pos, "initializer element is not a compile-time constant");
+        if (v->symbol) {
+            if (t->size != 4) errorAt(e->pos, "initializer element is not a compile-time constant");
+            Relocation r;
+            r.offset = offset;
+            r.target = v->symbol;
+            r.addend = v->value;
+            obj->relocs.push_back(r);
+            noteRef(v->symbol);
+            return;
+        }
+        uint32_t x = static_cast<uint32_t>(v->value);
+        for (int b = 0; b < t->size; ++b)
+            obj->init[static_cast<size_t>(offset + b)] = static_cast<uint8_t>(x >> (8 * b));
+        return;
+    }
+    if (t->kind == TypeKind::Array) {
+        for (auto& [i, kid] : in->kids)
+            writeStaticInit(kid.get(), obj, offset + i * t->base->size);
+        return;
+    }
+    if (t->kind == TypeKind::Struct || t->kind == TypeKind::Union) {
+        for (auto& [i, kid] : in->kids) {
+            const Member& m = t->members[static_cast<size_t>(i)];
+            if (m.isBitField) {
+                if (!kid->expr) continue;
+                auto v = s_.evalConst(kid->expr);
+                if (!v || v->symbol)
+                    errorAt(kid->expr->pos, "initializer element is not a compile-time constant");
+                uint32_t unit = 0;
+                size_t at = static_cast<size_t>(offset + m.offset);
+                for (int b = 0; b < m.type->size; ++b)
+                    unit |= static_cast<uint32_t>(obj->init[at + static_cast<size_t>(b)])
+                            << (8 * b);
+                uint32_t mask = m.bitWidth == 32 ? 0xffffffffu : ((1u << m.bitWidth) - 1u);
+                unit &= ~(mask << m.bitOffset);
+                unit |= (static_cast<uint32_t>(v->value) & mask) << m.bitOffset;
+                for (int b = 0; b < m.type->size; ++b)
+                    obj->init[at + static_cast<size_t>(b)] = static_cast<uint8_t>(unit >> (8 * b));
+                continue;
+            }
+            writeStaticInit(kid.get(), obj, offset + m.offset);
+        }
+    }
+}
+
+void Parser::parseGlobalInit(Obj* obj) {
+    Obj* savedOwner = refOwner_;
+    refOwner_ = obj;
+    auto in = makeInit(obj->type);
+    initializer(in.get());
+    obj->type = completeArrayFromInit(obj->type, in.get());
+    if (!obj->type->isComplete) errorAt(obj->pos, "variable has incomplete type");
+    obj->init.assign(static_cast<size_t>(obj->type->size), 0);
+    obj->relocs.clear();
+    obj->hasInit = true;
+    writeStaticInit(in.get(), obj, 0);
+    refOwner_ = savedOwner;
+}
+
+// ---- statements ----
+
+int Parser::labelFor(const std::string& name) {
+    auto it = fnLabels_.find(name);
+    if (it != fnLabels_.end()) return it->second;
+    int l = prog_.newLabel();
+    fnLabels_[name] = l;
+    return l;
+}
+
+Node* Parser::localDeclaration() {
+    SourcePos startPos = tok().pos;
+    DeclSpec ds = declSpec(true);
+    std::vector<Node*> inits;
+    if (accept(";")) return prog_.newNode(NodeKind::Null, startPos);
+    bool first = true;
+    while (true) {
+        if (!first) expect(",");
+        first = false;
+        std::string name;
+        SourcePos np = tok().pos;
+        Type* t = declarator(ds.type, name, np);
+        skipAttributes();
+        if (name.empty()) errorAt(np, "declaration does not declare anything");
+        if (ds.isTypedef) {
+            auto& names = scopes_.back().names;
+            if (names.count(name)) errorAt(np, "redefinition of '" + name + "'");
+            ScopeEntry e;
+            e.typedefType = t;
+            names[name] = e;
+        } else if (t->kind == TypeKind::Func || ds.isExtern) {
+            // block-scope declaration of an external object or function
+            Obj* o;
+            auto it = scopes_.front().names.find(name);
+            if (it != scopes_.front().names.end() && it->second.var) {
+                o = it->second.var;
+                if (!sameType(o->type, t)) errorAt(np, "conflicting types for '" + name + "'");
+            } else {
+                auto& g = scopes_.front().names;
+                o = prog_.newObj();
+                o->name = name;
+                o->label = name;
+                o->type = t;
+                o->pos = np;
+                o->isFunction = t->kind == TypeKind::Func;
+                ScopeEntry ge;
+                ge.var = o;
+                g[name] = ge;
+                prog_.globals.push_back(o);
+            }
+            ScopeEntry e;
+            e.var = o;
+            scopes_.back().names[name] = e;
+        } else if (ds.isStatic) {
+            if (t->kind == TypeKind::Void) errorAt(np, "variable '" + name + "' declared void");
+            Obj* o = prog_.newObj();
+            o->name = name;
+            o->label = name + "." + std::to_string(++staticCount_);
+            o->type = t;
+            o->pos = np;
+            o->isLocal = false;
+            o->isStatic = true;
+            o->isDefined = true;
+            o->isVolatile = ds.isVolatile;
+            auto& names = scopes_.back().names;
+            if (names.count(name)) errorAt(np, "redefinition of '" + name + "'");
+            ScopeEntry e;
+            e.var = o;
+            names[name] = e;
+            prog_.globals.push_back(o);
+            noteRef(o);
+            if (accept("=")) {
+                parseGlobalInit(o);
+                refOwner_ = fn_;
+            } else {
+                o->isTentative = true;
+                if (!t->isComplete) errorAt(np, "variable '" + name + "' has incomplete type");
+            }
+        } else {
+            if (t->kind == TypeKind::Void) errorAt(np, "variable '" + name + "' declared void");
+            // The variable is in scope in its own initialiser (int *p = malloc(sizeof *p)).
+            bool incompleteArray = t->kind == TypeKind::Array && t->arrayLen < 0;
+            if (!t->isComplete && !(incompleteArray && is("=")))
+                errorAt(np, "variable '" + name + "' has incomplete type");
+            Obj* v = newLocal(name, t, np);
+            v->isVolatile = ds.isVolatile;
+            if (accept("=")) {
+                auto in = makeInit(t);
+                initializer(in.get());
+                t = completeArrayFromInit(t, in.get());
+                if (!t->isComplete) errorAt(np, "variable '" + name + "' has incomplete type");
+                v->type = t;
+                Node* lv = s_.var(v, np);
+                if (!in->expr) {
+                    Node* z = prog_.newNode(NodeKind::MemZero, np);
+                    z->var = v;
+                    z->type = prog_.types.voidT;
+                    v->addressTaken = true;
+                    inits.push_back(z);
+                }
+                lowerLocalInit(in.get(), lv, inits);
+            }
+        }
+        if (accept(";")) break;
+    }
+    Node* blk = prog_.newNode(NodeKind::Block, startPos);
+    for (Node* e : inits) {
+        Node* st = prog_.newNode(NodeKind::ExprStmt, e->pos);
+        st->lhs = e;
+        blk->body.push_back(st);
+    }
+    return blk;
+}
+
+Node* Parser::compoundStatement() {
+    SourcePos pos = tok().pos;
+    expect("{");
+    Node* blk = prog_.newNode(NodeKind::Block, pos);
+    enterScope();
+    while (!accept("}")) {
+        if (tok().kind == TokKind::End) errorAt(tok().pos, "expected '}' at end of input");
+        if (isTypeStart(tok()) && !isAt(p_ + 1, ":"))
+            blk->body.push_back(localDeclaration());
+        else if (is("_Static_assert"))
+            errorAt(tok().pos, "_Static_assert is not supported");
+        else
+            blk->body.push_back(statement());
+    }
+    leaveScope();
+    return blk;
+}
+
+Node* Parser::statement() {
+    DepthGuard g(*this, tok().pos);
+    SourcePos pos = tok().pos;
+    if (is("{")) return compoundStatement();
+    if (accept(";")) return prog_.newNode(NodeKind::Null, pos);
+    if (accept("if")) {
+        Node* n = prog_.newNode(NodeKind::If, pos);
+        expect("(");
+        n->cond = s_.condition(expr());
+        expect(")");
+        n->then = statement();
+        if (accept("else")) n->els = statement();
+        return n;
+    }
+    if (accept("while")) {
+        Node* n = prog_.newNode(NodeKind::For, pos);
+        expect("(");
+        n->cond = s_.condition(expr());
+        expect(")");
+        int sb = breakLabel_, sc = continueLabel_;
+        n->breakLabel = breakLabel_ = prog_.newLabel();
+        n->continueLabel = continueLabel_ = prog_.newLabel();
+        n->then = statement();
+        breakLabel_ = sb;
+        continueLabel_ = sc;
+        return n;
+    }
+    if (accept("do")) {
+        Node* n = prog_.newNode(NodeKind::DoWhile, pos);
+        int sb = breakLabel_, sc = continueLabel_;
+        n->breakLabel = breakLabel_ = prog_.newLabel();
+        n->continueLabel = continueLabel_ = prog_.newLabel();
+        n->then = statement();
+        breakLabel_ = sb;
+        continueLabel_ = sc;
+        expect("while");
+        expect("(");
+        n->cond = s_.condition(expr());
+        expect(")");
+        expect(";");
+        return n;
+    }
+    if (accept("for")) {
+        Node* n = prog_.newNode(NodeKind::For, pos);
+        expect("(");
+        enterScope();
+        if (!accept(";")) {
+            if (isTypeStart(tok())) {
+                n->init = localDeclaration();
+            } else {
+                Node* e = prog_.newNode(NodeKind::ExprStmt, tok().pos);
+                e->lhs = expr();
+                n->init = e;
+                expect(";");
+            }
+        }
+        if (!is(";")) n->cond = s_.condition(expr());
+        expect(";");
+        if (!is(")")) {
+            Node* e = prog_.newNode(NodeKind::ExprStmt, tok().pos);
+            e->lhs = expr();
+            n->inc = e;
+        }
+        expect(")");
+        int sb = breakLabel_, sc = continueLabel_;
+        n->breakLabel = breakLabel_ = prog_.newLabel();
+        n->continueLabel = continueLabel_ = prog_.newLabel();
+        n->then = statement();
+        breakLabel_ = sb;
+        continueLabel_ = sc;
+        leaveScope();
+        return n;
+    }
+    if (accept("switch")) {
+        Node* n = prog_.newNode(NodeKind::Switch, pos);
+        expect("(");
+        Node* c = s_.rvalue(expr());
+        if (!isInteger(c->type)) errorAt(c->pos, "switch quantity is not an integer");
+        n->cond = s_.cast(c, s_.promote(c->type), c->pos);
+        expect(")");
+        Node* sw = switch_;
+        int sb = breakLabel_;
+        switch_ = n;
+        n->breakLabel = breakLabel_ = prog_.newLabel();
+        n->then = statement();
+        switch_ = sw;
+        breakLabel_ = sb;
+        return n;
+    }
+    if (accept("case")) {
+        if (!switch_) errorAt(pos, "'case' statement not in switch statement");
+        SourcePos vpos = tok().pos;
+        int32_t v = constExpr();
+        int32_t hi = v;
+        if (accept("...")) hi = constExpr();
+        expect(":");
+        Node* sw = switch_;
+        if (sw->cond->type->isUnsigned == false || true) {
+            for (Node* c : sw->cases)
+                if (!(hi < c->caseLow || v > c->caseHigh)) errorAt(vpos, "duplicate case value");
+        }
+        if (sw->cases.size() > 100000) errorAt(vpos, "too many case labels");
+        Node* n = prog_.newNode(NodeKind::Case, pos);
+        n->caseLow = v;
+        n->caseHigh = hi;
+        if (hi < v) errorAt(vpos, "empty case range");
+        n->label = prog_.newLabel();
+        sw->cases.push_back(n);
+        n->then = is("}") ? prog_.newNode(NodeKind::Null, pos) : statement();
+        return n;
+    }
+    if (accept("default")) {
+        if (!switch_) errorAt(pos, "'default' statement not in switch statement");
+        expect(":");
+        if (switch_->defaultCase) errorAt(pos, "multiple default labels in one switch");
+        Node* n = prog_.newNode(NodeKind::Case, pos);
+        n->label = prog_.newLabel();
+        switch_->defaultCase = n;
+        n->then = is("}") ? prog_.newNode(NodeKind::Null, pos) : statement();
+        return n;
+    }
+    if (accept("break")) {
+        if (breakLabel_ < 0) errorAt(pos, "'break' statement not in loop or switch statement");
+        Node* n = prog_.newNode(NodeKind::Break, pos);
+        n->label = breakLabel_;
+        expect(";");
+        return n;
+    }
+    if (accept("continue")) {
+        if (continueLabel_ < 0) errorAt(pos, "'continue' statement not in loop statement");
+        Node* n = prog_.newNode(NodeKind::Continue, pos);
+        n->label = continueLabel_;
+        expect(";");
+        return n;
+    }
+    if (accept("goto")) {
+        if (is("*")) errorAt(pos, "computed goto is not supported");
+        std::string name = expectIdent();
+        Node* n = prog_.newNode(NodeKind::Goto, pos);
+        n->label = labelFor(name);
+        if (!gotoUses_.count(name)) gotoUses_[name] = pos;
+        expect(";");
+        return n;
+    }
+    if (accept("return")) {
+        Node* n = prog_.newNode(NodeKind::Return, pos);
+        Type* rt = fn_->type->base;
+        if (!is(";")) {
+            Node* e = expr();
+            if (rt->kind == TypeKind::Void) {
+                if (s_.rvalue(e)->type->kind != TypeKind::Void)
+                    errorAt(pos, "void function should not return a value");
+                n->lhs = e;
+            } else {
+                n->lhs = s_.implicitConvert(e, rt, pos, "return");
+            }
+        } else if (rt->kind != TypeKind::Void) {
+            // allowed in C89 style; the value is undefined
+        }
+        expect(";");
+        return n;
+    }
+    if (is("__asm__") || is("asm") || is("__asm")) errorAt(pos, "inline assembly is not supported");
+    if (tok().kind == TokKind::Ident && isAt(p_ + 1, ":")) {
+        std::string name = tok().text;
+        advance();
+        advance();
+        if (labelDefined_[name]) errorAt(pos, "redefinition of label '" + name + "'");
+        labelDefined_[name] = true;
+        Node* n = prog_.newNode(NodeKind::Label, pos);
+        n->label = labelFor(name);
+        skipAttributes();
+        n->then = is("}") ? prog_.newNode(NodeKind::Null, pos) : statement();
+        return n;
+    }
+    Node* n = prog_.newNode(NodeKind::ExprStmt, pos);
+    n->lhs = expr();
+    expect(";");
+    return n;
+}
+
+// ---- expressions ----
+
+Node* Parser::expr() {
+    DepthGuard g(*this, tok().pos);
+    Node* e = assignment();
+    while (is(",")) {
+        SourcePos pos = tok().pos;
+        advance();
+        e = s_.comma(e, assignment(), pos);
+    }
+    return e;
+}
+
+Node* Parser::assignment() {
+    DepthGuard g(*this, tok().pos);
+    Node* l = conditionalExpr();
+    SourcePos pos = tok().pos;
+    if (accept("=")) return s_.assign(l, assignment(), pos);
+    static const std::pair<const char*, NodeKind> ops[] = {
+        {"+=", NodeKind::Add},   {"-=", NodeKind::Sub},    {"*=", NodeKind::Mul},
+        {"/=", NodeKind::Div},   {"%=", NodeKind::Mod},    {"&=", NodeKind::BitAnd},
+        {"|=", NodeKind::BitOr}, {"^=", NodeKind::BitXor}, {"<<=", NodeKind::Shl},
+        {">>=", NodeKind::Shr}};
+    for (auto& [s, k] : ops)
+        if (accept(s)) return s_.opAssign(k, l, assignment(), pos);
+    return l;
+}
+
+Node* Parser::conditionalExpr() {
+    DepthGuard g(*this, tok().pos);
+    Node* c = binaryExpr(0);
+    SourcePos pos = tok().pos;
+    if (!accept("?")) return c;
+    if (is(":"))
+        errorAt(tok().pos, "the GNU '?:' operator without a middle operand is not supported");
+    Node* a = expr();
+    expect(":");
+    Node* b = conditionalExpr();
+    return s_.conditional(c, a, b, pos);
+}
+
+Node* Parser::binaryExpr(int prec) {
+    static const struct {
+        const char* op;
+        int prec;
+    } table[] = {{"||", 1}, {"&&", 2}, {"|", 3}, {"^", 4},  {"&", 5},  {"==", 6},
+                 {"!=", 6}, {"<", 7},  {">", 7}, {"<=", 7}, {">=", 7}, {"<<", 8},
+                 {">>", 8}, {"+", 9},  {"-", 9}, {"*", 10}, {"/", 10}, {"%", 10}};
+    Node* l = castExpr();
+    while (true) {
+        if (tok().kind != TokKind::Punct) return l;
+        int found = -1;
+        for (size_t i = 0; i < sizeof table / sizeof table[0]; ++i)
+            if (tok().text == table[i].op && table[i].prec > prec) {
+                found = static_cast<int>(i);
+                break;
+            }
+        if (found < 0) return l;
+        std::string op = table[found].op;
+        SourcePos pos = tok().pos;
+        advance();
+        DepthGuard g(*this, pos);
+        Node* r = binaryExpr(table[found].prec);
+        if (op == "||")
+            l = s_.logical(NodeKind::LogOr, l, r, pos);
+        else if (op == "&&")
+            l = s_.logical(NodeKind::LogAnd, l, r, pos);
+        else if (op == "|")
+            l = s_.binary(NodeKind::BitOr, l, r, pos);
+        else if (op == "^")
+            l = s_.binary(NodeKind::BitXor, l, r, pos);
+        else if (op == "&")
+            l = s_.binary(NodeKind::BitAnd, l, r, pos);
+        else if (op == "==")
+            l = s_.compare(NodeKind::Eq, l, r, pos);
+        else if (op == "!=")
+            l = s_.compare(NodeKind::Ne, l, r, pos);
+        else if (op == "<")
+            l = s_.compare(NodeKind::Lt, l, r, pos);
+        else if (op == ">")
+            l = s_.compare(NodeKind::Lt, r, l, pos);
+        else if (op == "<=")
+            l = s_.compare(NodeKind::Le, l, r, pos);
+        else if (op == ">=")
+            l = s_.compare(NodeKind::Le, r, l, pos);
+        else if (op == "<<")
+            l = s_.binary(NodeKind::Shl, l, r, pos);
+        else if (op == ">>")
+            l = s_.binary(NodeKind::Shr, l, r, pos);
+        else if (op == "+")
+            l = s_.add(l, r, pos);
+        else if (op == "-")
+            l = s_.sub(l, r, pos);
+        else if (op == "*")
+            l = s_.binary(NodeKind::Mul, l, r, pos);
+        else if (op == "/")
+            l = s_.binary(NodeKind::Div, l, r, pos);
+        else
+            l = s_.binary(NodeKind::Mod, l, r, pos);
+    }
+}
+
+Node* Parser::castExpr() {
+    DepthGuard g(*this, tok().pos);
+    if (is("(") && isTypeStart(peek())) {
+        SourcePos pos = tok().pos;
+        advance();
+        Type* t = parseTypeName();
+        expect(")");
+        if (is("{")) return postfixExpr(compoundLiteral(t, pos));
+        Node* e = castExpr();
+        if (t->kind != TypeKind::Void && !isScalar(t))
+            errorAt(pos, "cast to non-scalar type '" + typeName(t) + "'");
+        Node* r = s_.rvalue(e);
+        if (t->kind != TypeKind::Void && !isScalar(r->type))
+            errorAt(pos, "cannot cast '" + typeName(r->type) + "' to '" + typeName(t) + "'");
+        Node* c = s_.cast(r, t, pos);
+        if (c == r && r->type == t && t->kind != TypeKind::Void) {
+            // keep a cast node so that the result is not an lvalue
+            Node* n = prog_.newNode(NodeKind::Cast, pos);
+            n->type = t;
+            n->lhs = r;
+            return n;
+        }
+        return c;
+    }
+    return unaryExpr();
+}
+
+Node* Parser::compoundLiteral(Type* t, const SourcePos& pos) {
+    auto in = makeInit(t);
+    initializer(in.get());
+    t = completeArrayFromInit(t, in.get());
+    if (!fn_) {
+        Obj* o = prog_.newObj();
+        o->label = "C." + std::to_string(prog_.newLabel());
+        o->type = t;
+        o->pos = pos;
+        o->isStatic = true;
+        o->isDefined = true;
+        prog_.globals.push_back(o);
+        o->init.assign(static_cast<size_t>(t->size), 0);
+        o->hasInit = true;
+        writeStaticInit(in.get(), o, 0);
+        noteRef(o);
+        return s_.var(o, pos);
+    }
+    Obj* v = newLocal("", t, pos);
+    Node* lv = s_.var(v, pos);
+    std::vector<Node*> inits;
+    if (!in->expr) {
+        Node* z = prog_.newNode(NodeKind::MemZero, pos);
+        z->var = v;
+        z->type = prog_.types.voidT;
+        v->addressTaken = true;
+        inits.push_back(z);
+    }
+    lowerLocalInit(in.get(), lv, inits);
+    if (inits.size() > 512) errorAt(pos, "compound literal initializer is too large");
+    Node* acc = nullptr;
+    for (Node* e : inits) {
+        if (!acc) {
+            acc = e;
+            continue;
+        }
+        Node* n = prog_.newNode(NodeKind::Comma, pos);
+        n->lhs = acc;
+        n->rhs = e;
+        n->type = e->type;
+        acc = n;
+    }
+    if (!acc) return lv;
+    // (init, var): the value is the object itself, still an lvalue through Deref(Addr)
+    v->addressTaken = true;
+    Node* addr = s_.addressOf(s_.var(v, pos), pos);
+    Node* c = prog_.newNode(NodeKind::Comma, pos);
+    c->lhs = acc;
+    c->rhs = addr;
+    c->type = addr->type;
+    Node* d = prog_.newNode(NodeKind::Deref, pos);
+    d->lhs = c;
+    d->type = t;
+    return d;
+}
+
+Node* Parser::unaryExpr() {
+    DepthGuard g(*this, tok().pos);
+    SourcePos pos = tok().pos;
+    if (accept("+")) {
+        Node* e = s_.rvalue(castExpr());
+        if (!isInteger(e->type))
+            errorAt(pos, "invalid argument type '" + typeName(e->type) + "' to unary '+'");
+        return s_.cast(e, s_.promote(e->type), pos);
+    }
+    if (accept("-")) return s_.unary(NodeKind::Neg, castExpr(), pos);
+    if (accept("!")) return s_.unary(NodeKind::Not, castExpr(), pos);
+    if (accept("~")) return s_.unary(NodeKind::BitNot, castExpr(), pos);
+    if (accept("&")) {
+        Node* e = castExpr();
+        return s_.addressOf(e, pos);
+    }
+    if (accept("*")) return s_.deref(castExpr(), pos);
+    if (accept("++")) return s_.incDec(unaryExpr(), true, true, pos);
+    if (accept("--")) return s_.incDec(unaryExpr(), true, false, pos);
+    if (is("&&")) errorAt(pos, "labels as values are not supported");
+    if (is("sizeof") || is("_Alignof") || is("__alignof__")) {
+        bool isAlign = !is("sizeof");
+        advance();
+        Type* t;
+        if (is("(") && isTypeStart(peek())) {
+            advance();
+            t = parseTypeName();
+            expect(")");
+            if (is("{")) {
+                t = compoundLiteral(t, pos)->type;
+            }
+        } else {
+            Obj* savedOwner = refOwner_;
+            refOwner_ = nullptr; // operands of sizeof are not evaluated
+            t = unaryExpr()->type;
+            refOwner_ = savedOwner;
+        }
+        if (!t->isComplete || t->kind == TypeKind::Func)
+            errorAt(pos,
+                    "invalid application of 'sizeof' to an incomplete type '" + typeName(t) + "'");
+        return s_.num(isAlign ? t->align : t->size, pos, prog_.types.uintT);
+    }
+    return postfixExpr(primary());
+}
+
+Node* Parser::postfixExpr(Node* e) {
+    int steps = 0;
+    while (true) {
+        if (++steps > 4 * kMaxDepth) errorAt(tok().pos, "expression is too complex");
+        SourcePos pos = tok().pos;
+        if (accept("[")) {
+            Node* idx = expr();
+            expect("]");
+            e = s_.deref(s_.add(e, idx, pos), pos);
+            continue;
+        }
+        if (accept("(")) {
+            std::vector<Node*> args;
+            if (!accept(")")) {
+                while (true) {
+                    args.push_back(assignment());
+                    if (args.size() > 200) errorAt(pos, "too many arguments");
+                    if (accept(")")) break;
+                    expect(",");
+                }
+            }
+            e = s_.call(e, std::move(args), pos, fn_);
+            continue;
+        }
+        if (accept(".")) {
+            e = s_.member(e, expectIdent(), pos);
+            continue;
+        }
+        if (accept("->")) {
+            Node* r = s_.rvalue(e);
+            if (r->type->kind != TypeKind::Ptr)
+                errorAt(pos, "member reference type '" + typeName(r->type) + "' is not a pointer");
+            e = s_.member(s_.deref(r, pos), expectIdent(), pos);
+            continue;
+        }
+        if (accept("++")) {
+            e = s_.incDec(e, false, true, pos);
+            continue;
+        }
+        if (accept("--")) {
+            e = s_.incDec(e, false, false, pos);
+            continue;
+        }
+        return e;
+    }
+}
+
+Node* Parser::stringLiteral() {
+    SourcePos pos = tok().pos;
+    std::string bytes;
+    while (tok().kind == TokKind::Str) {
+        bytes += tok().text;
+        advance();
+    }
+    Obj* s = addString(bytes, pos);
+    noteRef(s);
+    return s_.var(s, pos);
+}
+
+Node* Parser::primary() {
+    DepthGuard g(*this, tok().pos);
+    const Token& t = tok();
+    SourcePos pos = t.pos;
+    if (t.kind == TokKind::Num) {
+        Type* ty = t.isUnsigned ? (t.isLong ? prog_.types.ulongT : prog_.types.uintT)
+                                : (t.isLong ? prog_.types.longT : prog_.types.intT);
+        int32_t v = static_cast<int32_t>(t.value);
+        advance();
+        return s_.num(v, pos, ty);
+    }
+    if (t.kind == TokKind::Char) {
+        int32_t v = static_cast<int32_t>(t.value);
+        advance();
+        return s_.num(v, pos);
+    }
+    if (t.kind == TokKind::Str) return stringLiteral();
+    if (accept("(")) {
+        if (is("{")) errorAt(pos, "statement expressions are not supported");
+        Node* e = expr();
+        expect(")");
+        return e;
+    }
+    if (t.kind == TokKind::Keyword) {
+        if (accept("__builtin_va_start")) {
+            expect("(");
+            Node* ap = assignment();
+            expect(",");
+            SourcePos lp = tok().pos;
+            assignment();
+            expect(")");
+            if (!fn_ || !fn_->type->isVariadic)
+                errorAt(lp, "'va_start' used in a function with fixed arguments");
+            Node* n = prog_.newNode(NodeKind::VaStart, pos);
+            n->lhs = ap;
+            if (!s_.isLvalue(ap) || ap->type->kind != TypeKind::Ptr)
+                errorAt(pos, "first argument to 'va_start' must be a 'va_list' object");
+            n->type = prog_.types.voidT;
+            return n;
+        }
+        if (accept("__builtin_va_arg")) {
+            expect("(");
+            Node* ap = assignment();
+            expect(",");
+            Type* ty = parseTypeName();
+            expect(")");
+            if (!s_.isLvalue(ap) || ap->type->kind != TypeKind::Ptr)
+                errorAt(pos, "first argument to 'va_arg' must be a 'va_list' object");
+            if (!ty->isComplete || ty->kind == TypeKind::Void || ty->kind == TypeKind::Array ||
+                ty->kind == TypeKind::Func)
+                errorAt(pos, "invalid type in 'va_arg'");
+            // *(T*)((ap += words*4) - words*4)
+            int words = (ty->size + 3) / 4;
+            Node* bump = s_.opAssign(NodeKind::Add, ap, s_.num(words * 4, pos), pos);
+            Node* back = s_.sub(bump, s_.num(words * 4, pos), pos);
+            Node* p = s_.cast(back, prog_.types.pointerTo(ty), pos);
+            Node* d = s_.deref(p, pos);
+            return d;
+        }
+        if (accept("__builtin_va_end")) {
+            expect("(");
+            Node* ap = assignment();
+            expect(")");
+            return s_.cast(ap, prog_.types.voidT, pos);
+        }
+        if (accept("__builtin_va_copy")) {
+            expect("(");
+            Node* d = assignment();
+            expect(",");
+            Node* src = assignment();
+            expect(")");
+            return s_.cast(s_.assign(d, src, pos), prog_.types.voidT, pos);
+        }
+        if (accept("__builtin_offsetof")) {
+            expect("(");
+            Type* st = parseTypeName();
+            expect(",");
+            Node* base = s_.cast(s_.num(0, pos), prog_.types.pointerTo(st), pos);
+            Node* e = s_.deref(base, pos);
+            e = s_.member(e, expectIdent(), pos);
+            while (true) {
+                SourcePos mp = tok().pos;
+                if (accept(".")) {
+                    e = s_.member(e, expectIdent(), mp);
+                } else if (accept("[")) {
+                    Node* idx = expr();
+                    expect("]");
+                    e = s_.deref(s_.add(e, idx, mp), mp);
+                } else {
+                    break;
+                }
+            }
+            expect(")");
+            Node* a = s_.addressOf(e, pos);
+            auto v = s_.evalConst(a);
+            if (!v || v->symbol) errorAt(pos, "invalid offsetof");
+            return s_.num(v->value, pos, prog_.types.uintT);
+        }
+        if (is("__asm__") || is("asm") || is("__asm"))
+            errorAt(pos, "inline assembly is not supported");
+        if (is("float") || is("double")) errorAt(pos, "'" + t.text + "' is not supported yet");
+    }
+    if (t.kind == TokKind::Ident) {
+        std::string name = t.text;
+        advance();
+        ScopeEntry* e = lookup(name);
+        if (!e) {
+            if (is("(")) errorAt(pos, "implicit declaration of function '" + name + "'");
+            errorAt(pos, "use of undeclared identifier '" + name + "'");
+        }
+        if (e->isEnumConst) return s_.num(e->enumValue, pos);
+        if (e->typedefType)
+            errorAt(pos, "unexpected type name '" + name + "': expected expression");
+        if (!e->var->isLocal) noteRef(e->var);
+        if (e->var->isLocal && !e->var->isStatic) ++e->var->useWeight;
+        return s_.var(e->var, pos);
+    }
+    errorAt(pos, "expected expression before " + describe(t));
+}
+
+void Parser::run() {
+    while (tok().kind != TokKind::End)
+        globalDeclaration();
+}
+
+} // namespace
+
+void parseProgram(std::vector<Token> tokens, Program& prog) {
+    Parser p(std::move(tokens), prog);
+    p.run();
+}
+
+} // namespace corvida::lcc

@@ -1,0 +1,652 @@
+#include "sema.h"
+
+namespace corvida::lcc {
+
+const Member* findMember(const Type* t, const std::string& name, int& extraOffset, int depth) {
+    if (depth > 64) return nullptr;
+    for (const Member& m : t->members) {
+        if (!m.name.empty()) {
+            if (m.name == name) return &m;
+            continue;
+        }
+        if (m.type->kind == TypeKind::Struct || m.type->kind == TypeKind::Union) {
+            int inner = 0;
+            if (const Member* found = findMember(m.type, name, inner, depth + 1)) {
+                extraOffset += m.offset + inner;
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+Node* Sema::make(NodeKind k, const SourcePos& pos, Type* type) {
+    Node* n = prog_.newNode(k, pos);
+    n->type = type;
+    return n;
+}
+
+Node* Sema::num(int32_t v, const SourcePos& pos, Type* type) {
+    Node* n = make(NodeKind::Num, pos, type ? type : t_.intT);
+    n->value = v;
+    return n;
+}
+
+Node* Sema::var(Obj* obj, const SourcePos& pos) {
+    Node* n = make(NodeKind::Var, pos, obj->type);
+    n->var = obj;
+    return n;
+}
+
+Node* Sema::rvalue(Node* e) {
+    if (e->type->kind == TypeKind::Array) {
+        Node* n = make(NodeKind::Addr, e->pos, t_.pointerTo(e->type->base));
+        n->lhs = e;
+        if (e->kind == NodeKind::Var) e->var->addressTaken = true;
+        return n;
+    }
+    if (e->type->kind == TypeKind::Func) {
+        Node* n = make(NodeKind::Addr, e->pos, t_.pointerTo(e->type));
+        n->lhs = e;
+        return n;
+    }
+    return e;
+}
+
+Type* Sema::promote(Type* t) const {
+    switch (t->kind) {
+    case TypeKind::Bool:
+    case TypeKind::Char:
+    case TypeKind::Short:
+    case TypeKind::Enum: return t_.intT;
+    case TypeKind::Int: return t->isUnsigned ? t_.uintT : t_.intT;
+    case TypeKind::Long: return t->isUnsigned ? t_.ulongT : t_.longT;
+    default: return t;
+    }
+}
+
+Type* Sema::usualArith(Type* a, Type* b) const {
+    a = promote(a);
+    b = promote(b);
+    bool anyLong = a->kind == TypeKind::Long || b->kind == TypeKind::Long;
+    bool anyUnsigned = a->isUnsigned || b->isUnsigned;
+    if (anyLong) return anyUnsigned ? t_.ulongT : t_.longT;
+    return anyUnsigned ? t_.uintT : t_.intT;
+}
+
+void Sema::requireScalar(Node* e, const char* what) {
+    if (!isScalar(e->type))
+        errorAt(e->pos,
+                std::string(what) + " requires a scalar operand, not '" + typeName(e->type) + "'");
+}
+
+void Sema::requireInteger(Node* e, const char* what) {
+    if (!isInteger(e->type))
+        errorAt(e->pos, std::string(what) + " requires an integer operand, not '" +
+                            typeName(e->type) + "'");
+}
+
+bool Sema::isLvalue(const Node* e) const {
+    switch (e->kind) {
+    case NodeKind::Var: return !e->var->isFunction;
+    case NodeKind::Deref: return true;
+    case NodeKind::Member:
+        return isLvalue(e->lhs) || e->lhs->kind == NodeKind::Call ||
+               e->lhs->kind == NodeKind::Comma || e->lhs->kind == NodeKind::Cond;
+    default: return false;
+    }
+}
+
+void Sema::requireModifiable(Node* e, const SourcePos& pos) {
+    if (!isLvalue(e) || e->type->kind == TypeKind::Array || e->type->kind == TypeKind::Func)
+        errorAt(pos, "expression is not assignable");
+    if (e->type->isConst) errorAt(pos, "cannot assign to a read-only object");
+    if (!e->type->isComplete) errorAt(pos, "cannot assign to an object of incomplete type");
+}
+
+// Integer constant folding with the result type's signedness; division by zero and overflowing
+// division stay for run time.
+Node* Sema::fold(Node* n) {
+    if (!n->lhs || n->lhs->kind != NodeKind::Num || !n->rhs || n->rhs->kind != NodeKind::Num)
+        return n;
+    if (!isInteger(n->type)) return n;
+    uint32_t a = static_cast<uint32_t>(n->lhs->value), b = static_cast<uint32_t>(n->rhs->value);
+    int32_t sa = n->lhs->value, sb = n->rhs->value;
+    bool u = n->lhs->type->isUnsigned || n->rhs->type->isUnsigned;
+    if (n->kind == NodeKind::Shl || n->kind == NodeKind::Shr) u = n->lhs->type->isUnsigned;
+    uint32_t r;
+    switch (n->kind) {
+    case NodeKind::Add: r = a + b; break;
+    case NodeKind::Sub: r = a - b; break;
+    case NodeKind::Mul: r = a * b; break;
+    case NodeKind::Div:
+    case NodeKind::Mod:
+        if (b == 0 || (!u && sa == INT32_MIN && sb == -1)) return n;
+        if (n->kind == NodeKind::Div)
+            r = u ? a / b : static_cast<uint32_t>(sa / sb);
+        else
+            r = u ? a % b : static_cast<uint32_t>(sa % sb);
+        break;
+    case NodeKind::BitAnd: r = a & b; break;
+    case NodeKind::BitOr: r = a | b; break;
+    case NodeKind::BitXor: r = a ^ b; break;
+    case NodeKind::Shl: r = a << (b & 31); break;
+    case NodeKind::Shr: r = u ? a >> (b & 31) : static_cast<uint32_t>(sa >> (b & 31)); break;
+    case NodeKind::Eq: r = a == b; break;
+    case NodeKind::Ne: r = a != b; break;
+    case NodeKind::Lt: r = u ? a < b : sa < sb; break;
+    case NodeKind::Le: r = u ? a <= b : sa <= sb; break;
+    default: return n;
+    }
+    return num(static_cast<int32_t>(r), n->pos, n->type);
+}
+
+Node* Sema::binary(NodeKind k, Node* l, Node* r, const SourcePos& pos) {
+    l = rvalue(l);
+    r = rvalue(r);
+    const char* what = k == NodeKind::Mul ? "'*'" : k == NodeKind::Div ? "'/'" : "binary operator";
+    bool intOnly = k == NodeKind::Mod || k == NodeKind::BitAnd || k == NodeKind::BitOr ||
+                   k == NodeKind::BitXor || k == NodeKind::Shl || k == NodeKind::Shr;
+    if (intOnly || k == NodeKind::Mul || k == NodeKind::Div) {
+        requireInteger(l, what);
+        requireInteger(r, what);
+    }
+    Node* n;
+    if (k == NodeKind::Shl || k == NodeKind::Shr) {
+        n = make(k, pos, promote(l->type));
+        n->lhs = cast(l, n->type, pos);
+        n->rhs = cast(r, promote(r->type), pos);
+    } else {
+        Type* t = usualArith(l->type, r->type);
+        n = make(k, pos, t);
+        n->lhs = cast(l, t, pos);
+        n->rhs = cast(r, t, pos);
+    }
+    return fold(n);
+}
+
+Node* Sema::add(Node* l, Node* r, const SourcePos& pos) {
+    l = rvalue(l);
+    r = rvalue(r);
+    if (isInteger(l->type) && isInteger(r->type)) return binary(NodeKind::Add, l, r, pos);
+    if (isInteger(l->type) && r->type->kind == TypeKind::Ptr) std::swap(l, r);
+    if (l->type->kind != TypeKind::Ptr || !isInteger(r->type))
+        errorAt(pos, "invalid operands to '+' ('" + typeName(l->type) + "' and '" +
+                         typeName(r->type) + "')");
+    if (!l->type->base->isComplete && l->type->base->kind != TypeKind::Void)
+        errorAt(pos, "arithmetic on a pointer to an incomplete type");
+    Node* n = make(NodeKind::PtrAdd, pos, l->type);
+    n->lhs = l;
+    n->rhs = cast(r, t_.intT, pos);
+    n->scale = l->type->base->kind == TypeKind::Void || l->type->base->kind == TypeKind::Func
+                   ? 1
+                   : l->type->base->size;
+    return n;
+}
+
+Node* Sema::sub(Node* l, Node* r, const SourcePos& pos) {
+    l = rvalue(l);
+    r = rvalue(r);
+    if (isInteger(l->type) && isInteger(r->type)) return binary(NodeKind::Sub, l, r, pos);
+    if (l->type->kind == TypeKind::Ptr && isInteger(r->type)) {
+        if (!l->type->base->isComplete && l->type->base->kind != TypeKind::Void)
+            errorAt(pos, "arithmetic on a pointer to an incomplete type");
+        Node* n = make(NodeKind::PtrSub, pos, l->type);
+        n->lhs = l;
+        n->rhs = cast(r, t_.intT, pos);
+        n->scale = l->type->base->kind == TypeKind::Void ? 1 : l->type->base->size;
+        return n;
+    }
+    if (l->type->kind == TypeKind::Ptr && r->type->kind == TypeKind::Ptr) {
+        if (l->type->base->size != r->type->base->size)
+            errorAt(pos, "subtraction of pointers to different types");
+        Node* n = make(NodeKind::PtrDiff, pos, t_.intT);
+        n->lhs = l;
+        n->rhs = r;
+        n->scale = l->type->base->kind == TypeKind::Void || l->type->base->size == 0
+                       ? 1
+                       : l->type->base->size;
+        return n;
+    }
+    errorAt(pos, "invalid operands to '-' ('" + typeName(l->type) + "' and '" + typeName(r->type) +
+                     "')");
+}
+
+Node* Sema::compare(NodeKind k, Node* l, Node* r, const SourcePos& pos) {
+    l = rvalue(l);
+    r = rvalue(r);
+    requireScalar(l, "comparison");
+    requireScalar(r, "comparison");
+    Node* n = make(k, pos, t_.intT);
+    if (isInteger(l->type) && isInteger(r->type)) {
+        Type* t = usualArith(l->type, r->type);
+        n->lhs = cast(l, t, pos);
+        n->rhs = cast(r, t, pos);
+        return fold(n);
+    }
+    // Pointer comparisons are unsigned; an integer operand (normally 0) is converted.
+    n->lhs = cast(l, t_.uintT, pos);
+    n->rhs = cast(r, t_.uintT, pos);
+    return n;
+}
+
+Node* Sema::condition(Node* e) {
+    e = rvalue(e);
+    requireScalar(e, "condition");
+    return e;
+}
+
+Node* Sema::logical(NodeKind k, Node* l, Node* r, const SourcePos& pos) {
+    Node* n = make(k, pos, t_.intT);
+    n->lhs = condition(l);
+    n->rhs = condition(r);
+    if (n->lhs->kind == NodeKind::Num && n->rhs->kind == NodeKind::Num) {
+        bool a = n->lhs->value != 0, b = n->rhs->value != 0;
+        return num(k == NodeKind::LogAnd ? (a && b) : (a || b), pos);
+    }
+    return n;
+}
+
+Node* Sema::unary(NodeKind k, Node* e, const SourcePos& pos) {
+    e = rvalue(e);
+    if (k == NodeKind::Not) {
+        requireScalar(e, "'!'");
+        if (e->kind == NodeKind::Num) return num(e->value == 0, pos);
+        Node* n = make(k, pos, t_.intT);
+        n->lhs = e;
+        return n;
+    }
+    requireInteger(e, k == NodeKind::Neg ? "unary '-'" : "'~'");
+    Type* t = promote(e->type);
+    e = cast(e, t, pos);
+    if (e->kind == NodeKind::Num)
+        return num(k == NodeKind::Neg ? static_cast<int32_t>(0u - static_cast<uint32_t>(e->value))
+                                      : ~e->value,
+                   pos, t);
+    Node* n = make(k, pos, t);
+    n->lhs = e;
+    return n;
+}
+
+Node* Sema::cast(Node* e, Type* to, const SourcePos& pos) {
+    e = rvalue(e);
+    if (to->kind == TypeKind::Void) {
+        Node* n = make(NodeKind::Cast, pos, to);
+        n->lhs = e;
+        return n;
+    }
+    if (to->kind == TypeKind::Struct || to->kind == TypeKind::Union) {
+        if (sameType(e->type, to) || e->type == to ||
+            (e->type->kind == to->kind && e->type->members.data() == to->members.data()))
+            return e;
+        errorAt(pos, "cannot convert '" + typeName(e->type) + "' to '" + typeName(to) + "'");
+    }
+    if (!isScalar(to)) errorAt(pos, "cannot cast to '" + typeName(to) + "'");
+    if (!isScalar(e->type))
+        errorAt(pos, "cannot convert '" + typeName(e->type) + "' to '" + typeName(to) + "'");
+    if (e->type == to) return e;
+    if (e->kind == NodeKind::Num) {
+        uint32_t v = static_cast<uint32_t>(e->value);
+        switch (to->kind) {
+        case TypeKind::Bool: v = v != 0; break;
+        case TypeKind::Char:
+            v = to->isUnsigned
+                    ? (v & 0xff)
+                    : static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(v)));
+            break;
+        case TypeKind::Short:
+            v = to->isUnsigned
+                    ? (v & 0xffff)
+                    : static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v)));
+            break;
+        default: break;
+        }
+        return num(static_cast<int32_t>(v), pos, to);
+    }
+    Node* n = make(NodeKind::Cast, pos, to);
+    n->lhs = e;
+    return n;
+}
+
+static bool isNullConstant(const Node* e) {
+    return e->kind == NodeKind::Num && e->value == 0 && isInteger(e->type);
+}
+
+Node* Sema::implicitConvert(Node* e, Type* to, const SourcePos& pos, const char* context) {
+    e = rvalue(e);
+    if (to->kind == TypeKind::Struct || to->kind == TypeKind::Union) {
+        if (e->type->kind != to->kind || e->type->members.data() != to->members.data() ||
+            e->type->tag != to->tag)
+            if (!sameType(e->type, to) && !(e->type->kind == to->kind && e->type->tag == to->tag &&
+                                            e->type->members.size() == to->members.size()))
+                errorAt(pos, std::string("incompatible types in ") + context + " ('" +
+                                 typeName(e->type) + "' to '" + typeName(to) + "')");
+        return e;
+    }
+    if (to->kind == TypeKind::Ptr) {
+        if (isInteger(e->type) && !isNullConstant(e))
+            ; // accepted as C compilers do (with a warning elsewhere)
+        else if (!isScalar(e->type))
+            errorAt(pos, std::string("incompatible types in ") + context + " ('" +
+                             typeName(e->type) + "' to '" + typeName(to) + "')");
+        return cast(e, to, pos);
+    }
+    if (!isScalar(e->type) || !isScalar(to))
+        errorAt(pos, std::string("incompatible types in ") + context + " ('" + typeName(e->type) +
+                         "' to '" + typeName(to) + "')");
+    return cast(e, to, pos);
+}
+
+Node* Sema::assign(Node* l, Node* r, const SourcePos& pos) {
+    requireModifiable(l, pos);
+    Node* n = make(NodeKind::Assign, pos, l->type);
+    n->lhs = l;
+    n->rhs = implicitConvert(r, l->type, pos, "assignment");
+    return n;
+}
+
+Node* Sema::opAssign(NodeKind op, Node* l, Node* r, const SourcePos& pos) {
+    requireModifiable(l, pos);
+    r = rvalue(r);
+    Node* n = make(NodeKind::OpAssign, pos, l->type);
+    n->op = op;
+    n->lhs = l;
+    if (l->type->kind == TypeKind::Ptr) {
+        if ((op != NodeKind::Add && op != NodeKind::Sub) || !isInteger(r->type))
+            errorAt(pos, "invalid operands to compound assignment on a pointer");
+        n->op = op == NodeKind::Add ? NodeKind::PtrAdd : NodeKind::PtrSub;
+        n->scale = l->type->base->kind == TypeKind::Void ? 1 : l->type->base->size;
+        n->rhs = cast(r, t_.intT, pos);
+        return n;
+    }
+    requireInteger(l, "compound assignment");
+    requireInteger(r, "compound assignment");
+    // The operation is done in the common type of both operands, then converted back.
+    Type* common = (op == NodeKind::Shl || op == NodeKind::Shr) ? promote(l->type)
+                                                                : usualArith(l->type, r->type);
+    n->scale = 0;
+    n->rhs = cast(r, (op == NodeKind::Shl || op == NodeKind::Shr) ? promote(r->type) : common, pos);
+    n->inc = make(NodeKind::Null, pos, common); // carries the operation's type
+    return n;
+}
+
+Node* Sema::incDec(Node* e, bool pre, bool inc, const SourcePos& pos) {
+    requireModifiable(e, pos);
+    requireScalar(e, inc ? "'++'" : "'--'");
+    Node* n = make(pre ? NodeKind::PreInc : NodeKind::PostInc, pos, e->type);
+    n->lhs = e;
+    int step = 1;
+    if (e->type->kind == TypeKind::Ptr) {
+        if (!e->type->base->isComplete && e->type->base->kind != TypeKind::Void)
+            errorAt(pos, "arithmetic on a pointer to an incomplete type");
+        step = e->type->base->kind == TypeKind::Void ? 1 : e->type->base->size;
+    }
+    n->scale = inc ? step : -step;
+    return n;
+}
+
+Node* Sema::deref(Node* e, const SourcePos& pos) {
+    e = rvalue(e);
+    if (e->type->kind != TypeKind::Ptr)
+        errorAt(pos, "indirection requires a pointer operand, not '" + typeName(e->type) + "'");
+    if (e->type->base->kind == TypeKind::Func) return e; // *f is f
+    Node* n = make(NodeKind::Deref, pos, e->type->base);
+    n->lhs = e;
+    return n;
+}
+
+Node* Sema::addressOf(Node* e, const SourcePos& pos) {
+    if (e->kind == NodeKind::Member && e->member->isBitField)
+        errorAt(pos, "cannot take the address of a bit-field");
+    if (e->kind == NodeKind::Deref)
+        return e->lhs->type->kind == TypeKind::Ptr && e->lhs->type->base == e->type
+                   ? e->lhs
+                   : cast(e->lhs, t_.pointerTo(e->type), pos);
+    if (!isLvalue(e) && e->type->kind != TypeKind::Func &&
+        !(e->kind == NodeKind::Var && e->var->isFunction))
+        errorAt(pos, "cannot take the address of an rvalue");
+    Node* n = make(NodeKind::Addr, pos, t_.pointerTo(e->type));
+    n->lhs = e;
+    for (Node* v = e; v;) {
+        if (v->kind == NodeKind::Var) {
+            v->var->addressTaken = true;
+            break;
+        }
+        v = v->kind == NodeKind::Member ? v->lhs : nullptr;
+    }
+    return n;
+}
+
+Node* Sema::member(Node* e, const std::string& name, const SourcePos& pos) {
+    if (e->type->kind != TypeKind::Struct && e->type->kind != TypeKind::Union)
+        errorAt(pos, "member reference base type '" + typeName(e->type) +
+                         "' is not a structure or union");
+    if (!e->type->isComplete)
+        errorAt(pos, "member access into incomplete type '" + typeName(e->type) + "'");
+    int extra = 0;
+    const Member* m = findMember(e->type, name, extra);
+    if (!m) errorAt(pos, "no member named '" + name + "' in '" + typeName(e->type) + "'");
+    if (extra) {
+        prog_.memberPool.push_back(*m);
+        prog_.memberPool.back().offset += extra;
+        m = &prog_.memberPool.back();
+    }
+    Type* t = m->type;
+    if (e->type->isConst && !t->isConst) t = t_.qualified(t, true);
+    Node* n = make(NodeKind::Member, pos, t);
+    n->lhs = e;
+    n->member = m;
+    return n;
+}
+
+Node* Sema::conditional(Node* c, Node* a, Node* b, const SourcePos& pos) {
+    c = condition(c);
+    a = rvalue(a);
+    b = rvalue(b);
+    Type* t;
+    if (isInteger(a->type) && isInteger(b->type)) {
+        t = usualArith(a->type, b->type);
+    } else if (a->type->kind == TypeKind::Void || b->type->kind == TypeKind::Void) {
+        t = t_.voidT;
+    } else if (a->type->kind == TypeKind::Ptr && b->type->kind == TypeKind::Ptr) {
+        t = a->type->base->kind == TypeKind::Void ? b->type : a->type;
+    } else if (a->type->kind == TypeKind::Ptr && isInteger(b->type)) {
+        t = a->type;
+    } else if (b->type->kind == TypeKind::Ptr && isInteger(a->type)) {
+        t = b->type;
+    } else if ((a->type->kind == TypeKind::Struct || a->type->kind == TypeKind::Union) &&
+               a->type->kind == b->type->kind && a->type->tag == b->type->tag) {
+        t = a->type;
+    } else {
+        errorAt(pos, "incompatible operand types ('" + typeName(a->type) + "' and '" +
+                         typeName(b->type) + "')");
+    }
+    if (t->kind != TypeKind::Void) {
+        a = cast(a, t, pos);
+        b = cast(b, t, pos);
+    }
+    if (c->kind == NodeKind::Num) return c->value ? a : b;
+    Node* n = make(NodeKind::Cond, pos, t);
+    n->cond = c;
+    n->then = a;
+    n->els = b;
+    return n;
+}
+
+Node* Sema::comma(Node* a, Node* b, const SourcePos& pos) {
+    b = rvalue(b);
+    Node* n = make(NodeKind::Comma, pos, b->type);
+    n->lhs = a;
+    n->rhs = b;
+    return n;
+}
+
+Node* Sema::call(Node* fn, std::vector<Node*> args, const SourcePos& pos, Obj* owner) {
+    fn = rvalue(fn);
+    if (!isFuncPtr(fn->type))
+        errorAt(pos, "called object type '" + typeName(fn->type) + "' is not a function");
+    Type* ft = fn->type->base;
+    if (ft->hasPrototype) {
+        if (args.size() < ft->params.size() || (args.size() > ft->params.size() && !ft->isVariadic))
+            errorAt(pos, "wrong number of arguments in call (expected " +
+                             std::to_string(ft->params.size()) + ", have " +
+                             std::to_string(args.size()) + ")");
+    }
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (ft->hasPrototype && i < ft->params.size()) {
+            args[i] = implicitConvert(args[i], ft->params[i], args[i]->pos, "argument passing");
+        } else {
+            Node* a = rvalue(args[i]);
+            if (a->type->kind == TypeKind::Void) errorAt(a->pos, "argument has type void");
+            args[i] = isInteger(a->type) ? cast(a, promote(a->type), a->pos) : a;
+        }
+    }
+    if (ft->base->kind != TypeKind::Void && !ft->base->isComplete)
+        errorAt(pos, "calling a function with an incomplete return type");
+    Node* n = make(NodeKind::Call, pos, ft->base);
+    n->callee = fn;
+    n->funcType = ft;
+    n->args = std::move(args);
+    if ((ft->base->kind == TypeKind::Struct || ft->base->kind == TypeKind::Union)) {
+        if (!owner) errorAt(pos, "function call outside a function");
+        Obj* buf = prog_.newObj();
+        buf->name = "";
+        buf->type = ft->base;
+        buf->isLocal = true;
+        buf->addressTaken = true;
+        owner->locals.push_back(buf);
+        n->retBuffer = buf;
+    }
+    return n;
+}
+
+std::optional<ConstValue> Sema::evalConst(const Node* e, int depth) const {
+    if (depth > 200) return std::nullopt;
+    auto sub = [&](const Node* n) { return evalConst(n, depth + 1); };
+    switch (e->kind) {
+    case NodeKind::Num: return ConstValue{e->value, nullptr};
+    case NodeKind::Cast: {
+        auto v = sub(e->lhs);
+        if (!v) return v;
+        if (v->symbol) {
+            if (e->type->size != 4) return std::nullopt;
+            return v;
+        }
+        uint32_t x = static_cast<uint32_t>(v->value);
+        switch (e->type->kind) {
+        case TypeKind::Bool: x = x != 0; break;
+        case TypeKind::Char:
+            x = e->type->isUnsigned
+                    ? (x & 0xff)
+                    : static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(x)));
+            break;
+        case TypeKind::Short:
+            x = e->type->isUnsigned
+                    ? (x & 0xffff)
+                    : static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(x)));
+            break;
+        default: break;
+        }
+        return ConstValue{static_cast<int32_t>(x), nullptr};
+    }
+    case NodeKind::Addr: {
+        const Node* l = e->lhs;
+        if (l->kind == NodeKind::Var && !l->var->isLocal) return ConstValue{0, l->var};
+        if (l->kind == NodeKind::Var && l->var->isLocal && l->var->isStatic)
+            return ConstValue{0, l->var};
+        if (l->kind == NodeKind::Deref) return sub(l->lhs);
+        if (l->kind == NodeKind::Member) {
+            std::optional<ConstValue> base;
+            if (l->lhs->kind == NodeKind::Deref) {
+                base = sub(l->lhs->lhs);
+            } else {
+                Node tmp;
+                tmp.kind = NodeKind::Addr;
+                tmp.lhs = l->lhs;
+                base = sub(&tmp);
+            }
+            if (!base || l->member->isBitField) return std::nullopt;
+            return ConstValue{static_cast<int32_t>(static_cast<uint32_t>(base->value) +
+                                                   static_cast<uint32_t>(l->member->offset)),
+                              base->symbol};
+        }
+        return std::nullopt;
+    }
+    case NodeKind::PtrAdd:
+    case NodeKind::PtrSub: {
+        auto a = sub(e->lhs), b = sub(e->rhs);
+        if (!a || !b || b->symbol) return std::nullopt;
+        uint32_t d = static_cast<uint32_t>(b->value) * static_cast<uint32_t>(e->scale);
+        uint32_t r = e->kind == NodeKind::PtrAdd ? static_cast<uint32_t>(a->value) + d
+                                                 : static_cast<uint32_t>(a->value) - d;
+        return ConstValue{static_cast<int32_t>(r), a->symbol};
+    }
+    case NodeKind::Cond: {
+        auto c = sub(e->cond);
+        if (!c || c->symbol) return std::nullopt;
+        return c->value ? sub(e->then) : sub(e->els);
+    }
+    case NodeKind::Comma: return std::nullopt;
+    default: break;
+    }
+    if (!e->lhs) return std::nullopt;
+    auto a = sub(e->lhs);
+    if (!a || a->symbol) return std::nullopt;
+    uint32_t x = static_cast<uint32_t>(a->value);
+    switch (e->kind) {
+    case NodeKind::Neg: return ConstValue{static_cast<int32_t>(0u - x), nullptr};
+    case NodeKind::BitNot: return ConstValue{static_cast<int32_t>(~x), nullptr};
+    case NodeKind::Not: return ConstValue{x == 0, nullptr};
+    default: break;
+    }
+    if (!e->rhs) return std::nullopt;
+    if (e->kind == NodeKind::LogAnd && x == 0) return ConstValue{0, nullptr};
+    if (e->kind == NodeKind::LogOr && x != 0) return ConstValue{1, nullptr};
+    auto b = sub(e->rhs);
+    if (!b || b->symbol) return std::nullopt;
+    uint32_t y = static_cast<uint32_t>(b->value);
+    int32_t sx = a->value, sy = b->value;
+    bool u = e->lhs->type->isUnsigned || e->rhs->type->isUnsigned;
+    uint32_t r;
+    switch (e->kind) {
+    case NodeKind::Add: r = x + y; break;
+    case NodeKind::Sub: r = x - y; break;
+    case NodeKind::Mul: r = x * y; break;
+    case NodeKind::Div:
+    case NodeKind::Mod:
+        if (y == 0 || (!u && sx == INT32_MIN && sy == -1)) return std::nullopt;
+        if (e->kind == NodeKind::Div)
+            r = u ? x / y : static_cast<uint32_t>(sx / sy);
+        else
+            r = u ? x % y : static_cast<uint32_t>(sx % sy);
+        break;
+    case NodeKind::BitAnd: r = x & y; break;
+    case NodeKind::BitOr: r = x | y; break;
+    case NodeKind::BitXor: r = x ^ y; break;
+    case NodeKind::Shl: r = x << (y & 31); break;
+    case NodeKind::Shr:
+        r = e->lhs->type->isUnsigned ? x >> (y & 31) : static_cast<uint32_t>(sx >> (y & 31));
+        break;
+    case NodeKind::Eq: r = x == y; break;
+    case NodeKind::Ne: r = x != y; break;
+    case NodeKind::Lt: r = u ? x < y : sx < sy; break;
+    case NodeKind::Le: r = u ? x <= y : sx <= sy; break;
+    case NodeKind::LogAnd:
+    case NodeKind::LogOr: r = y != 0; break;
+    case NodeKind::PtrDiff:
+        if (e->scale == 0) return std::nullopt;
+        r = static_cast<uint32_t>(static_cast<int32_t>(x - y) / e->scale);
+        break;
+    default: return std::nullopt;
+    }
+    return ConstValue{static_cast<int32_t>(r), nullptr};
+}
+
+int32_t Sema::constInt(Node* e, const SourcePos& pos) {
+    auto v = evalConst(e);
+    if (!v || v->symbol || !isInteger(e->type))
+        errorAt(pos, "expression is not an integer constant expression");
+    return v->value;
+}
+
+} // namespace corvida::lcc

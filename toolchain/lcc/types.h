@@ -1,0 +1,77 @@
+// C types of the target: char 8, short 16, int/long/pointers 32 bits; structs naturally aligned.
+#pragma once
+
+#include "lexer.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace corvida::lcc {
+
+enum class TypeKind { Void, Bool, Char, Short, Int, Long, Enum, Ptr, Func, Array, Struct, Union };
+
+struct Type;
+
+struct Member {
+    std::string name; // empty for an anonymous struct/union member
+    Type* type = nullptr;
+    int offset = 0;
+    bool isBitField = false;
+    int bitOffset = 0; // within the storage unit at `offset`, whose size is type->size
+    int bitWidth = 0;
+    SourcePos pos;
+};
+
+struct Type {
+    TypeKind kind = TypeKind::Int;
+    int size = 4;
+    int align = 4;
+    bool isUnsigned = false;
+    bool isConst = false;
+    Type* base = nullptr;        // pointee, element type, or return type
+    int arrayLen = -1;           // -1: incomplete array
+    bool isComplete = true;      // struct/union defined, array length known
+    std::vector<Member> members; // struct/union
+    std::vector<Type*> params;   // function
+    bool isVariadic = false;
+    bool hasPrototype = true;
+    std::string tag;
+};
+
+// Owns every Type made during one compilation.
+class TypeArena {
+  public:
+    TypeArena();
+    Type* voidT;
+    Type* boolT;
+    Type* charT;
+    Type* scharT;
+    Type* ucharT;
+    Type* shortT;
+    Type* ushortT;
+    Type* intT;
+    Type* uintT;
+    Type* longT;
+    Type* ulongT;
+
+    Type* make(const Type& t);
+    Type* pointerTo(Type* base);
+    Type* arrayOf(Type* base, int len);
+    Type* func(Type* ret);
+    Type* enumType();
+    Type* qualified(Type* t, bool isConst);
+
+  private:
+    std::vector<std::unique_ptr<Type>> all_;
+};
+
+bool isInteger(const Type* t);
+bool isScalar(const Type* t);      // integer or pointer
+bool isPointerLike(const Type* t); // pointer or array (decays)
+bool isAggregate(const Type* t);   // struct, union, array
+bool isFuncPtr(const Type* t);
+bool sameType(const Type* a, const Type* b);
+std::string typeName(const Type* t);
+
+} // namespace corvida::lcc
