@@ -19,6 +19,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 using namespace corvida;
 using namespace corvida::ui;
@@ -66,16 +68,21 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Every voltage and two line sizes per cache: a front with a visible trade-off.
+    // Six voltages, small to mid-sized caches with three line sizes and two associativities: a
+    // front with a visible trade-off and plenty of configurations behind it.
     SelectionGrid& grid = frame.loader().grid();
-    grid.selectAll(SupplyVoltage);
-    for (int p : {ICacheLine, DCacheLine}) {
+    const std::pair<int, std::vector<int>> rows[] = {{ICacheSize, {2, 4, 6}},
+                                                     {ICacheLine, {1, 2, 3}},
+                                                     {ICacheAssoc, {0, 1}},
+                                                     {DCacheSize, {2, 4, 6}},
+                                                     {DCacheLine, {1, 2, 3}},
+                                                     {DCacheAssoc, {0, 1}},
+                                                     {SupplyVoltage, {0, 6, 12, 18, 24, 30}}};
+    for (const auto& [p, indices] : rows) {
         grid.clearRow(p);
-        grid.select(p, 2); // 16 bytes
-        grid.select(p, 3); // 32 bytes
+        for (int j : indices)
+            grid.select(p, j);
     }
-    grid.select(ICacheSize, 6); // 8K as well as 32K
-    grid.select(DCacheSize, 6);
 
     frame.explore();
     QElapsedTimer clock;
