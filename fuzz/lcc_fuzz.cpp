@@ -24,13 +24,12 @@ std::filesystem::path scratch(const char* name) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 64 * 1024)
-        return 0;
+    if (size > 64 * 1024) return 0;
     std::string text(reinterpret_cast<const char*>(data), size);
     corvida::lcc::CompileResult r = corvida::lcc::compile(text);
     if (!r.ok) {
-        if (r.diagnostic.find(": error: ") == std::string::npos || r.diagnostic.find('\n') !=
-                                                                           std::string::npos)
+        if (r.diagnostic.find(": error: ") == std::string::npos ||
+            r.diagnostic.find('\n') != std::string::npos)
             std::abort(); // a diagnostic must be one "file:line:col: error: text" line
         return 0;
     }

@@ -142,7 +142,7 @@ class Gen {
     Val genAssign(Node* n, bool wantValue);
     Val genOpAssign(Node* n, bool wantValue);
     Val genIncDec(Node* n, bool wantValue);
-    Val genCall(Node* n);
+    Val genCall(Node* n, bool wantValue = true);
     Val genCast(Node* n);
     Val genCond(Node* n);
     Val genLogical(Node* n);
@@ -162,7 +162,6 @@ class Gen {
     void stmt(Node* n);
     void genSwitch(Node* n);
     void genReturn(Node* n);
-    bool lastIsReturn_ = false;
 };
 
 int Gen::allocTemp() {
@@ -573,6 +572,10 @@ void Gen::genTo(Node* n, int dst) {
             ins("la", reg(dst), num(n->value));
         return;
     }
+    if (n->kind == NodeKind::Addr && n->lhs->kind == NodeKind::Var && !n->lhs->var->isLocal) {
+        ins("la", reg(dst), n->lhs->var->label);
+        return;
+    }
     Val v = gen(n);
     if (v.reg != dst) ins("move", reg(dst), reg(v.reg));
     release(v);
@@ -727,6 +730,7 @@ void Gen::discard(Node* n) {
         place(lEnd);
         return;
     }
+    case NodeKind::Call: release(genCall(n, false)); return;
     case NodeKind::Num:
     case NodeKind::Var: return;
     default: break;
@@ -1356,7 +1360,7 @@ Val Gen::genIncDec(Node* n, bool wantValue) {
     return cur;
 }
 
-Val Gen::genCall(Node* n) {
+Val Gen::genCall(Node* n, bool wantValue) {
     // Temporaries live across the call in spill slots.
     std::vector<std::pair<int, int>> saved; // register, slot
     for (int r : kTemps)
@@ -1456,7 +1460,7 @@ Val Gen::genCall(Node* n) {
         if (p.slot >= 0) --spillTop_;
     if (calleeSlot >= 0) --spillTop_;
     int result = -1;
-    if (n->type->kind != TypeKind::Void) {
+    if (n->type->kind != TypeKind::Void && wantValue) {
         for (auto& [r, slot] : saved)
             busy_[r] = true;
         result = allocTemp();

@@ -19,7 +19,7 @@ CompileResult compile(const std::string& source) {
         r.assembly = emitProgram(prog, end);
         r.ok = true;
     } catch (const CompileError& e) {
-        r.diagnostic = e.what();
+        r.diagnostic = e.message;
     } catch (const std::bad_alloc&) {
         r.diagnostic = "<input>:1:1: error: out of memory";
     }

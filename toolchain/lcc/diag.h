@@ -15,7 +15,8 @@ struct SourcePos {
 
 class CompileError : public std::runtime_error {
   public:
-    explicit CompileError(const std::string& text) : std::runtime_error(text) {}
+    explicit CompileError(const std::string& text) : std::runtime_error(text), message(text) {}
+    std::string message; // what() would stop at a NUL byte
 };
 
 [[noreturn]] void errorAt(const SourcePos& pos, const std::string& text);

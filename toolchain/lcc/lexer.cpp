@@ -121,7 +121,9 @@ void Lexer::lineMarker() {
             ++p;
             while (p < text.size() && text[p] != '"') {
                 if (text[p] == '\\' && p + 1 < text.size()) ++p;
-                name += text[p++];
+                // control characters would break the one-line diagnostic
+                unsigned char ch = static_cast<unsigned char>(text[p++]);
+                name += ch < 0x20 || ch == 0x7f ? '?' : static_cast<char>(ch);
             }
             if (name != *file_) {
                 names_.push_back(name);

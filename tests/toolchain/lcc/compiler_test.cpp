@@ -294,11 +294,14 @@ TEST(CompilerDiagnostics, HostileInputIsRejectedWithoutCrashing) {
         std::string("int main(void) { char *s = \"abc") + '\n' + "\"; }",
         "# 1 \"weird\\\"name.c\"\nint main(void) { return @; }",
         std::string("\0\xff\x01", 3),
+        std::string("# 1 \"dir\0name\n.c\"\nint main(void) { return $; }", 46),
     };
     for (const std::string& in : inputs) {
         lcc::CompileResult r = lcc::compile(in);
         EXPECT_FALSE(r.ok);
         EXPECT_NE(r.diagnostic.find(": error: "), std::string::npos) << r.diagnostic;
+        EXPECT_EQ(r.diagnostic.find_first_of(std::string("\n\0", 2)), std::string::npos)
+            << r.diagnostic;
     }
 }
 
