@@ -66,7 +66,7 @@ static rect grow(rect r, int by) {
 static void move(point* p, int dx) { p->x += dx; }
 
 static struct node* push(struct node* head, int value) {
-    struct node* n = malloc(sizeof(struct node));
+    struct node* n = malloc(sizeof *n);
     n->value = value;
     n->next = head;
     return n;
