@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <unistd.h>
@@ -25,7 +26,9 @@ struct DiffProgram {
 };
 
 // Test names and messages show the program's name, not the bytes of the record.
-void PrintTo(const DiffProgram& program, std::ostream* os) { *os << program.name; }
+void PrintTo(const DiffProgram& program, std::ostream* os) {
+    *os << program.name;
+}
 
 const DiffProgram kPrograms[] = {
 #include "diff_programs.inc"
@@ -87,6 +90,37 @@ TEST_P(DifferentialTest, SimulatedBuildMatchesTheHost) {
     GTEST_SKIP() << "the compiler and the simulator are not part of this build yet";
 #endif
 }
+
+#ifdef CORVIDA_HAVE_SIMULATED_SIDE
+// A failed assertion names the file, line and expression on the output and ends the run; with
+// NDEBUG the check disappears.
+TEST(RuntimeOnThePlatform, AssertReportsAndEndsTheRun) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("corvida_assert_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    struct Case {
+        const char* prelude;
+        std::string expectedEnd;
+    };
+    for (const Case& c : {Case{"", ":6: assertion failed: x == 3\n"},
+                          Case{"#define NDEBUG\n", "before\nafter\n"}}) {
+        SCOPED_TRACE(c.prelude);
+        const fs::path source = dir / "check.c";
+        std::ofstream(source) << c.prelude << (*c.prelude ? "" : "\n")
+                              << "#include <assert.h>\n#include <stdio.h>\n"
+                                 "int main(void) {\n    int x = 2; printf(\"before\\n\");\n"
+                                 "    assert(x == 3);\n    printf(\"after\\n\");\n"
+                                 "    return 0;\n}\n";
+        const SimulatedRun run = buildAndSimulate(source, dir);
+        ASSERT_EQ(run.failure, "");
+        EXPECT_EQ(run.output.rfind("before\n", 0), 0u) << run.output;
+        ASSERT_GE(run.output.size(), c.expectedEnd.size());
+        EXPECT_EQ(run.output.substr(run.output.size() - c.expectedEnd.size()), c.expectedEnd);
+    }
+    fs::remove_all(dir);
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Programs, DifferentialTest, ::testing::ValuesIn(kPrograms),
                          [](const ::testing::TestParamInfo<DiffProgram>& info) {
