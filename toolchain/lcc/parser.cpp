@@ -946,6 +946,9 @@ Node* Parser::stringInitExpr(Init* in) {
 void Parser::initializer(Init* in) {
     DepthGuard g(*this, tok().pos);
     Type* t = in->type;
+    if ((t->kind == TypeKind::Struct || t->kind == TypeKind::Union || t->kind == TypeKind::Void) &&
+        !t->isComplete)
+        errorAt(tok().pos, "initializing an object of incomplete type '" + typeName(t) + "'");
     if (isCharArray(t) && tok().kind == TokKind::Str) {
         stringInitExpr(in);
         return;
@@ -994,7 +997,7 @@ bool Parser::initElement(Init* in, int index) {
     Type* t = in->type;
     if (t->kind == TypeKind::Array && t->arrayLen >= 0 && index >= t->arrayLen)
         errorAt(tok().pos, "excess elements in array initializer");
-    if ((t->kind == TypeKind::Struct) && index >= memberCount(t))
+    if ((t->kind == TypeKind::Struct || t->kind == TypeKind::Union) && index >= memberCount(t))
         errorAt(tok().pos, "excess elements in struct initializer");
     if (t->kind == TypeKind::Union && index >= 1 && !in->kids.empty())
         errorAt(tok().pos, "excess elements in union initializer");

@@ -283,6 +283,7 @@ TEST(CompilerDiagnostics, HostileInputIsRejectedWithoutCrashing) {
         "int x = " + std::string(4000, '~') + "0;",
         "int a[] = {" + std::string(3000, '{') + "1",
         "struct S { struct S s; };",
+        "union U u = { 1 };\nstruct S s = { 1, 2 };",
         "int f(void) { int x; x = x" +
             [] {
                 std::string s;
