@@ -9,6 +9,7 @@ namespace {
 
 constexpr int kMaxDepth = 150; // nesting of expressions, statements and declarators
 constexpr int kMaxObjectSize = 1 << 24;
+constexpr int kMaxTypeDepth = 100; // pointer, array and function levels in one type
 
 struct ScopeEntry {
     Obj* var = nullptr;
@@ -652,6 +653,7 @@ Type* Parser::declarator(Type* base, std::string& name, SourcePos& namePos) {
         skipAttributes();
         if (accept("*")) {
             base = prog_.types.pointerTo(base);
+            if (base->depth > kMaxTypeDepth) errorAt(tok().pos, "type is too deeply nested");
             bool c = false;
             while (is("const") || is("volatile") || is("restrict") || is("__restrict") ||
                    is("__restrict__") || is("__const") || is("__volatile__") ||
@@ -705,6 +707,7 @@ Type* Parser::declarator(Type* base, std::string& name, SourcePos& namePos) {
     skipAttributes();
     while (is("__asm__") || is("__asm") || is("asm"))
         errorAt(tok().pos, "inline assembly is not supported");
+    if (t->depth > kMaxTypeDepth) errorAt(tok().pos, "type is too deeply nested");
     return t;
 }
 

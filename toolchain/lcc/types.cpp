@@ -36,6 +36,7 @@ Type* TypeArena::make(const Type& t) {
 Type* TypeArena::pointerTo(Type* base) {
     Type t = basic(TypeKind::Ptr, 4, true);
     t.base = base;
+    t.depth = base->depth + 1;
     return make(t);
 }
 
@@ -47,6 +48,7 @@ Type* TypeArena::arrayOf(Type* base, int len) {
     t.align = base->align;
     t.isComplete = len >= 0;
     t.size = len >= 0 ? base->size * len : 0;
+    t.depth = base->depth + 1;
     return make(t);
 }
 
@@ -56,6 +58,7 @@ Type* TypeArena::func(Type* ret) {
     t.base = ret;
     t.size = 1;
     t.align = 1;
+    t.depth = ret->depth + 1;
     return make(t);
 }
 

@@ -37,6 +37,7 @@ struct Type {
     bool isVariadic = false;
     bool hasPrototype = true;
     std::string tag;
+    int depth = 0; // levels of derivation (pointer, array, function) above a basic type
 };
 
 // Owns every Type made during one compilation.

@@ -294,6 +294,13 @@ TEST(CompilerDiagnostics, HostileInputIsRejectedWithoutCrashing) {
         std::string("int main(void) { char *s = \"abc") + '\n' + "\"; }",
         "# 1 \"weird\\\"name.c\"\nint main(void) { return @; }",
         std::string("\0\xff\x01", 3),
+        "int " + std::string(5000, '*') + "p;",
+        [] {
+            std::string s = "typedef int T0;";
+            for (int i = 1; i < 3000; ++i)
+                s += "typedef T" + std::to_string(i - 1) + " *T" + std::to_string(i) + ";";
+            return s;
+        }(),
         std::string("# 1 \"dir\0name\n.c\"\nint main(void) { return $; }", 46),
     };
     for (const std::string& in : inputs) {
