@@ -12,8 +12,7 @@ static void divisions(void) {
             unsigned ua = (unsigned)a, ub = (unsigned)b;
             if (b != 0 && !(a == INT_MIN && b == -1))
                 printf("%d/%d=%d %d%%%d=%d ", a, b, a / b, a, b, a % b);
-            if (ub != 0)
-                printf("%u/%u=%u %u%%%u=%u\n", ua, ub, ua / ub, ua, ub, ua % ub);
+            if (ub != 0) printf("%u/%u=%u %u%%%u=%u\n", ua, ub, ua / ub, ua, ub, ua % ub);
         }
     }
 }
@@ -50,7 +49,7 @@ static void comparisons(void) {
     /* Against constants, where a compiler may use immediate forms. */
     for (int i = 0; i < COUNT; i++) {
         int a = values[i];
-        printf("%d%d%d%d%d%d ", a < 0, a < 100, a > -32768, a <= 32767, a >= 65536,
+        printf("%d%d%d%d%d%d ", a < 0, a<100, a> - 32768, a <= 32767, a >= 65536,
                (unsigned)a < 40000u);
     }
     printf("\n");

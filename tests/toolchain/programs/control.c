@@ -35,9 +35,7 @@ static int fallthrough(int v) {
     case 1:
         r += 1;
         /* fall through */
-    case 2:
-        r += 10;
-        break;
+    case 2: r += 10; break;
     case 3: {
         int inner = v * 7;
         r = inner;
@@ -46,8 +44,7 @@ static int fallthrough(int v) {
     default:
         r = -1;
         /* fall through */
-    case 4:
-        r += 100;
+    case 4: r += 100;
     }
     return r;
 }
@@ -71,13 +68,13 @@ static int tokens(const char* s) {
     return score;
 }
 
-static int fib(int n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }
+static int fib(int n) {
+    return n < 2 ? n : fib(n - 1) + fib(n - 2);
+}
 
 static int ackermann(int m, int n) {
-    if (m == 0)
-        return n + 1;
-    if (n == 0)
-        return ackermann(m - 1, 1);
+    if (m == 0) return n + 1;
+    if (n == 0) return ackermann(m - 1, 1);
     return ackermann(m - 1, ackermann(m, n - 1));
 }
 
@@ -91,8 +88,12 @@ static int gcd(int a, int b) {
 }
 
 static int is_even(int n);
-static int is_odd(int n) { return n == 0 ? 0 : is_even(n - 1); }
-static int is_even(int n) { return n == 0 ? 1 : is_odd(n - 1); }
+static int is_odd(int n) {
+    return n == 0 ? 0 : is_even(n - 1);
+}
+static int is_even(int n) {
+    return n == 0 ? 1 : is_odd(n - 1);
+}
 
 int main(void) {
     for (int v = -1; v <= 9; v++)
@@ -108,10 +109,8 @@ int main(void) {
 
     int sum = 0, i = 0;
     while (1) {
-        if (++i > 100)
-            break;
-        if (i % 3 == 0)
-            continue;
+        if (++i > 100) break;
+        if (i % 3 == 0) continue;
         sum += i;
     }
     printf("while %d %d\n", sum, i);
@@ -128,10 +127,8 @@ int main(void) {
     int count = 0;
     for (int a = 0; a < 10; a++)
         for (int b = 0; b < 10; b++) {
-            if (b > a)
-                break;
-            if ((a + b) % 2)
-                continue;
+            if (b > a) break;
+            if ((a + b) % 2) continue;
             count++;
         }
     printf("nested %d\n", count);
@@ -139,20 +136,17 @@ int main(void) {
     int k = 0;
 again:
     k += 3;
-    if (k < 20)
-        goto again;
+    if (k < 20) goto again;
     for (int a = 0; a < 5; a++)
         for (int b = 0; b < 5; b++)
-            if (a * b == 6)
-                goto found;
+            if (a * b == 6) goto found;
     printf("not found\n");
 found:
     printf("goto %d\n", k);
 
     int empty = 0;
     for (;;) {
-        if (empty++ == 4)
-            break;
+        if (empty++ == 4) break;
     }
     for (i = 0; i < 3; i++)
         ;
@@ -163,8 +157,7 @@ found:
     printf("gcd %d %d\n", gcd(1071, 462), gcd(17, 5));
     printf("parity %d %d\n", is_even(10), is_odd(7));
     /* exit ends the program at once, from any depth. */
-    if (fib(5) == 5)
-        exit(0);
+    if (fib(5) == 5) exit(0);
     printf("not reached\n");
     return 1;
 }

@@ -16,19 +16,26 @@ extern int shared;
 int shared = 3;
 static int hidden = 4;
 
-static int inc(int v) { return v + 1; }
-static int dec(int v) { return v - 1; }
+static int inc(int v) {
+    return v + 1;
+}
+static int dec(int v) {
+    return v - 1;
+}
 
 /* A function returning a pointer to a function. */
-static int (*choose(int up))(int) { return up ? inc : dec; }
+static int (*choose(int up))(int) {
+    return up ? inc : dec;
+}
 
 /* A pointer to an array, and an array of pointers to functions. */
-static int first_of(int (*rows)[3]) { return (*rows)[0] + rows[1][0]; }
+static int first_of(int (*rows)[3]) {
+    return (*rows)[0] + rows[1][0];
+}
 static int (*const table[2])(int) = {inc, dec};
 
 static int depth(const tree* t) {
-    if (!t)
-        return 0;
+    if (!t) return 0;
     int l = depth(t->left), r = depth(t->right);
     return 1 + (l > r ? l : r);
 }
@@ -40,8 +47,7 @@ static void insert(tree** slot, tree* n) {
 }
 
 static int walk(const tree* t, int acc) {
-    if (!t)
-        return acc;
+    if (!t) return acc;
     acc = walk(t->left, acc);
     acc = acc * 7 + t->key;
     return walk(t->right, acc);

@@ -8,8 +8,12 @@ struct entry {
     int (*handler)(int);
 };
 
-static int twice(int v) { return v * 2; }
-static int negate(int v) { return -v; }
+static int twice(int v) {
+    return v * 2;
+}
+static int negate(int v) {
+    return -v;
+}
 
 int counter = 7;
 int zeroed;
@@ -60,7 +64,9 @@ struct pt {
     int x, y;
 };
 
-static int dot(struct pt a, struct pt b) { return a.x * b.x + a.y * b.y; }
+static int dot(struct pt a, struct pt b) {
+    return a.x * b.x + a.y * b.y;
+}
 
 int main(void) {
     printf("%d %d %d %d\n", counter, zeroed, sum(primes, 6), sum(partial, 8));

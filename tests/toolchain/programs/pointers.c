@@ -1,9 +1,15 @@
 /* Pointers, arrays, strings and function pointers. */
 #include <stdio.h>
 
-static int add(int a, int b) { return a + b; }
-static int sub(int a, int b) { return a - b; }
-static int mul(int a, int b) { return a * b; }
+static int add(int a, int b) {
+    return a + b;
+}
+static int sub(int a, int b) {
+    return a - b;
+}
+static int mul(int a, int b) {
+    return a * b;
+}
 
 typedef int (*binary_op)(int, int);
 
@@ -15,7 +21,9 @@ static binary_op pick(char c) {
     }
 }
 
-static int apply(int (*op)(int, int), int a, int b) { return op(a, b); }
+static int apply(int (*op)(int, int), int a, int b) {
+    return op(a, b);
+}
 
 static void swap(int* a, int* b) {
     int t = *a;
@@ -70,7 +78,7 @@ int main(void) {
     for (int r = 0; r < 3; r++)
         for (int c = 0; c < 4; c++)
             m[r][c] = r * 10 + c;
-    int (*row)[4] = m + 1;
+    int(*row)[4] = m + 1;
     printf("%d %d %d %d\n", sum_matrix(3, m), (*row)[2], row[1][3], *(*(m + 2) + 1));
 
     int* pp_target = &x;

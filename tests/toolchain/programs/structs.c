@@ -52,7 +52,9 @@ static point add_points(point a, point b) {
     return a;
 }
 
-static int area(rect r) { return (r.max.x - r.min.x) * (r.max.y - r.min.y); }
+static int area(rect r) {
+    return (r.max.x - r.min.x) * (r.max.y - r.min.y);
+}
 
 static rect grow(rect r, int by) {
     r.min.x -= by;
@@ -63,7 +65,9 @@ static rect grow(rect r, int by) {
     return r;
 }
 
-static void move(point* p, int dx) { p->x += dx; }
+static void move(point* p, int dx) {
+    p->x += dx;
+}
 
 static struct node* push(struct node* head, int value) {
     struct node* n = malloc(sizeof *n);
