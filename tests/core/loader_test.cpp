@@ -211,5 +211,46 @@ TEST_F(BuildTest, ShippedToolchainBuildsAndRunsACProgram) {
     EXPECT_EQ(loader.platform().reg(2), 3u);
 }
 
+// Mistakes users make in C, through the shipped toolchain: each stops the load at the stage that
+// finds it, with that stage's message, and leaves the diagnostic in the error file.
+TEST_F(BuildTest, ShippedToolchainReportsSourceMistakes) {
+    const std::string shipped = CORVIDA_TOOLCHAIN_DIR;
+    if (shipped.empty() || !std::filesystem::exists(shipped + "/cpp") ||
+        !std::filesystem::exists(shipped + "/lcc"))
+        GTEST_SKIP() << "the C toolchain is not built";
+    struct Case {
+        const char* name;
+        const char* source;
+        const char* message;
+        const char* errorText;
+    } const cases[] = {
+        {"syntax", "#include <corvida.h>\nint main(void) { return 0 }\n",
+         "C compiler failed on input! (see err.txt)", "bad.c:2:27: error: expected ';'"},
+        {"undeclared", "#include <corvida.h>\nint main(void) { return y; }\n",
+         "C compiler failed on input! (see err.txt)",
+         "bad.c:2:25: error: use of undeclared identifier 'y'"},
+        {"type",
+         "#include <corvida.h>\nstruct s { int a; };\nint main(void) { struct s v; return v * 2; "
+         "}\n",
+         "C compiler failed on input! (see err.txt)", "bad.c:3:"},
+        {"no main", "#include <corvida.h>\nint f(void) { return 1; }\n",
+         "C compiler failed on input! (see err.txt)", "no 'main' function"},
+        {"no corvida.h", "int main(void) { return 0; }\n",
+         "C compiler failed on input! (see err.txt)", "include corvida.h"},
+        {"missing header", "#include <nosuch.h>\nint main(void) { return 0; }\n",
+         "C preprocessor failed on input!", ""},
+    };
+    for (const Case& c : cases) {
+        writeFile(dir_ / "src/bad.c", c.source);
+        Loader loader(work());
+        loader.setToolchainDirectory(shipped);
+        std::string message;
+        EXPECT_FALSE(loader.build(dir_ / "src/bad.c", message)) << c.name;
+        EXPECT_EQ(message, c.message) << c.name;
+        const std::string errors = readFile(work() + "/error.txt");
+        EXPECT_NE(errors.find(c.errorText), std::string::npos) << c.name << ": " << errors;
+    }
+}
+
 } // namespace
 } // namespace corvida
