@@ -108,6 +108,11 @@ class Gen {
     Val ownedCopy(Val v); // a temp that may be overwritten
     int freeTempCount() const;
     int spillSlot();
+    // Before evaluating `next` while `held` keeps an earlier operand: a call inside `next` would
+    // clobber the operand's temporary, so it goes to a stack slot (returned; -1 when not needed)
+    // and `reloadSpilled` brings it back afterwards.
+    int spillAcrossCall(Node* next, Val& held);
+    void reloadSpilled(int slot, Val& held);
     std::string spillOperand(int off) const { return num(off) + "($sp)"; }
 
     // analysis
@@ -185,6 +190,22 @@ Val Gen::ownedCopy(Val v) {
     int t = allocTemp();
     ins("move", reg(t), reg(v.reg));
     return Val{t, true};
+}
+
+int Gen::spillAcrossCall(Node* next, Val& held) {
+    if (!hasCall(next) || !held.owned) return -1;
+    const int slot = spillSlot();
+    ins("sw", reg(held.reg), spillOperand(slot));
+    release(held);
+    return slot;
+}
+
+void Gen::reloadSpilled(int slot, Val& held) {
+    if (slot < 0) return;
+    const int t = allocTemp();
+    ins("lw", reg(t), spillOperand(slot));
+    --spillTop_;
+    held = Val{t, true};
 }
 
 int Gen::spillSlot() {
@@ -905,19 +926,9 @@ Val Gen::genCompare(Node* n) {
     bool isConst = constOperand(n->rhs, c);
     Val r{};
     if (!isConst) {
-        int slot = -1;
-        if (hasCall(n->rhs) && l.owned) {
-            slot = spillSlot();
-            ins("sw", reg(l.reg), spillOperand(slot));
-            release(l);
-        }
+        const int slot = spillAcrossCall(n->rhs, l);
         r = gen(n->rhs);
-        if (slot >= 0) {
-            int t = allocTemp();
-            ins("lw", reg(t), spillOperand(slot));
-            --spillTop_;
-            l = Val{t, true};
-        }
+        reloadSpilled(slot, l);
     }
     release(l);
     release(r);
@@ -1059,19 +1070,9 @@ Val Gen::scaledIndex(Node* idx, int scale) {
 Val Gen::genPtrArith(Node* n) {
     if (n->kind == NodeKind::PtrDiff) {
         Val l = gen(n->lhs);
-        int slot = -1;
-        if (hasCall(n->rhs) && l.owned) {
-            slot = spillSlot();
-            ins("sw", reg(l.reg), spillOperand(slot));
-            release(l);
-        }
+        const int slot = spillAcrossCall(n->rhs, l);
         Val r = gen(n->rhs);
-        if (slot >= 0) {
-            int t = allocTemp();
-            ins("lw", reg(t), spillOperand(slot));
-            --spillTop_;
-            l = Val{t, true};
-        }
+        reloadSpilled(slot, l);
         release(l);
         release(r);
         int t = allocTemp();
@@ -1113,19 +1114,9 @@ Val Gen::genPtrArith(Node* n) {
         return t;
     }
     Val p = gen(n->lhs);
-    int slot = -1;
-    if (hasCall(n->rhs) && p.owned) {
-        slot = spillSlot();
-        ins("sw", reg(p.reg), spillOperand(slot));
-        release(p);
-    }
+    const int slot = spillAcrossCall(n->rhs, p);
     Val i = scaledIndex(n->rhs, n->scale);
-    if (slot >= 0) {
-        int t = allocTemp();
-        ins("lw", reg(t), spillOperand(slot));
-        --spillTop_;
-        p = Val{t, true};
-    }
+    reloadSpilled(slot, p);
     release(p);
     release(i);
     int t = allocTemp();
@@ -1524,19 +1515,9 @@ void Gen::genBranch(Node* n, bool onTrue, int target) {
         if (rConst && c == 0) {
             r = Val{0, false};
         } else {
-            int slot = -1;
-            if (hasCall(n->rhs) && l.owned) {
-                slot = spillSlot();
-                ins("sw", reg(l.reg), spillOperand(slot));
-                release(l);
-            }
+            const int slot = spillAcrossCall(n->rhs, l);
             r = gen(n->rhs);
-            if (slot >= 0) {
-                int t = allocTemp();
-                ins("lw", reg(t), spillOperand(slot));
-                --spillTop_;
-                l = Val{t, true};
-            }
+            reloadSpilled(slot, l);
         }
         ins(eq ? "beq" : "bne", reg(l.reg), reg(r.reg), label(target));
         release(l);
@@ -1579,19 +1560,9 @@ void Gen::genBranch(Node* n, bool onTrue, int target) {
         ins(u ? "sltiu" : "slti", reg(t), reg(l.reg), num(c));
         branchIfSet = true;
     } else {
-        int slot = -1;
-        if (hasCall(n->rhs) && l.owned) {
-            slot = spillSlot();
-            ins("sw", reg(l.reg), spillOperand(slot));
-            release(l);
-        }
+        const int slot = spillAcrossCall(n->rhs, l);
         Val r = gen(n->rhs);
-        if (slot >= 0) {
-            int tt = allocTemp();
-            ins("lw", reg(tt), spillOperand(slot));
-            --spillTop_;
-            l = Val{tt, true};
-        }
+        reloadSpilled(slot, l);
         release(l);
         release(r);
         t = allocTemp();
