@@ -65,7 +65,14 @@ void waitUntil(const std::function<bool()>& condition) {
 template <class T> void whenModal(std::function<void(T*)> answer) {
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+        // Under the offscreen platform a modal dialog is not always the active one yet, so
+        // look among the visible top-level windows too.
         auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (dialog) break;
+            if (auto* candidate = qobject_cast<T*>(w); candidate && candidate->isVisible())
+                dialog = candidate;
+        }
         if (!dialog) return;
         answer(dialog);
         // A dialog that did not take the answer yet (still busy starting up) gets it again.
