@@ -53,6 +53,23 @@ bool isStructLike(const Type* t) {
     return t->kind == TypeKind::Struct || t->kind == TypeKind::Union;
 }
 
+// Register-to-register instruction of a binary arithmetic node; anything that is not one of the
+// other operators is a right shift.
+const char* registerOpcode(NodeKind k, bool isUnsigned) {
+    switch (k) {
+    case NodeKind::Add: return "addu";
+    case NodeKind::Sub: return "subu";
+    case NodeKind::Mul: return "mul";
+    case NodeKind::Div: return isUnsigned ? "divu" : "div";
+    case NodeKind::Mod: return isUnsigned ? "remu" : "rem";
+    case NodeKind::BitAnd: return "and";
+    case NodeKind::BitOr: return "or";
+    case NodeKind::BitXor: return "xor";
+    case NodeKind::Shl: return "sll";
+    default: return isUnsigned ? "srl" : "sra";
+    }
+}
+
 class Gen {
   public:
     Gen(Program& prog, Obj* fn, CodegenOutput& out) : prog_(prog), fn_(fn), out_(out) {}
@@ -864,23 +881,10 @@ Val Gen::genBinary(Node* n) {
         int t = allocTemp();
         ins("lw", reg(t), spillOperand(slot));
         --spillTop_;
-        Node tmp;
-        tmp.kind = NodeKind::Var;
         // r is already in a register: do the operation register to register
         std::string op;
         bool u = n->type->isUnsigned;
-        switch (n->kind) {
-        case NodeKind::Add: op = "addu"; break;
-        case NodeKind::Sub: op = "subu"; break;
-        case NodeKind::Mul: op = "mul"; break;
-        case NodeKind::Div: op = u ? "divu" : "div"; break;
-        case NodeKind::Mod: op = u ? "remu" : "rem"; break;
-        case NodeKind::BitAnd: op = "and"; break;
-        case NodeKind::BitOr: op = "or"; break;
-        case NodeKind::BitXor: op = "xor"; break;
-        case NodeKind::Shl: op = "sll"; break;
-        default: op = u ? "srl" : "sra"; break;
-        }
+        op = registerOpcode(n->kind, u);
         ins(op, reg(t), reg(t), reg(r.reg));
         release(r);
         return Val{t, true};
@@ -899,22 +903,9 @@ Val Gen::genBinary(Node* n) {
         return Val{t, true};
     }
     Val r = gen(n->rhs);
-    Node rn;
-    rn.kind = NodeKind::Null;
     int t = r.owned ? r.reg : allocTemp();
     std::string op;
-    switch (n->kind) {
-    case NodeKind::Add: op = "addu"; break;
-    case NodeKind::Sub: op = "subu"; break;
-    case NodeKind::Mul: op = "mul"; break;
-    case NodeKind::Div: op = u ? "divu" : "div"; break;
-    case NodeKind::Mod: op = u ? "remu" : "rem"; break;
-    case NodeKind::BitAnd: op = "and"; break;
-    case NodeKind::BitOr: op = "or"; break;
-    case NodeKind::BitXor: op = "xor"; break;
-    case NodeKind::Shl: op = "sll"; break;
-    default: op = u ? "srl" : "sra"; break;
-    }
+    op = registerOpcode(n->kind, u);
     ins(op, reg(t), reg(l.reg), reg(r.reg));
     return Val{t, true};
 }
@@ -1251,18 +1242,7 @@ Val Gen::genOpAssign(Node* n, bool wantValue) {
             }
             ins(k == NodeKind::PtrAdd ? "addu" : "subu", reg(c2), reg(c2), reg(r.reg));
         } else {
-            switch (k) {
-            case NodeKind::Add: op = "addu"; break;
-            case NodeKind::Sub: op = "subu"; break;
-            case NodeKind::Mul: op = "mul"; break;
-            case NodeKind::Div: op = u ? "divu" : "div"; break;
-            case NodeKind::Mod: op = u ? "remu" : "rem"; break;
-            case NodeKind::BitAnd: op = "and"; break;
-            case NodeKind::BitOr: op = "or"; break;
-            case NodeKind::BitXor: op = "xor"; break;
-            case NodeKind::Shl: op = "sll"; break;
-            default: op = u ? "srl" : "sra"; break;
-            }
+            op = registerOpcode(k, u);
             ins(op, reg(c2), reg(c2), reg(r.reg));
         }
         release(r);
