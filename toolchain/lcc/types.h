@@ -1,4 +1,5 @@
-// C types of the target: char 8, short 16, int/long/pointers 32 bits; structs naturally aligned.
+// C types of the target: char 8, short 16, int/long/pointers 32, long long 64 bits; structs
+// naturally aligned.
 #pragma once
 
 #include "lexer.h"
@@ -9,7 +10,21 @@
 
 namespace corvida::lcc {
 
-enum class TypeKind { Void, Bool, Char, Short, Int, Long, Enum, Ptr, Func, Array, Struct, Union };
+enum class TypeKind {
+    Void,
+    Bool,
+    Char,
+    Short,
+    Int,
+    Long,
+    LongLong,
+    Enum,
+    Ptr,
+    Func,
+    Array,
+    Struct,
+    Union
+};
 
 struct Type;
 
@@ -55,6 +70,8 @@ class TypeArena {
     Type* uintT;
     Type* longT;
     Type* ulongT;
+    Type* llongT;
+    Type* ullongT;
 
     Type* make(const Type& t);
     Type* pointerTo(Type* base);
@@ -72,6 +89,9 @@ bool isScalar(const Type* t);      // integer or pointer
 bool isPointerLike(const Type* t); // pointer or array (decays)
 bool isAggregate(const Type* t);   // struct, union, array
 bool isFuncPtr(const Type* t);
+bool is64(const Type* t); // long long or unsigned long long, kept as a (low, high) word pair
+// Argument words an argument is aligned to: 8-byte scalars start at an even word.
+int argWordAlign(const Type* t);
 bool sameType(const Type* a, const Type* b);
 std::string typeName(const Type* t);
 
