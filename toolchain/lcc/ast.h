@@ -57,6 +57,7 @@ struct Obj {
 enum class NodeKind {
     // expressions
     Num,
+    FNum, // floating constant of type float or double
     Var,
     Add,
     Sub,
@@ -122,6 +123,8 @@ struct Node {
 
     // Num
     int32_t value = 0;
+    // FNum (a float constant holds a value that float represents exactly)
+    double fvalue = 0;
     // Var
     Obj* var = nullptr;
     // Member

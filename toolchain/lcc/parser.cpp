@@ -1,5 +1,6 @@
 #include "parser.h"
 
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -262,6 +263,7 @@ DeclSpec Parser::declSpec(bool allowStorage) {
     SourcePos pos = tok().pos;
     int nVoid = 0, nBool = 0, nChar = 0, nShort = 0, nInt = 0, nLong = 0, nSigned = 0,
         nUnsigned = 0;
+    int nFloat = 0, nDouble = 0;
     Type* named = nullptr;
     bool isConst = false;
     while (true) {
@@ -330,7 +332,13 @@ DeclSpec Parser::declSpec(bool allowStorage) {
         } else if (k == "unsigned") {
             ++nUnsigned;
             advance();
-        } else if (k == "float" || k == "double" || k == "_Complex") {
+        } else if (k == "float") {
+            ++nFloat;
+            advance();
+        } else if (k == "double") {
+            ++nDouble;
+            advance();
+        } else if (k == "_Complex") {
             errorAt(t.pos, "'" + k + "' is not supported yet");
         } else if (k == "struct" || k == "union") {
             if (named) errorAt(t.pos, "two or more data types in declaration specifiers");
@@ -358,7 +366,16 @@ DeclSpec Parser::declSpec(bool allowStorage) {
         }
     }
     int basics = nVoid + nBool + nChar + nShort + nInt + nLong + nSigned + nUnsigned;
-    if (named && basics) errorAt(pos, "two or more data types in declaration specifiers");
+    if (named && (basics || nFloat || nDouble))
+        errorAt(pos, "two or more data types in declaration specifiers");
+    if (nFloat + nDouble) {
+        // 'long double' is double on this target
+        if (nFloat + nDouble > 1 || basics - nLong > 0 || nLong > 1 || (nLong && nFloat))
+            errorAt(pos, "invalid combination of type specifiers");
+        Type* ft = nFloat ? prog_.types.floatT : prog_.types.doubleT;
+        ds.type = isConst ? prog_.types.qualified(ft, true) : ft;
+        return ds;
+    }
     if (nLong >= 2) errorAt(pos, "'long long' is not supported yet");
     if (nVoid + nBool + nChar > 1 || (nVoid + nBool + nChar && nShort + nInt + nLong) ||
         nShort > 1 || nInt > 1 || (nShort && nLong) || nSigned + nUnsigned > 1 ||
@@ -863,8 +880,8 @@ void Parser::functionDefinition(Obj* f, Type* ft, std::vector<std::string> param
         if (!ft->params[i]->isComplete) errorAt(pp, "parameter has incomplete type");
         Obj* p = newLocal(n, ft->params[i], pp);
         p->isParam = true;
-        p->paramWord = word;
-        word += (ft->params[i]->size + 3) / 4;
+        p->paramWord = argStartWord(word, ft->params[i]);
+        word = p->paramWord + argWordCount(ft->params[i]);
         f->params.push_back(p);
     }
     // __func__
@@ -1197,6 +1214,22 @@ void Parser::writeStaticInit(Init* in, Obj* obj, int offset) {
                 return;
             }
             errorAt(e->pos, "initializer element is not a compile-time constant");
+        }
+        if (isFloating(t)) {
+            auto f = s_.evalFloat(e);
+            if (!f) errorAt(e->pos, "initializer element is not a compile-time constant");
+            uint64_t bits;
+            if (t->kind == TypeKind::Float) {
+                float single = static_cast<float>(*f);
+                uint32_t b32;
+                std::memcpy(&b32, &single, 4);
+                bits = b32;
+            } else {
+                std::memcpy(&bits, &*f, 8);
+            }
+            for (int b = 0; b < t->size; ++b)
+                obj->init[static_cast<size_t>(offset + b)] = static_cast<uint8_t>(bits >> (8 * b));
+            return;
         }
         auto v = s_.evalConst(e);
         if (!v) errorAt(e->pos, "initializer element is not a compile-time constant");
@@ -1762,7 +1795,7 @@ Node* Parser::unaryExpr() {
     SourcePos pos = tok().pos;
     if (accept("+")) {
         Node* e = s_.rvalue(castExpr());
-        if (!isInteger(e->type))
+        if (!isArithmetic(e->type))
             errorAt(pos, "invalid argument type '" + typeName(e->type) + "' to unary '+'");
         return s_.cast(e, s_.promote(e->type), pos);
     }
@@ -1865,6 +1898,11 @@ Node* Parser::primary() {
     DepthGuard g(*this, tok().pos);
     const Token& t = tok();
     SourcePos pos = t.pos;
+    if (t.kind == TokKind::Num && t.isFloating) {
+        Node* n = s_.fnum(t.fvalue, pos, t.isSingle ? prog_.types.floatT : prog_.types.doubleT);
+        advance();
+        return n;
+    }
     if (t.kind == TokKind::Num) {
         Type* ty = t.isUnsigned ? (t.isLong ? prog_.types.ulongT : prog_.types.uintT)
                                 : (t.isLong ? prog_.types.longT : prog_.types.intT);
@@ -1912,13 +1950,16 @@ Node* Parser::primary() {
             if (!ty->isComplete || ty->kind == TypeKind::Void || ty->kind == TypeKind::Array ||
                 ty->kind == TypeKind::Func)
                 errorAt(pos, "invalid type in 'va_arg'");
-            // *(T*)((ap += words*4) - words*4)
-            int words = (ty->size + 3) / 4;
+            // *(T*)((ap += words*4) - words*4), after aligning ap for 8-aligned arguments
+            int words = argWordCount(ty);
             Node* bump = s_.opAssign(NodeKind::Add, ap, s_.num(words * 4, pos), pos);
             Node* back = s_.sub(bump, s_.num(words * 4, pos), pos);
             Node* p = s_.cast(back, prog_.types.pointerTo(ty), pos);
             Node* d = s_.deref(p, pos);
-            return d;
+            if (argStartWord(1, ty) == 1) return d;
+            Node* up = s_.add(s_.cast(ap, prog_.types.uintT, pos), s_.num(7, pos), pos);
+            Node* masked = s_.binary(NodeKind::BitAnd, up, s_.num(-8, pos), pos);
+            return s_.comma(s_.assign(ap, s_.cast(masked, ap->type, pos), pos), d, pos);
         }
         if (accept("__builtin_va_end")) {
             expect("(");
@@ -1961,7 +2002,6 @@ Node* Parser::primary() {
         }
         if (is("__asm__") || is("asm") || is("__asm"))
             errorAt(pos, "inline assembly is not supported");
-        if (is("float") || is("double")) errorAt(pos, "'" + t.text + "' is not supported yet");
     }
     if (t.kind == TokKind::Ident) {
         std::string name = t.text;

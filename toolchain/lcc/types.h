@@ -1,4 +1,5 @@
-// C types of the target: char 8, short 16, int/long/pointers 32 bits; structs naturally aligned.
+// C types of the target: char 8, short 16, int/long/pointers 32 bits, float 32 and double 64 bits
+// IEEE; structs naturally aligned.
 #pragma once
 
 #include "lexer.h"
@@ -9,7 +10,22 @@
 
 namespace corvida::lcc {
 
-enum class TypeKind { Void, Bool, Char, Short, Int, Long, Enum, Ptr, Func, Array, Struct, Union };
+enum class TypeKind {
+    Void,
+    Bool,
+    Char,
+    Short,
+    Int,
+    Long,
+    Enum,
+    Float,
+    Double,
+    Ptr,
+    Func,
+    Array,
+    Struct,
+    Union
+};
 
 struct Type;
 
@@ -55,6 +71,8 @@ class TypeArena {
     Type* uintT;
     Type* longT;
     Type* ulongT;
+    Type* floatT;
+    Type* doubleT;
 
     Type* make(const Type& t);
     Type* pointerTo(Type* base);
@@ -68,11 +86,18 @@ class TypeArena {
 };
 
 bool isInteger(const Type* t);
-bool isScalar(const Type* t);      // integer or pointer
+bool isFloating(const Type* t);    // float or double
+bool isArithmetic(const Type* t);  // integer or floating
+bool isScalar(const Type* t);      // arithmetic or pointer
 bool isPointerLike(const Type* t); // pointer or array (decays)
 bool isAggregate(const Type* t);   // struct, union, array
 bool isFuncPtr(const Type* t);
 bool sameType(const Type* a, const Type* b);
 std::string typeName(const Type* t);
+
+// Argument words: an argument of 8-byte alignment (double) starts at an even word, so that it
+// lies 8-aligned in the argument area and va_arg can find it by aligning its pointer.
+int argWordCount(const Type* t);
+int argStartWord(int nextFreeWord, const Type* t);
 
 } // namespace corvida::lcc
