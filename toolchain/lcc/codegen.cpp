@@ -51,9 +51,12 @@ int log2of(int64_t v) {
     return n;
 }
 
+// A value in a register; a long long value is a pair, `reg` the low word and `hi` the high one,
+// and always owned.
 struct Val {
     int reg = -1;
     bool owned = false;
+    int hi = -1;
 };
 
 // A memory operand: sym + off + base register, or a register variable.
@@ -65,6 +68,20 @@ struct Addr {
     bool frameRel = false; // offset counts from the caller's stack pointer (incoming arguments)
     int varReg = -1;
 };
+
+// A long long operation done by a call to the runtime (see Sema::attachHelper).
+bool callsRuntime(const Node* n) {
+    return n->var && n->kind != NodeKind::Var && n->kind != NodeKind::MemZero;
+}
+
+// Argument words argument i of a call is aligned to. A named 8-byte scalar starts at an even
+// word; variable arguments are packed, because va_arg cannot align: the stack pointer has no
+// particular alignment on this platform.
+int argAlign(const Node* call, size_t i) {
+    const Type* ft = call->funcType;
+    if (ft && ft->hasPrototype && ft->isVariadic && i >= ft->params.size()) return 1;
+    return argWordAlign(call->args[i]->type);
+}
 
 bool isStructLike(const Type* t) {
     return t->kind == TypeKind::Struct || t->kind == TypeKind::Union;
@@ -140,6 +157,17 @@ class Gen {
     Val reloadValue(int slot, bool floating);
     void release(const Val& v) {
         if (v.owned) busy_[v.reg] = false;
+        if (v.owned && v.hi >= 0) busy_[v.hi] = false;
+    }
+    Val newPair() {
+        const int lo = allocTemp();
+        return Val{lo, true, allocTemp()};
+    }
+    void setConst(int r, int32_t v) {
+        if (v == 0)
+            ins("move", reg(r), "$0");
+        else
+            ins("la", reg(r), num(v));
     }
     void release(const Addr& a) {
         if (a.owned) busy_[a.base] = false;
@@ -202,6 +230,19 @@ class Gen {
     Val convert(Val v, const Type* from, const Type* to);
     Val genFloatOpAssign(Node* n, bool wantValue);
     Val genFloatIncDec(Node* n, bool wantValue);
+    // long long
+    Val load64(const Addr& a);
+    void store64(const Val& v, const Addr& a);
+    Val genBinary64(Node* n);
+    Val genCompare64(Node* n);
+    Val genOpAssign64(Node* n, bool wantValue);
+    Val genIncDec64(Node* n, bool wantValue);
+    Val apply64(NodeKind k, bool isUnsigned, Val l, Node* rhs, Obj* helper);
+    void arith64(NodeKind k, const Val& l, const Val& r);
+    void shift64(NodeKind k, bool isUnsigned, const Val& v, int count);
+    Val callHelper(Obj* fn, Val a, Val b);
+    Val widen(Val v, const Type* from);
+    Val narrow(Val v, const Type* to);
     void arith(NodeKind k, bool isUnsigned, int dst, int l, Node* rhs);
     void normalize(int r, const Type* t);
     bool isSimple(Node* n) const;
@@ -249,6 +290,7 @@ int Gen::spillValue(Val& v) {
         ins("s.d", reg(v.reg), spillOperand(slot));
     } else {
         ins("sw", reg(v.reg), spillOperand(slot));
+        if (v.hi >= 0) ins("sw", reg(v.hi), spillOperand(spillSlot())); // the next slot
     }
     release(v);
     return slot;
@@ -282,6 +324,13 @@ int Gen::spillAcrossCall(Node* next, Val& held) {
 
 void Gen::reloadSpilled(int slot, Val& held) {
     if (slot < 0) return;
+    if (held.hi >= 0) {
+        held = newPair();
+        ins("lw", reg(held.reg), spillOperand(slot));
+        ins("lw", reg(held.hi), spillOperand(slot + 4));
+        spillTop_ -= 2;
+        return;
+    }
     held = reloadValue(slot, isFReg(held.reg));
 }
 
@@ -294,7 +343,7 @@ int Gen::spillSlot() {
 
 bool Gen::hasCall(Node* n, int depth) {
     if (!n || depth > kMaxGenDepth) return n != nullptr;
-    if (n->kind == NodeKind::Call) return true;
+    if (n->kind == NodeKind::Call || callsRuntime(n)) return true;
     for (Node* k : {n->lhs, n->rhs, n->cond, n->then, n->els, n->init, n->inc})
         if (hasCall(k, depth + 1)) return true;
     for (Node* k : n->body)
@@ -314,8 +363,10 @@ void Gen::scan(Node* n, int loopDepth) {
     case NodeKind::Call: {
         isLeaf_ = false;
         int words = n->retBuffer ? 1 : 0;
-        for (Node* a : n->args)
-            words = argStartWord(words, a->type) + argWordCount(a->type);
+        for (size_t i = 0; i < n->args.size(); ++i) {
+            const int al = argAlign(n, i);
+            words = (words + al - 1) / al * al + (n->args[i]->type->size + 3) / 4;
+        }
         maxArgWords_ = std::max(maxArgWords_, words);
         scan(n->callee, loopDepth);
         for (Node* a : n->args)
@@ -333,7 +384,12 @@ void Gen::scan(Node* n, int loopDepth) {
         scan(n->cond, loopDepth);
         scan(n->then, loopDepth);
         return;
-    default: break;
+    default:
+        if (callsRuntime(n)) {
+            isLeaf_ = false;
+            maxArgWords_ = std::max(maxArgWords_, 4);
+        }
+        break;
     }
     for (Node* k : {n->lhs, n->rhs, n->cond, n->then, n->els, n->init, n->inc})
         scan(k, loopDepth);
@@ -342,8 +398,9 @@ void Gen::scan(Node* n, int loopDepth) {
 }
 
 bool regCandidate(const Obj* v) {
+    // a long long is a pair and stays in memory; a double fits one floating register
     return !v->addressTaken && !v->isVolatile && !v->isStatic && isScalar(v->type) &&
-           v->type->kind != TypeKind::Array;
+           v->type->kind != TypeKind::Array && (v->type->size <= 4 || isFloating(v->type));
 }
 
 void Gen::assignStorage() {
@@ -677,6 +734,7 @@ void Gen::normalize(int r, const Type* t) {
 
 void Gen::genTo(Node* n, int dst) {
     Depth d(*this, n->pos);
+    if (is64(n->type)) errorAt(n->pos, "internal: a long long value in one register");
     if (n->kind == NodeKind::Num) {
         if (n->value == 0)
             ins("move", reg(dst), "$0");
@@ -698,6 +756,13 @@ Val Gen::gen(Node* n) {
     if (isFloating(n->type)) return genFloat(n);
     switch (n->kind) {
     case NodeKind::Num: {
+        if (is64(n->type)) {
+            Val v = newPair();
+            const uint64_t x = static_cast<uint64_t>(n->value);
+            setConst(v.reg, static_cast<int32_t>(static_cast<uint32_t>(x)));
+            setConst(v.hi, static_cast<int32_t>(static_cast<uint32_t>(x >> 32)));
+            return v;
+        }
         int t = allocTemp();
         if (n->value == 0)
             ins("move", reg(t), "$0");
@@ -723,6 +788,11 @@ Val Gen::gen(Node* n) {
         if (n->kind == NodeKind::Member && n->member->isBitField) {
             release(a);
             Val v = loadBitField(a, n->member);
+            return v;
+        }
+        if (is64(n->type)) {
+            Val v = load64(a);
+            release(a);
             return v;
         }
         release(a);
@@ -755,15 +825,21 @@ Val Gen::gen(Node* n) {
     case NodeKind::BitOr:
     case NodeKind::BitXor:
     case NodeKind::Shl:
-    case NodeKind::Shr: return genBinary(n);
+    case NodeKind::Shr: return is64(n->type) ? genBinary64(n) : genBinary(n);
     case NodeKind::Eq:
     case NodeKind::Ne:
     case NodeKind::Lt:
-    case NodeKind::Le: return genCompare(n);
+    case NodeKind::Le: return is64(n->lhs->type) ? genCompare64(n) : genCompare(n);
     case NodeKind::LogAnd:
     case NodeKind::LogOr: return genLogical(n);
     case NodeKind::Not: {
         Val v = gen(n->lhs);
+        if (v.hi >= 0) {
+            ins("or", reg(v.reg), reg(v.reg), reg(v.hi));
+            busy_[v.hi] = false;
+            ins("sltiu", reg(v.reg), reg(v.reg), "1");
+            return Val{v.reg, true};
+        }
         release(v);
         int t = allocTemp();
         ins("sltiu", reg(t), reg(v.reg), "1");
@@ -771,6 +847,16 @@ Val Gen::gen(Node* n) {
     }
     case NodeKind::Neg: {
         Val v = gen(n->lhs);
+        if (v.hi >= 0) {
+            // 0 - x: the high word borrows unless the low word is 0
+            int c = allocTemp();
+            ins("sltu", reg(c), "$0", reg(v.reg));
+            ins("subu", reg(v.reg), "$0", reg(v.reg));
+            ins("subu", reg(v.hi), "$0", reg(v.hi));
+            ins("subu", reg(v.hi), reg(v.hi), reg(c));
+            busy_[c] = false;
+            return v;
+        }
         release(v);
         int t = allocTemp();
         ins("subu", reg(t), "$0", reg(v.reg));
@@ -778,6 +864,11 @@ Val Gen::gen(Node* n) {
     }
     case NodeKind::BitNot: {
         Val v = gen(n->lhs);
+        if (v.hi >= 0) {
+            ins("not", reg(v.reg), reg(v.reg));
+            ins("not", reg(v.hi), reg(v.hi));
+            return v;
+        }
         release(v);
         int t = allocTemp();
         ins("not", reg(t), reg(v.reg));
@@ -1061,6 +1152,22 @@ Val Gen::genLogical(Node* n) {
 Val Gen::genCond(Node* n) {
     int lElse = prog_.newLabel(), lEnd = prog_.newLabel();
     genBranch(n->cond, false, lElse);
+    if (is64(n->type)) {
+        // the result pair stays reserved while either arm runs
+        Val t = newPair();
+        for (Node* arm : {n->then, n->els}) {
+            Val a = gen(arm);
+            ins("move", reg(t.reg), reg(a.reg));
+            ins("move", reg(t.hi), reg(a.hi));
+            release(a);
+            if (arm == n->then) {
+                jump(lEnd);
+                place(lElse);
+            }
+        }
+        place(lEnd);
+        return t;
+    }
     if (n->type->kind == TypeKind::Void) {
         discard(n->then);
         jump(lEnd);
@@ -1100,6 +1207,9 @@ Val Gen::genCast(Node* n) {
     }
     Val v = gen(n->lhs);
     if (isFloating(to) || isFloating(from)) return convert(v, from, to);
+    if (is64(from) && is64(to)) return v;
+    if (is64(from)) return narrow(v, to);
+    if (is64(to)) return widen(v, from);
     bool needs = false;
     if (to->kind == TypeKind::Bool) {
         needs = from->kind != TypeKind::Bool;
@@ -1208,6 +1318,16 @@ Val Gen::genAssign(Node* n, bool wantValue) {
         ins("la", reg(t), operand(dst));
         return Val{t, true};
     }
+    if (is64(lv->type)) {
+        // a call inside the destination saves and restores the value's registers
+        Val v = gen(n->rhs);
+        Addr a = addressOf(lv);
+        store64(v, a);
+        release(a);
+        if (wantValue) return v;
+        release(v);
+        return Val{0, false};
+    }
     if (lv->kind == NodeKind::Var && lv->var->isLocal && !lv->var->isStatic && lv->var->reg >= 0) {
         genTo(n->rhs, lv->var->reg);
         return Val{lv->var->reg, false};
@@ -1248,6 +1368,7 @@ Val Gen::genOpAssign(Node* n, bool wantValue) {
     Node* lv = n->lhs;
     Type* opType = n->inc ? n->inc->type : lv->type;
     if (isFloating(opType) || isFloating(lv->type)) return genFloatOpAssign(n, wantValue);
+    if (is64(lv->type) || is64(opType)) return genOpAssign64(n, wantValue);
     bool u = opType->isUnsigned;
     if (n->op == NodeKind::Shr) u = opType->isUnsigned;
     NodeKind k = n->op;
@@ -1340,6 +1461,7 @@ Val Gen::genOpAssign(Node* n, bool wantValue) {
 Val Gen::genIncDec(Node* n, bool wantValue) {
     Node* lv = n->lhs;
     if (isFloating(lv->type)) return genFloatIncDec(n, wantValue);
+    if (is64(lv->type)) return genIncDec64(n, wantValue);
     bool post = n->kind == NodeKind::PostInc;
     bool narrow = lv->type->size < 4 || lv->type->kind == TypeKind::Bool;
     if (lv->kind == NodeKind::Var && lv->var->isLocal && !lv->var->isStatic && lv->var->reg >= 0) {
@@ -1420,9 +1542,11 @@ Val Gen::genCall(Node* n, bool wantValue) {
     };
     std::vector<ArgPlan> plan;
     int word = n->retBuffer ? 1 : 0;
-    for (Node* a : n->args) {
-        word = argStartWord(word, a->type);
-        int w = argWordCount(a->type);
+    for (size_t i = 0; i < n->args.size(); ++i) {
+        Node* a = n->args[i];
+        int w = (a->type->size + 3) / 4;
+        const int al = argAlign(n, i);
+        word = (word + al - 1) / al * al;
         plan.push_back(ArgPlan{a, word, w, -1, isFloating(a->type)});
         word += w;
     }
@@ -1449,16 +1573,46 @@ Val Gen::genCall(Node* n, bool wantValue) {
             } else {
                 v = gen(p.node);
             }
-            if (p.word < 4) {
-                for (int j = 0; j < p.words; ++j)
-                    ins("mfc1", reg(4 + p.word + j), reg(v.reg + j));
-            } else {
+            if (p.word >= 4) {
                 ins(p.words == 2 ? "s.d" : "s.s", reg(v.reg), num(p.word * 4) + "($sp)");
+            } else {
+                // a packed variable argument may start in $7 and end on the stack
+                for (int j = 0; j < p.words; ++j) {
+                    const int w = p.word + j;
+                    if (w < 4) {
+                        ins("mfc1", reg(4 + w), reg(v.reg + j));
+                    } else {
+                        const int t = allocTemp();
+                        ins("mfc1", reg(t), reg(v.reg + j));
+                        ins("sw", reg(t), num(w * 4) + "($sp)");
+                        busy_[t] = false;
+                    }
+                }
             }
             release(v);
             continue;
         }
         bool structArg = isStructLike(p.node->type);
+        if (is64(p.node->type)) {
+            Val v;
+            if (p.slot >= 0) {
+                v = newPair();
+                ins("lw", reg(v.reg), spillOperand(p.slot));
+                ins("lw", reg(v.hi), spillOperand(p.slot + 4));
+            } else {
+                v = gen(p.node);
+            }
+            // a packed variable argument may start in $7 and end on the stack
+            for (int half = 0; half < 2; ++half) {
+                const int w = p.word + half, r = half ? v.hi : v.reg;
+                if (w < 4)
+                    ins("move", reg(4 + w), reg(r));
+                else
+                    ins("sw", reg(r), num(w * 4) + "($sp)");
+            }
+            release(v);
+            continue;
+        }
         if (!structArg) {
             if (p.word < 4) {
                 if (p.slot >= 0)
@@ -1513,15 +1667,17 @@ Val Gen::genCall(Node* n, bool wantValue) {
     }
     // release argument slots, then bring the temporaries back
     for (ArgPlan& p : plan)
-        if (p.slot >= 0) spillTop_ -= p.floating ? 2 : 1;
+        if (p.slot >= 0) spillTop_ -= p.floating || is64(p.node->type) ? 2 : 1;
     if (calleeSlot >= 0) --spillTop_;
-    int result = -1;
+    int result = -1, resultHi = -1;
     if (n->type->kind != TypeKind::Void && wantValue) {
         for (auto& [r, slot] : saved)
             busy_[r] = true;
         result = isFloating(n->type) ? allocFTemp() : allocTemp();
+        if (is64(n->type)) resultHi = allocTemp();
         for (auto& [r, slot] : saved)
             busy_[r] = false;
+        if (resultHi >= 0) ins("move", reg(resultHi), "$3");
         if (isStructLike(n->type))
             ins("la", reg(result), num(n->retBuffer->offset) + "($sp)");
         else
@@ -1535,7 +1691,8 @@ Val Gen::genCall(Node* n, bool wantValue) {
     }
     if (result < 0) return Val{0, false};
     busy_[result] = true;
-    return Val{result, true};
+    if (resultHi >= 0) busy_[resultHi] = true;
+    return Val{result, true, resultHi};
 }
 
 void Gen::genBranch(Node* n, bool onTrue, int target) {
@@ -1563,9 +1720,12 @@ void Gen::genBranch(Node* n, bool onTrue, int target) {
     case NodeKind::Eq:
     case NodeKind::Ne:
     case NodeKind::Lt:
-    case NodeKind::Le: break;
+    case NodeKind::Le:
+        if (!is64(n->lhs->type)) break;
+        [[fallthrough]];
     default: {
         Val v = gen(n);
+        if (v.hi >= 0) ins("or", reg(v.reg), reg(v.reg), reg(v.hi));
         ins(onTrue ? "bne" : "beq", reg(v.reg), "$0", label(target));
         release(v);
         return;
@@ -1649,6 +1809,302 @@ void Gen::genBranch(Node* n, bool onTrue, int target) {
     busy_[t] = false;
 }
 
+// ---- long long: (low, high) register pairs ----
+
+Addr highWord(Addr a) {
+    a.off = static_cast<int32_t>(static_cast<uint32_t>(a.off) + 4u);
+    return a;
+}
+
+Val Gen::load64(const Addr& a) {
+    Val v = newPair(); // taken before the address registers are released
+    ins("lw", reg(v.reg), operand(a));
+    ins("lw", reg(v.hi), operand(highWord(a)));
+    return v;
+}
+
+void Gen::store64(const Val& v, const Addr& a) {
+    ins("sw", reg(v.reg), operand(a));
+    ins("sw", reg(v.hi), operand(highWord(a)));
+}
+
+// A 32-bit value as a long long: the high word is its sign (pointers and unsigned types are
+// zero-extended; narrow types are already extended in their register).
+Val Gen::widen(Val v, const Type* from) {
+    Val t = ownedCopy(v);
+    if (t.reg != v.reg) release(v);
+    t.hi = allocTemp();
+    if (from->isUnsigned)
+        ins("move", reg(t.hi), "$0");
+    else
+        ins("sra", reg(t.hi), reg(t.reg), "31");
+    return t;
+}
+
+// A long long value converted to a type of 32 bits or fewer.
+Val Gen::narrow(Val v, const Type* to) {
+    if (to->kind == TypeKind::Bool) {
+        ins("or", reg(v.reg), reg(v.reg), reg(v.hi));
+        ins("sltu", reg(v.reg), "$0", reg(v.reg));
+    }
+    busy_[v.hi] = false;
+    Val t{v.reg, true};
+    if (to->kind != TypeKind::Bool && to->size < 4) normalize(t.reg, to);
+    return t;
+}
+
+// l = l op r for the operators done inline; r's registers serve as scratch.
+void Gen::arith64(NodeKind k, const Val& l, const Val& r) {
+    const std::string al = reg(l.reg), ah = reg(l.hi), bl = reg(r.reg), bh = reg(r.hi);
+    switch (k) {
+    case NodeKind::Add:
+        ins("addu", al, al, bl);
+        ins("sltu", bl, al, bl); // carry: the low sum wrapped below an addend
+        ins("addu", ah, ah, bh);
+        ins("addu", ah, ah, bl);
+        return;
+    case NodeKind::Sub:
+        ins("subu", ah, ah, bh);
+        ins("sltu", bh, al, bl); // borrow from the high word
+        ins("subu", al, al, bl);
+        ins("subu", ah, ah, bh);
+        return;
+    case NodeKind::BitAnd:
+    case NodeKind::BitOr:
+    case NodeKind::BitXor: {
+        const char* op = registerOpcode(k, false);
+        ins(op, al, al, bl);
+        ins(op, ah, ah, bh);
+        return;
+    }
+    default: errorAt(pos_, "internal: bad long long arithmetic");
+    }
+}
+
+// v shifted in place by a constant count (taken modulo 64).
+void Gen::shift64(NodeKind k, bool isUnsigned, const Val& v, int count) {
+    count &= 63;
+    if (count == 0) return;
+    const std::string lo = reg(v.reg), hi = reg(v.hi);
+    if (k == NodeKind::Shl) {
+        if (count >= 32) {
+            ins("sll", hi, lo, num(count - 32));
+            ins("move", lo, "$0");
+            return;
+        }
+        int t = allocTemp();
+        ins("srl", reg(t), lo, num(32 - count));
+        ins("sll", hi, hi, num(count));
+        ins("or", hi, hi, reg(t));
+        ins("sll", lo, lo, num(count));
+        busy_[t] = false;
+        return;
+    }
+    const char* down = isUnsigned ? "srl" : "sra";
+    if (count >= 32) {
+        ins(down, lo, hi, num(count - 32));
+        if (isUnsigned)
+            ins("move", hi, "$0");
+        else
+            ins("sra", hi, hi, "31");
+        return;
+    }
+    int t = allocTemp();
+    ins("sll", reg(t), hi, num(32 - count));
+    ins("srl", lo, lo, num(count));
+    ins("or", lo, lo, reg(t));
+    ins(down, hi, hi, num(count));
+    busy_[t] = false;
+}
+
+// A call of a runtime function with a long long first argument (words 0-1) and a second one
+// that is a long long (words 2-3) or a count (word 2); the result comes back in $2/$3.
+Val Gen::callHelper(Obj* fn, Val a, Val b) {
+    if (!fn) errorAt(pos_, "internal: long long operation without its runtime function");
+    std::vector<std::pair<int, int>> saved; // register, slot
+    for (int r : kTemps)
+        if (busy_[r] && r != a.reg && r != a.hi && r != b.reg && r != b.hi) {
+            int slot = spillSlot();
+            ins("sw", reg(r), spillOperand(slot));
+            saved.push_back({r, slot});
+            busy_[r] = false;
+        }
+    ins("move", "$4", reg(a.reg));
+    ins("move", "$5", reg(a.hi));
+    ins("move", "$6", reg(b.reg));
+    if (b.hi >= 0) ins("move", "$7", reg(b.hi));
+    release(a);
+    release(b);
+    ins("jal", fn->label);
+    for (auto& [r, slot] : saved)
+        busy_[r] = true;
+    Val res = newPair();
+    for (auto& [r, slot] : saved)
+        busy_[r] = false;
+    ins("move", reg(res.reg), "$2");
+    ins("move", reg(res.hi), "$3");
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+        ins("lw", reg(it->first), spillOperand(it->second));
+        busy_[it->first] = true;
+        --spillTop_;
+    }
+    return res;
+}
+
+// l op rhs, where l is an owned pair and rhs not yet evaluated.
+Val Gen::apply64(NodeKind k, bool isUnsigned, Val l, Node* rhs, Obj* helper) {
+    if (k == NodeKind::Shl || k == NodeKind::Shr) {
+        int32_t c;
+        if (constOperand(rhs, c)) {
+            shift64(k, isUnsigned, l, c);
+            return l;
+        }
+        return callHelper(helper, l, gen(rhs));
+    }
+    Val r = gen(rhs);
+    if (k == NodeKind::Mul || k == NodeKind::Div || k == NodeKind::Mod)
+        return callHelper(helper, l, r);
+    arith64(k, l, r);
+    release(r);
+    return l;
+}
+
+Val Gen::genBinary64(Node* n) {
+    Val l = gen(n->lhs);
+    int slot = -1;
+    if (!isSimple(n->rhs) && freeTempCount() < 6) {
+        // short of registers: the left value waits in memory while the right side runs
+        slot = spillSlot();
+        spillSlot();
+        ins("sw", reg(l.reg), spillOperand(slot));
+        ins("sw", reg(l.hi), spillOperand(slot + 4));
+        release(l);
+        Val r = gen(n->rhs);
+        l = newPair();
+        ins("lw", reg(l.reg), spillOperand(slot));
+        ins("lw", reg(l.hi), spillOperand(slot + 4));
+        spillTop_ -= 2;
+        if (n->kind == NodeKind::Shl || n->kind == NodeKind::Shr || n->kind == NodeKind::Mul ||
+            n->kind == NodeKind::Div || n->kind == NodeKind::Mod)
+            return callHelper(n->var, l, r);
+        arith64(n->kind, l, r);
+        release(r);
+        return l;
+    }
+    return apply64(n->kind, n->lhs->type->isUnsigned, l, n->rhs, n->var);
+}
+
+// 0 or 1 in one register.
+Val Gen::genCompare64(Node* n) {
+    Val l = gen(n->lhs);
+    Val r = gen(n->rhs);
+    if (n->kind == NodeKind::Eq || n->kind == NodeKind::Ne) {
+        ins("xor", reg(l.reg), reg(l.reg), reg(r.reg));
+        ins("xor", reg(l.hi), reg(l.hi), reg(r.hi));
+        ins("or", reg(l.reg), reg(l.reg), reg(l.hi));
+        if (n->kind == NodeKind::Eq)
+            ins("sltiu", reg(l.reg), reg(l.reg), "1");
+        else
+            ins("sltu", reg(l.reg), "$0", reg(l.reg));
+    } else {
+        // a < b: the high words decide (signed or not), equal high words leave it to the low
+        // words (always unsigned); a <= b is !(b < a)
+        const bool le = n->kind == NodeKind::Le;
+        const Val& a = le ? r : l;
+        const Val& b = le ? l : r;
+        ins("sltu", reg(a.reg), reg(a.reg), reg(b.reg));
+        ins(n->lhs->type->isUnsigned ? "sltu" : "slt", reg(b.reg), reg(a.hi), reg(b.hi));
+        ins("xor", reg(a.hi), reg(a.hi), reg(b.hi));
+        ins("sltiu", reg(a.hi), reg(a.hi), "1");
+        ins("and", reg(a.reg), reg(a.reg), reg(a.hi));
+        ins("or", reg(a.reg), reg(a.reg), reg(b.reg));
+        if (le) ins("xor", reg(a.reg), reg(a.reg), "1");
+        if (le) std::swap(l, r); // the result is in l.reg
+    }
+    busy_[l.hi] = false;
+    release(r);
+    return Val{l.reg, true};
+}
+
+Val Gen::genOpAssign64(Node* n, bool wantValue) {
+    Node* lv = n->lhs;
+    Type* opType = n->inc->type;
+    const bool bit = lv->kind == NodeKind::Member && lv->member->isBitField;
+    Addr a = addressOf(lv);
+    Val cur;
+    if (is64(lv->type)) {
+        cur = load64(a);
+    } else {
+        if (bit) {
+            cur = loadBitField(a, lv->member);
+        } else {
+            cur = Val{allocTemp(), true};
+            load(cur.reg, a, lv->type);
+        }
+        cur = widen(cur, lv->type);
+    }
+    bool u = opType->isUnsigned;
+    cur = apply64(n->op, u, cur, n->rhs, n->var);
+    if (is64(lv->type)) {
+        store64(cur, a);
+        release(a);
+        if (wantValue) return cur;
+        release(cur);
+        return Val{0, false};
+    }
+    Val t = narrow(cur, lv->type);
+    if (bit) {
+        storeBitField(t.reg, a, lv->member);
+        const Member* m = lv->member;
+        if (wantValue && m->bitWidth < 32) {
+            ins("sll", reg(t.reg), reg(t.reg), num(32 - m->bitWidth));
+            ins(m->type->isUnsigned || m->type->kind == TypeKind::Bool ? "srl" : "sra", reg(t.reg),
+                reg(t.reg), num(32 - m->bitWidth));
+        }
+    } else {
+        store(t.reg, a, lv->type);
+    }
+    release(a);
+    if (wantValue) return t;
+    release(t);
+    return Val{0, false};
+}
+
+Val Gen::genIncDec64(Node* n, bool wantValue) {
+    Node* lv = n->lhs;
+    const bool post = n->kind == NodeKind::PostInc;
+    Addr a = addressOf(lv);
+    Val cur = load64(a);
+    Val old{};
+    if (post && wantValue) {
+        old = newPair();
+        ins("move", reg(old.reg), reg(cur.reg));
+        ins("move", reg(old.hi), reg(cur.hi));
+    }
+    int c = allocTemp();
+    if (n->scale > 0) {
+        ins("addu", reg(cur.reg), reg(cur.reg), "1");
+        ins("sltiu", reg(c), reg(cur.reg), "1"); // carry when the low word wrapped to 0
+        ins("addu", reg(cur.hi), reg(cur.hi), reg(c));
+    } else {
+        ins("sltiu", reg(c), reg(cur.reg), "1"); // borrow when the low word was 0
+        ins("addu", reg(cur.reg), reg(cur.reg), "-1");
+        ins("subu", reg(cur.hi), reg(cur.hi), reg(c));
+    }
+    busy_[c] = false;
+    store64(cur, a);
+    release(a);
+    if (!wantValue) {
+        release(cur);
+        return Val{0, false};
+    }
+    if (post) {
+        release(cur);
+        return old;
+    }
+    return cur;
+}
+
 // ---- statements ----
 
 void Gen::genReturn(Node* n) {
@@ -1664,6 +2120,11 @@ void Gen::genReturn(Node* n) {
             release(src);
         } else if (rt->kind == TypeKind::Void) {
             discard(n->lhs);
+        } else if (is64(rt)) {
+            Val v = gen(n->lhs);
+            ins("move", "$2", reg(v.reg));
+            ins("move", "$3", reg(v.hi));
+            release(v);
         } else {
             genTo(n->lhs, isFloating(rt) ? kFResult : 2);
         }
@@ -2100,10 +2561,6 @@ void Gen::run(const std::vector<std::string>& extra) {
     int frame = (off + 7) / 8 * 8;
     std::vector<std::string>& L = out_.lines;
     L.push_back(fn_->label + ":");
-    // The start-up stub leaves the stack pointer odd; the two entry functions round it down so
-    // that every frame is 8-aligned (doubles, va_arg). Nothing uses it after they return.
-    if (!fn_->isStatic && (fn_->label == "main" || fn_->label == "__initialize__"))
-        L.push_back("and $sp,$sp,-8");
     if (frame) L.push_back("addu $sp,$sp," + num(-frame));
     for (auto& [r, o] : saves)
         L.push_back(saveOp(r) + reg(r) + "," + num(o) + "($sp)");
@@ -2129,7 +2586,7 @@ void Gen::run(const std::vector<std::string>& extra) {
         if (isFloating(p->type)) {
             // the argument words hold the value's bits
             if (p->paramWord < 4) {
-                for (int w = 0; w < argWordCount(p->type); ++w)
+                for (int w = 0; w < p->type->size / 4; ++w)
                     L.push_back("mtc1 $" + std::to_string(4 + p->paramWord + w) + "," +
                                 reg(p->reg + w));
             } else {

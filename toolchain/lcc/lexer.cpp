@@ -259,8 +259,9 @@ Token Lexer::number() {
             if (base == 8 && d < 10) errorAt(pos, "invalid digit in octal constant");
             break;
         }
+        if (v > (UINT64_MAX - static_cast<uint64_t>(d)) / static_cast<uint64_t>(base))
+            overflow = true;
         v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
-        if (v > 0xffffffffull) overflow = true;
     }
     std::string suffix = s.substr(p);
     if (p == digitsStart && base != 8) errorAt(pos, "invalid number '" + s + "'");
@@ -268,26 +269,32 @@ Token Lexer::number() {
     t.kind = TokKind::Num;
     t.pos = pos;
     int longs = 0;
+    char lastL = 0;
     for (char c : suffix) {
         char l = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (l == 'u' && !t.isUnsigned)
             t.isUnsigned = true;
-        else if (l == 'l' && longs < 2)
-            ++longs;
+        else if (l == 'l' && longs < 2 && (longs == 0 || c == lastL))
+            ++longs, lastL = c;
         else
             errorAt(pos, "invalid suffix '" + suffix + "' on integer constant");
     }
-    if (longs == 2) errorAt(pos, "'long long' is not supported yet");
     if (overflow) errorAt(pos, "integer constant is too large for its type");
-    t.isLong = longs == 1;
-    t.value = static_cast<uint32_t>(v);
-    // A decimal constant that does not fit int is an error for us (C would make it long long);
-    // octal and hexadecimal ones become unsigned.
-    if (!t.isUnsigned && v > 0x7fffffffull) {
-        if (base == 10)
-            errorAt(pos, "integer constant needs 'long long', which is not supported yet");
-        t.isUnsigned = true;
+    // The first of the C types that holds the value: int and long are both 32 bits, so a
+    // decimal constant goes on to long long, an octal or hexadecimal one tries the unsigned
+    // type of each size first.
+    bool decimal = base == 10;
+    t.isLongLong =
+        longs == 2 || v > 0xffffffffull || (decimal && !t.isUnsigned && v > 0x7fffffffull);
+    t.isLong = longs == 1 && !t.isLongLong;
+    if (!t.isUnsigned) {
+        uint64_t signedMax = t.isLongLong ? 0x7fffffffffffffffull : 0x7fffffffull;
+        if (v > signedMax) {
+            if (decimal && t.isLongLong) errorAt(pos, "integer constant is too large for its type");
+            t.isUnsigned = true;
+        }
     }
+    t.value = v;
     t.text = s;
     return t;
 }

@@ -41,8 +41,11 @@ struct Init {
 
 class Parser {
   public:
-    Parser(std::vector<Token> toks, Program& prog)
-        : toks_(std::move(toks)), prog_(prog), s_(prog) {}
+    Parser(std::vector<Token> toks, Program& prog) : toks_(std::move(toks)), prog_(prog), s_(prog) {
+        s_.runtimeHelper = [this](const char* name, const SourcePos& pos) {
+            return runtimeFunction(name, pos);
+        };
+    }
     void run();
 
   private:
@@ -183,6 +186,14 @@ class Parser {
     Node* compoundLiteral(Type* t, const SourcePos& pos);
     Obj* addString(const std::string& bytes, const SourcePos& pos);
     int32_t constExpr();
+    // A function of corvida.h that compiled code calls; the program must include the header.
+    Obj* runtimeFunction(const std::string& name, const SourcePos& pos) {
+        auto f = scopes_.front().names.find(name);
+        if (f == scopes_.front().names.end() || !f->second.var || !f->second.var->isFunction)
+            errorAt(pos, "this 'long long' operation needs '" + name + "' from <corvida.h>");
+        noteRef(f->second.var);
+        return f->second.var;
+    }
     void noteRef(Obj* o) {
         if (refOwner_ && o != refOwner_) refOwner_->refs.insert(o);
     }
@@ -376,10 +387,10 @@ DeclSpec Parser::declSpec(bool allowStorage) {
         ds.type = isConst ? prog_.types.qualified(ft, true) : ft;
         return ds;
     }
-    if (nLong >= 2) errorAt(pos, "'long long' is not supported yet");
+    if (nLong > 2) errorAt(pos, "'long long long' is too long for lcc");
     if (nVoid + nBool + nChar > 1 || (nVoid + nBool + nChar && nShort + nInt + nLong) ||
-        nShort > 1 || nInt > 1 || (nShort && nLong) || nSigned + nUnsigned > 1 ||
-        ((nVoid || nBool) && nSigned + nUnsigned))
+        nShort > 1 || nInt > 1 || (nShort && nLong) || nSigned > 1 || nUnsigned > 1 ||
+        nSigned + nUnsigned > 1 || ((nVoid || nBool) && nSigned + nUnsigned))
         errorAt(pos, "invalid combination of type specifiers");
     TypeArena& T = prog_.types;
     Type* t;
@@ -393,6 +404,8 @@ DeclSpec Parser::declSpec(bool allowStorage) {
         t = nUnsigned ? T.ucharT : nSigned ? T.scharT : T.charT;
     else if (nShort)
         t = nUnsigned ? T.ushortT : T.shortT;
+    else if (nLong == 2)
+        t = nUnsigned ? T.ullongT : T.llongT;
     else if (nLong)
         t = nUnsigned ? T.ulongT : T.longT;
     else if (basics)
@@ -479,6 +492,7 @@ Type* Parser::structDecl(bool isUnion) {
             if (accept(":")) {
                 int w = constExpr();
                 if (!isInteger(mt)) errorAt(m.pos, "bit-field has a non-integer type");
+                if (is64(mt)) errorAt(m.pos, "a 'long long' bit-field is not supported");
                 if (w < 0 || w > mt->size * 8) errorAt(m.pos, "invalid bit-field width");
                 if (w == 0 && !m.name.empty()) errorAt(m.pos, "named bit-field has zero width");
                 m.isBitField = true;
@@ -599,6 +613,7 @@ Type* Parser::typeSuffix(Type* base) {
             if (!v || v->symbol || !isInteger(e->type))
                 errorAt(pos, "variable length arrays are not supported");
             if (v->value < 0) errorAt(pos, "array has a negative size");
+            if (v->value > kMaxObjectSize) errorAt(pos, "array is too large");
             len = v->value;
         }
         expect("]");
@@ -880,8 +895,10 @@ void Parser::functionDefinition(Obj* f, Type* ft, std::vector<std::string> param
         if (!ft->params[i]->isComplete) errorAt(pp, "parameter has incomplete type");
         Obj* p = newLocal(n, ft->params[i], pp);
         p->isParam = true;
-        p->paramWord = argStartWord(word, ft->params[i]);
-        word = p->paramWord + argWordCount(ft->params[i]);
+        word = (word + argWordAlign(ft->params[i]) - 1) / argWordAlign(ft->params[i]) *
+               argWordAlign(ft->params[i]);
+        p->paramWord = word;
+        word += (ft->params[i]->size + 3) / 4;
         f->params.push_back(p);
     }
     // __func__
@@ -1243,7 +1260,7 @@ void Parser::writeStaticInit(Init* in, Obj* obj, int offset) {
             noteRef(v->symbol);
             return;
         }
-        uint32_t x = static_cast<uint32_t>(v->value);
+        uint64_t x = static_cast<uint64_t>(v->value);
         for (int b = 0; b < t->size; ++b)
             obj->init[static_cast<size_t>(offset + b)] = static_cast<uint8_t>(x >> (8 * b));
         return;
@@ -1502,6 +1519,7 @@ Node* Parser::statement() {
         expect("(");
         Node* c = s_.rvalue(expr());
         if (!isInteger(c->type)) errorAt(c->pos, "switch quantity is not an integer");
+        if (is64(c->type)) errorAt(c->pos, "switch on a 'long long' value is not supported");
         n->cond = s_.cast(c, s_.promote(c->type), c->pos);
         expect(")");
         Node* sw = switch_;
@@ -1904,8 +1922,14 @@ Node* Parser::primary() {
         return n;
     }
     if (t.kind == TokKind::Num) {
-        Type* ty = t.isUnsigned ? (t.isLong ? prog_.types.ulongT : prog_.types.uintT)
-                                : (t.isLong ? prog_.types.longT : prog_.types.intT);
+        TypeArena& T = prog_.types;
+        Type* ty = t.isLongLong ? (t.isUnsigned ? T.ullongT : T.llongT)
+                   : t.isLong   ? (t.isUnsigned ? T.ulongT : T.longT)
+                                : (t.isUnsigned ? T.uintT : T.intT);
+        if (t.isLongLong) {
+            advance();
+            return s_.num64(static_cast<int64_t>(t.value), pos, ty);
+        }
         int32_t v = static_cast<int32_t>(t.value);
         advance();
         return s_.num(v, pos, ty);
@@ -1950,16 +1974,13 @@ Node* Parser::primary() {
             if (!ty->isComplete || ty->kind == TypeKind::Void || ty->kind == TypeKind::Array ||
                 ty->kind == TypeKind::Func)
                 errorAt(pos, "invalid type in 'va_arg'");
-            // *(T*)((ap += words*4) - words*4), after aligning ap for 8-aligned arguments
-            int words = argWordCount(ty);
+            // *(T*)((ap += words*4) - words*4): variable arguments are packed words
+            int words = (ty->size + 3) / 4;
             Node* bump = s_.opAssign(NodeKind::Add, ap, s_.num(words * 4, pos), pos);
             Node* back = s_.sub(bump, s_.num(words * 4, pos), pos);
             Node* p = s_.cast(back, prog_.types.pointerTo(ty), pos);
             Node* d = s_.deref(p, pos);
-            if (argStartWord(1, ty) == 1) return d;
-            Node* up = s_.add(s_.cast(ap, prog_.types.uintT, pos), s_.num(7, pos), pos);
-            Node* masked = s_.binary(NodeKind::BitAnd, up, s_.num(-8, pos), pos);
-            return s_.comma(s_.assign(ap, s_.cast(masked, ap->type, pos), pos), d, pos);
+            return d;
         }
         if (accept("__builtin_va_end")) {
             expect("(");

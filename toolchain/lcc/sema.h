@@ -3,12 +3,13 @@
 
 #include "program.h"
 
+#include <functional>
 #include <optional>
 
 namespace corvida::lcc {
 
 struct ConstValue {
-    int32_t value = 0;
+    int64_t value = 0;     // as Node::value
     Obj* symbol = nullptr; // address constant: &symbol + value
 };
 
@@ -18,6 +19,7 @@ class Sema {
 
     Node* num(int32_t v, const SourcePos& pos, Type* type = nullptr);
     Node* fnum(double v, const SourcePos& pos, Type* type); // type is float or double
+    Node* num64(int64_t v, const SourcePos& pos, Type* type);
     Node* var(Obj* obj, const SourcePos& pos);
     Node* rvalue(Node* e); // arrays and functions decay to pointers
     Node* binary(NodeKind k, Node* l, Node* r, const SourcePos& pos);
@@ -48,6 +50,10 @@ class Sema {
     Type* promote(Type* t) const;
     Type* usualArith(Type* a, Type* b) const;
 
+    // The runtime function (defined by corvida.h) for a long long operation that is not done
+    // inline; set by the parser, which knows the file-scope names and records the reference.
+    std::function<Obj*(const char* name, const SourcePos& pos)> runtimeHelper;
+
   private:
     Program& prog_;
     TypeArena& t_;
@@ -59,6 +65,8 @@ class Sema {
     Node* fold(Node* n);
     Node* foldFloat(Node* n);
     Node* convertConstant(Node* e, Type* to, const SourcePos& pos);
+    Node* fold64(Node* n);
+    void attachHelper(Node* n, NodeKind op, bool isUnsigned);
 };
 
 // Finds a member, looking into anonymous struct/union members; extraOffset receives the offset of

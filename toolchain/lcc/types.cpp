@@ -28,6 +28,8 @@ TypeArena::TypeArena() {
     ulongT = make(basic(TypeKind::Long, 4, true));
     floatT = make(basic(TypeKind::Float, 4, false));
     doubleT = make(basic(TypeKind::Double, 8, false));
+    llongT = make(basic(TypeKind::LongLong, 8, false));
+    ullongT = make(basic(TypeKind::LongLong, 8, true));
 }
 
 Type* TypeArena::make(const Type& t) {
@@ -82,6 +84,7 @@ bool isInteger(const Type* t) {
     case TypeKind::Short:
     case TypeKind::Int:
     case TypeKind::Long:
+    case TypeKind::LongLong:
     case TypeKind::Enum: return true;
     default: return false;
     }
@@ -104,6 +107,13 @@ bool isAggregate(const Type* t) {
 }
 bool isFuncPtr(const Type* t) {
     return t->kind == TypeKind::Ptr && t->base->kind == TypeKind::Func;
+}
+
+bool is64(const Type* t) {
+    return t->kind == TypeKind::LongLong;
+}
+int argWordAlign(const Type* t) {
+    return t->size == 8 && !isAggregate(t) ? 2 : 1;
 }
 
 bool sameType(const Type* a, const Type* b) {
@@ -137,6 +147,7 @@ std::string typeName(const Type* t) {
     case TypeKind::Short: return u + "short";
     case TypeKind::Int: return t->isUnsigned ? "unsigned int" : "int";
     case TypeKind::Long: return u + "long";
+    case TypeKind::LongLong: return u + "long long";
     case TypeKind::Enum: return "enum " + t->tag;
     case TypeKind::Float: return "float";
     case TypeKind::Double: return "double";
@@ -147,14 +158,6 @@ std::string typeName(const Type* t) {
     case TypeKind::Union: return "union " + t->tag;
     }
     return "?";
-}
-
-int argWordCount(const Type* t) {
-    return (t->size + 3) / 4;
-}
-
-int argStartWord(int nextFreeWord, const Type* t) {
-    return t->align >= 8 ? (nextFreeWord + 1) / 2 * 2 : nextFreeWord;
 }
 
 } // namespace corvida::lcc

@@ -1,5 +1,5 @@
-// C types of the target: char 8, short 16, int/long/pointers 32 bits, float 32 and double 64 bits
-// IEEE; structs naturally aligned.
+// C types of the target: char 8, short 16, int/long/pointers 32, long long 64 bits, float 32 and
+// double 64 bits IEEE; structs naturally aligned.
 #pragma once
 
 #include "lexer.h"
@@ -17,6 +17,7 @@ enum class TypeKind {
     Short,
     Int,
     Long,
+    LongLong,
     Enum,
     Float,
     Double,
@@ -73,6 +74,8 @@ class TypeArena {
     Type* ulongT;
     Type* floatT;
     Type* doubleT;
+    Type* llongT;
+    Type* ullongT;
 
     Type* make(const Type& t);
     Type* pointerTo(Type* base);
@@ -92,12 +95,11 @@ bool isScalar(const Type* t);      // arithmetic or pointer
 bool isPointerLike(const Type* t); // pointer or array (decays)
 bool isAggregate(const Type* t);   // struct, union, array
 bool isFuncPtr(const Type* t);
+bool is64(const Type* t); // long long or unsigned long long, kept as a (low, high) word pair
+// Argument words an argument is aligned to: 8-byte scalars (long long, double) start at an even
+// word.
+int argWordAlign(const Type* t);
 bool sameType(const Type* a, const Type* b);
 std::string typeName(const Type* t);
-
-// Argument words: an argument of 8-byte alignment (double) starts at an even word, so that it
-// lies 8-aligned in the argument area and va_arg can find it by aligning its pointer.
-int argWordCount(const Type* t);
-int argStartWord(int nextFreeWord, const Type* t);
 
 } // namespace corvida::lcc
