@@ -109,5 +109,38 @@ static long long __corvida_ashr64(long long v, int n) {
     return (long long)(((__corvida_u64)(unsigned int)hi << 32) | lo);
 }
 
+/* Conversions between long long and the floating types. The high word times 2^32 and the low
+   word are both exact doubles, so their sum is rounded once: the result is correctly rounded. */
+static double __corvida_u64_to_double(__corvida_u64 v) {
+    return (double)(unsigned int)(v >> 32) * 4294967296.0 + (double)(unsigned int)v;
+}
+
+static double __corvida_s64_to_double(long long v) {
+    return (double)(int)(v >> 32) * 4294967296.0 + (double)(unsigned int)v;
+}
+
+/* Through double, but the bits a double cannot hold are folded into one sticky bit first (far
+   below float's rounding position), so that rounding twice gives the float nearest to v. */
+static float __corvida_u64_to_float(__corvida_u64 v) {
+    if (v >> 53) v = (v & ~(__corvida_u64)0xFFF) | ((v & 0xFFF) ? 0x800 : 0);
+    return (float)__corvida_u64_to_double(v);
+}
+
+static float __corvida_s64_to_float(long long v) {
+    float f = __corvida_u64_to_float(v < 0 ? -(__corvida_u64)v : (__corvida_u64)v);
+    return v < 0 ? -f : f;
+}
+
+/* Truncation towards zero of d in [0, 2^64): d / 2^32 is exact, and d minus the high part is d's
+   exact remainder below 2^32. */
+static __corvida_u64 __corvida_double_to_u64(double d) {
+    unsigned int hi = (unsigned int)(d / 4294967296.0);
+    return ((__corvida_u64)hi << 32) | (unsigned int)(d - (double)hi * 4294967296.0);
+}
+
+static long long __corvida_double_to_s64(double d) {
+    return d < 0 ? -(long long)__corvida_double_to_u64(-d) : (long long)__corvida_double_to_u64(d);
+}
+
 #endif
 #endif

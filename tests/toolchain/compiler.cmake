@@ -16,3 +16,7 @@ if(TARGET lcc_test_support)
     ${CMAKE_CURRENT_LIST_DIR}/lcc/long_long_test.cpp)
   target_link_libraries(lcc_tests PRIVATE lcc_test_support)
 endif()
+
+if(TARGET lcc_tests)
+  target_sources(lcc_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/lcc/floating_test.cpp)
+endif()

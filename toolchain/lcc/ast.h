@@ -58,6 +58,7 @@ struct Obj {
 enum class NodeKind {
     // expressions
     Num,
+    FNum, // floating constant of type float or double
     Var,
     Add,
     Sub,
@@ -123,6 +124,8 @@ struct Node {
 
     // Num: the value of a 64-bit type in full, of a narrower one as a sign-extended 32-bit word
     int64_t value = 0;
+    // FNum (a float constant holds a value that float represents exactly)
+    double fvalue = 0;
     // Var; a long long operation done by a runtime function: that function
     Obj* var = nullptr;
     // Member

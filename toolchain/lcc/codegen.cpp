@@ -3,6 +3,7 @@
 #include "diag.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 namespace corvida::lcc {
@@ -14,8 +15,24 @@ constexpr int kSaved[] = {16, 17, 18, 19, 20, 21, 22, 23, 30};
 constexpr int kMaxGenDepth = 1000;
 constexpr int kSp = 29;
 
+// Floating registers are numbered 32 + n for $fn; a value lives in an even register (a double in
+// the pair n, n+1, low-order word in n).
+constexpr int kF = 32;
+constexpr int kFResult = kF + 0;
+constexpr int kFTemps[] = {kF + 2,  kF + 4,  kF + 6,  kF + 8, kF + 10,
+                           kF + 12, kF + 14, kF + 16, kF + 18};
+constexpr int kFSaved[] = {kF + 20, kF + 22, kF + 24, kF + 26, kF + 28, kF + 30};
+
 std::string reg(int r) {
+    if (r >= kF) return "$f" + std::to_string(r - kF);
     return r == kSp ? "$sp" : "$" + std::to_string(r);
+}
+bool isFReg(int r) {
+    return r >= kF;
+}
+// ".d" or ".s": the format suffix of a floating instruction on values of type t
+const char* fmt(const Type* t) {
+    return t->kind == TypeKind::Float ? ".s" : ".d";
 }
 std::string num(int64_t v) {
     return std::to_string(static_cast<int32_t>(v));
@@ -98,8 +115,8 @@ class Gen {
     Obj* fn_;
     CodegenOutput& out_;
     std::vector<std::string> body_;
-    bool busy_[32] = {};
-    bool savedUsed_[32] = {};
+    bool busy_[64] = {};
+    bool savedUsed_[64] = {};
     bool isLeaf_ = true;
     int maxArgWords_ = 0;
     int outArea_ = 0;
@@ -134,6 +151,11 @@ class Gen {
 
     // registers
     int allocTemp();
+    int allocFTemp();
+    void copyReg(int dst, int src); // move or mov.d by register class
+    // A value parked in spill slots (two for a floating register); returns the first slot.
+    int spillValue(Val& v);
+    Val reloadValue(int slot, bool floating);
     void release(const Val& v) {
         if (v.owned) busy_[v.reg] = false;
         if (v.owned && v.hi >= 0) busy_[v.hi] = false;
@@ -199,6 +221,16 @@ class Gen {
     Val genLogical(Node* n);
     Val genPtrArith(Node* n);
     Val scaledIndex(Node* idx, int scale);
+
+    // floating point
+    Val genFloat(Node* n);
+    Val floatConstant(double v, const Type* t);
+    Val genFloatBinary(Node* n);
+    bool floatCompare(Node* n); // sets the condition flag; returns whether flag set means true
+    Val genFloatCompare(Node* n);
+    Val convert(Val v, const Type* from, const Type* to);
+    Val genFloatOpAssign(Node* n, bool wantValue);
+    Val genFloatIncDec(Node* n, bool wantValue);
     // long long
     Val load64(const Addr& a);
     Val ownedPair(Val v); // a long long value that may be changed in place
@@ -241,6 +273,41 @@ int Gen::allocTemp() {
     errorAt(pos_, "expression is too complex");
 }
 
+int Gen::allocFTemp() {
+    for (int r : kFTemps)
+        if (!busy_[r]) {
+            busy_[r] = true;
+            return r;
+        }
+    errorAt(pos_, "expression is too complex");
+}
+
+void Gen::copyReg(int dst, int src) {
+    if (dst == src) return;
+    // mov.d also carries a float: the odd register of the pair is simply unused
+    ins(isFReg(dst) ? "mov.d" : "move", reg(dst), reg(src));
+}
+
+int Gen::spillValue(Val& v) {
+    const int slot = spillSlot();
+    if (isFReg(v.reg)) {
+        spillSlot();
+        ins("s.d", reg(v.reg), spillOperand(slot));
+    } else {
+        ins("sw", reg(v.reg), spillOperand(slot));
+        if (v.hi >= 0) ins("sw", reg(v.hi), spillOperand(spillSlot())); // the next slot
+    }
+    release(v);
+    return slot;
+}
+
+Val Gen::reloadValue(int slot, bool floating) {
+    const int t = floating ? allocFTemp() : allocTemp();
+    ins(floating ? "l.d" : "lw", reg(t), spillOperand(slot));
+    spillTop_ -= floating ? 2 : 1;
+    return Val{t, true};
+}
+
 int Gen::freeTempCount() const {
     int n = 0;
     for (int r : kTemps)
@@ -250,25 +317,26 @@ int Gen::freeTempCount() const {
 
 Val Gen::ownedCopy(Val v) {
     if (v.owned) return v;
-    int t = allocTemp();
-    ins("move", reg(t), reg(v.reg));
+    int t = isFReg(v.reg) ? allocFTemp() : allocTemp();
+    copyReg(t, v.reg);
     return Val{t, true};
 }
 
 int Gen::spillAcrossCall(Node* next, Val& held) {
     if (!hasCall(next) || !held.owned) return -1;
-    const int slot = spillSlot();
-    ins("sw", reg(held.reg), spillOperand(slot));
-    release(held);
-    return slot;
+    return spillValue(held);
 }
 
 void Gen::reloadSpilled(int slot, Val& held) {
     if (slot < 0) return;
-    const int t = allocTemp();
-    ins("lw", reg(t), spillOperand(slot));
-    --spillTop_;
-    held = Val{t, true};
+    if (held.hi >= 0) {
+        held = newPair();
+        ins("lw", reg(held.reg), spillOperand(slot));
+        ins("lw", reg(held.hi), spillOperand(slot + 4));
+        spillTop_ -= 2;
+        return;
+    }
+    held = reloadValue(slot, isFReg(held.reg));
 }
 
 int Gen::spillSlot() {
@@ -335,8 +403,10 @@ void Gen::scan(Node* n, int loopDepth) {
 }
 
 bool regCandidate(const Obj* v) {
+    // a long long takes a register pair; a double fits one floating register
     return !v->addressTaken && !v->isVolatile && !v->isStatic && isScalar(v->type) &&
-           v->type->kind != TypeKind::Array && (v->type->size <= 4 || is64(v->type));
+           v->type->kind != TypeKind::Array &&
+           (v->type->size <= 4 || is64(v->type) || isFloating(v->type));
 }
 
 void Gen::assignStorage() {
@@ -352,7 +422,8 @@ void Gen::assignStorage() {
         // the other argument registers for locals.
         bool argFree[4] = {true, true, true, true};
         for (Obj* p : fn_->params)
-            if (p->paramWord < 4 && regCandidate(p) && !is64(p->type) && p->useWeight > 0) {
+            if (p->paramWord < 4 && regCandidate(p) && !is64(p->type) && !isFloating(p->type) &&
+                p->useWeight > 0) {
                 p->reg = 4 + p->paramWord;
                 argFree[p->paramWord] = false;
             }
@@ -374,8 +445,15 @@ void Gen::assignStorage() {
             }
         return -1;
     };
+    size_t nextF = 0;
     for (Obj* v : cands) {
         if (v->reg >= 0) continue;
+        if (isFloating(v->type)) {
+            if (nextF >= std::size(kFSaved)) continue;
+            v->reg = kFSaved[nextF++];
+            savedUsed_[v->reg] = true;
+            continue;
+        }
         if (is64(v->type)) {
             int free = 0;
             for (size_t i = 0; i < pool.size(); ++i)
@@ -386,7 +464,6 @@ void Gen::assignStorage() {
             continue;
         }
         v->reg = take(false);
-        if (v->reg < 0) break;
     }
     // Stack slots for everything else.
     outArea_ = isLeaf_ ? 0 : std::max(4, maxArgWords_) * 4;
@@ -526,7 +603,11 @@ Addr Gen::addressOf(Node* lv) {
 
 void Gen::load(int dst, const Addr& a, const Type* t) {
     if (a.varReg >= 0) {
-        if (dst != a.varReg) ins("move", reg(dst), reg(a.varReg));
+        copyReg(dst, a.varReg);
+        return;
+    }
+    if (isFloating(t)) {
+        ins(t->kind == TypeKind::Float ? "l.s" : "l.d", reg(dst), operand(a));
         return;
     }
     const char* op = "lw";
@@ -540,7 +621,11 @@ void Gen::load(int dst, const Addr& a, const Type* t) {
 
 void Gen::store(int src, const Addr& a, const Type* t) {
     if (a.varReg >= 0) {
-        if (src != a.varReg) ins("move", reg(a.varReg), reg(src));
+        copyReg(a.varReg, src);
+        return;
+    }
+    if (isFloating(t)) {
+        ins(t->kind == TypeKind::Float ? "s.s" : "s.d", reg(src), operand(a));
         return;
     }
     const char* op = t->size == 1 ? "sb" : t->size == 2 ? "sh" : "sw";
@@ -689,12 +774,13 @@ void Gen::genTo(Node* n, int dst) {
         return;
     }
     Val v = gen(n);
-    if (v.reg != dst) ins("move", reg(dst), reg(v.reg));
+    copyReg(dst, v.reg);
     release(v);
 }
 
 Val Gen::gen(Node* n) {
     Depth d(*this, n->pos);
+    if (isFloating(n->type)) return genFloat(n);
     switch (n->kind) {
     case NodeKind::Num: {
         if (is64(n->type)) {
@@ -1019,6 +1105,7 @@ Val Gen::genBinary(Node* n) {
 }
 
 Val Gen::genCompare(Node* n) {
+    if (isFloating(n->lhs->type)) return genFloatCompare(n);
     bool u = n->lhs->type->isUnsigned || n->lhs->type->kind == TypeKind::Ptr;
     Val l = gen(n->lhs);
     int32_t c = 0;
@@ -1118,25 +1205,23 @@ Val Gen::genCond(Node* n) {
         return Val{0, false};
     }
     // the result register must survive both arms: take it first
-    int t = allocTemp();
+    int t = isFloating(n->type) ? allocFTemp() : allocTemp();
     busy_[t] = false;
     Val a = gen(n->then);
     busy_[t] = true;
     if (a.reg != t) {
-        if (a.owned && a.reg != t) {
-            ins("move", reg(t), reg(a.reg));
-            release(a);
-        } else {
-            ins("move", reg(t), reg(a.reg));
-        }
+        copyReg(t, a.reg);
+        release(a);
     }
     jump(lEnd);
     place(lElse);
     busy_[t] = false;
     Val b = gen(n->els);
     busy_[t] = true;
-    if (b.reg != t) ins("move", reg(t), reg(b.reg));
-    if (b.reg != t) release(b);
+    if (b.reg != t) {
+        copyReg(t, b.reg);
+        release(b);
+    }
     place(lEnd);
     return Val{t, true};
 }
@@ -1149,6 +1234,7 @@ Val Gen::genCast(Node* n) {
         return Val{0, false};
     }
     Val v = gen(n->lhs);
+    if (isFloating(to) || isFloating(from)) return convert(v, from, to);
     if (is64(from) && is64(to)) return v;
     if (is64(from)) return narrow(v, to);
     if (is64(to)) return widen(v, from);
@@ -1276,18 +1362,9 @@ Val Gen::genAssign(Node* n, bool wantValue) {
     }
     Val v = gen(n->rhs);
     int slot = -1;
-    if (v.owned && hasCall(lv)) {
-        slot = spillSlot();
-        ins("sw", reg(v.reg), spillOperand(slot));
-        release(v);
-    }
+    if (v.owned && hasCall(lv)) slot = spillValue(v);
     Addr a = addressOf(lv);
-    if (slot >= 0) {
-        int t = allocTemp();
-        ins("lw", reg(t), spillOperand(slot));
-        --spillTop_;
-        v = Val{t, true};
-    }
+    if (slot >= 0) v = reloadValue(slot, isFReg(v.reg));
     if (lv->kind == NodeKind::Member && lv->member->isBitField) {
         storeBitField(v.reg, a, lv->member);
         release(a);
@@ -1318,6 +1395,7 @@ Val Gen::genAssign(Node* n, bool wantValue) {
 Val Gen::genOpAssign(Node* n, bool wantValue) {
     Node* lv = n->lhs;
     Type* opType = n->inc ? n->inc->type : lv->type;
+    if (isFloating(opType) || isFloating(lv->type)) return genFloatOpAssign(n, wantValue);
     if (is64(lv->type) || is64(opType)) return genOpAssign64(n, wantValue);
     bool u = opType->isUnsigned;
     if (n->op == NodeKind::Shr) u = opType->isUnsigned;
@@ -1410,6 +1488,7 @@ Val Gen::genOpAssign(Node* n, bool wantValue) {
 
 Val Gen::genIncDec(Node* n, bool wantValue) {
     Node* lv = n->lhs;
+    if (isFloating(lv->type)) return genFloatIncDec(n, wantValue);
     if (is64(lv->type)) return genIncDec64(n, wantValue);
     bool post = n->kind == NodeKind::PostInc;
     bool narrow = lv->type->size < 4 || lv->type->kind == TypeKind::Bool;
@@ -1473,19 +1552,21 @@ Val Gen::genIncDec(Node* n, bool wantValue) {
 Val Gen::genCall(Node* n, bool wantValue) {
     // Temporaries live across the call in spill slots.
     std::vector<std::pair<int, int>> saved; // register, slot
-    for (int r : kTemps)
-        if (busy_[r]) {
-            int slot = spillSlot();
-            ins("sw", reg(r), spillOperand(slot));
-            saved.push_back({r, slot});
-            busy_[r] = false;
-        }
+    for (const int* pool : {std::begin(kTemps), std::begin(kFTemps)}) {
+        const int* end = pool == std::begin(kTemps) ? std::end(kTemps) : std::end(kFTemps);
+        for (const int* r = pool; r != end; ++r)
+            if (busy_[*r]) {
+                Val v{*r, true};
+                saved.push_back({*r, spillValue(v)});
+            }
+    }
 
     struct ArgPlan {
         Node* node;
         int word;
         int words;
         int slot = -1; // value (or struct address) parked in a spill slot
+        bool floating = false;
     };
     std::vector<ArgPlan> plan;
     int word = n->retBuffer ? 1 : 0;
@@ -1494,7 +1575,7 @@ Val Gen::genCall(Node* n, bool wantValue) {
         int w = (a->type->size + 3) / 4;
         const int al = argAlign(n, i);
         word = (word + al - 1) / al * al;
-        plan.push_back(ArgPlan{a, word, w});
+        plan.push_back(ArgPlan{a, word, w, -1, isFloating(a->type)});
         word += w;
     }
     bool direct = n->callee->kind == NodeKind::Addr && n->callee->lhs->kind == NodeKind::Var &&
@@ -1504,18 +1585,41 @@ Val Gen::genCall(Node* n, bool wantValue) {
     for (ArgPlan& p : plan)
         if (hasCall(p.node)) {
             Val v = gen(p.node);
-            p.slot = spillSlot();
-            ins("sw", reg(v.reg), spillOperand(p.slot));
-            if (v.hi >= 0) ins("sw", reg(v.hi), spillOperand(spillSlot())); // the next slot
-            release(v);
+            p.slot = spillValue(v);
         }
     if (!direct && hasCall(n->callee)) {
         Val v = gen(n->callee);
-        calleeSlot = spillSlot();
-        ins("sw", reg(v.reg), spillOperand(calleeSlot));
-        release(v);
+        calleeSlot = spillValue(v);
     }
     for (ArgPlan& p : plan) {
+        if (p.floating) {
+            // a floating argument travels in its argument words like the bits in memory
+            Val v;
+            if (p.slot >= 0) {
+                v = Val{allocFTemp(), true};
+                ins("l.d", reg(v.reg), spillOperand(p.slot));
+            } else {
+                v = gen(p.node);
+            }
+            if (p.word >= 4) {
+                ins(p.words == 2 ? "s.d" : "s.s", reg(v.reg), num(p.word * 4) + "($sp)");
+            } else {
+                // a packed variable argument may start in $7 and end on the stack
+                for (int j = 0; j < p.words; ++j) {
+                    const int w = p.word + j;
+                    if (w < 4) {
+                        ins("mfc1", reg(4 + w), reg(v.reg + j));
+                    } else {
+                        const int t = allocTemp();
+                        ins("mfc1", reg(t), reg(v.reg + j));
+                        ins("sw", reg(t), num(w * 4) + "($sp)");
+                        busy_[t] = false;
+                    }
+                }
+            }
+            release(v);
+            continue;
+        }
         bool structArg = isStructLike(p.node->type);
         if (is64(p.node->type)) {
             Val v;
@@ -1591,13 +1695,13 @@ Val Gen::genCall(Node* n, bool wantValue) {
     }
     // release argument slots, then bring the temporaries back
     for (ArgPlan& p : plan)
-        if (p.slot >= 0) spillTop_ -= is64(p.node->type) ? 2 : 1;
+        if (p.slot >= 0) spillTop_ -= p.floating || is64(p.node->type) ? 2 : 1;
     if (calleeSlot >= 0) --spillTop_;
     int result = -1, resultHi = -1;
     if (n->type->kind != TypeKind::Void && wantValue) {
         for (auto& [r, slot] : saved)
             busy_[r] = true;
-        result = allocTemp();
+        result = isFloating(n->type) ? allocFTemp() : allocTemp();
         if (is64(n->type)) resultHi = allocTemp();
         for (auto& [r, slot] : saved)
             busy_[r] = false;
@@ -1605,12 +1709,13 @@ Val Gen::genCall(Node* n, bool wantValue) {
         if (isStructLike(n->type))
             ins("la", reg(result), num(n->retBuffer->offset) + "($sp)");
         else
-            ins("move", reg(result), "$2");
+            copyReg(result, isFloating(n->type) ? kFResult : 2);
     }
     for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
-        ins("lw", reg(it->first), spillOperand(it->second));
+        const bool floating = isFReg(it->first);
+        ins(floating ? "l.d" : "lw", reg(it->first), spillOperand(it->second));
+        spillTop_ -= floating ? 2 : 1;
         busy_[it->first] = true;
-        --spillTop_;
     }
     if (result < 0) return Val{0, false};
     busy_[result] = true;
@@ -1653,6 +1758,11 @@ void Gen::genBranch(Node* n, bool onTrue, int target) {
         release(v);
         return;
     }
+    }
+    if (isFloating(n->lhs->type)) {
+        const bool flagMeansTrue = floatCompare(n);
+        ins(flagMeansTrue == onTrue ? "bc1t" : "bc1f", label(target));
+        return;
     }
     bool u = n->lhs->type->isUnsigned || n->lhs->type->kind == TypeKind::Ptr;
     int32_t c = 0;
@@ -2133,7 +2243,7 @@ void Gen::genReturn(Node* n) {
             ins("move", "$3", reg(v.hi));
             release(v);
         } else {
-            genTo(n->lhs, 2);
+            genTo(n->lhs, isFloating(rt) ? kFResult : 2);
         }
     }
     jump(retLabel_);
@@ -2254,6 +2364,288 @@ void Gen::stmt(Node* n) {
     }
 }
 
+// ---- floating point ----
+
+Val Gen::genFloat(Node* n) {
+    switch (n->kind) {
+    case NodeKind::FNum: return floatConstant(n->fvalue, n->type);
+    case NodeKind::Var:
+    case NodeKind::Deref:
+    case NodeKind::Member: {
+        if (n->kind == NodeKind::Var && n->var->isLocal && !n->var->isStatic && n->var->reg >= 0)
+            return Val{n->var->reg, false};
+        Addr a = addressOf(n);
+        release(a);
+        int t = allocFTemp();
+        load(t, a, n->type);
+        return Val{t, true};
+    }
+    case NodeKind::Add:
+    case NodeKind::Sub:
+    case NodeKind::Mul:
+    case NodeKind::Div: return genFloatBinary(n);
+    case NodeKind::Neg: {
+        Val v = gen(n->lhs);
+        release(v);
+        int t = allocFTemp();
+        ins(std::string("neg") + fmt(n->type), reg(t), reg(v.reg));
+        return Val{t, true};
+    }
+    case NodeKind::Cast: return genCast(n);
+    case NodeKind::Assign: return genAssign(n, true);
+    case NodeKind::OpAssign: return genOpAssign(n, true);
+    case NodeKind::PreInc:
+    case NodeKind::PostInc: return genIncDec(n, true);
+    case NodeKind::Cond: return genCond(n);
+    case NodeKind::Comma: discard(n->lhs); return gen(n->rhs);
+    case NodeKind::Call: return genCall(n);
+    default: errorAt(n->pos, "internal: unexpected floating expression");
+    }
+}
+
+// Zero comes from $0; other constants are loaded from the data segment, one copy per value.
+Val Gen::floatConstant(double v, const Type* t) {
+    const int r = allocFTemp();
+    const bool single = t->kind == TypeKind::Float;
+    uint64_t bits = 0;
+    if (single) {
+        const float f = static_cast<float>(v);
+        uint32_t b32 = 0;
+        std::memcpy(&b32, &f, 4);
+        bits = b32;
+    } else {
+        std::memcpy(&bits, &v, 8);
+    }
+    if (bits == 0) {
+        ins("mtc1", "$0", reg(r));
+        if (!single) ins("mtc1", "$0", reg(r + 1));
+        return Val{r, true};
+    }
+    std::string& lab =
+        single ? out_.floatConstants[static_cast<uint32_t>(bits)] : out_.doubleConstants[bits];
+    if (lab.empty()) {
+        lab = label(prog_.newLabel());
+        DataRequest d;
+        d.label = lab;
+        d.words.push_back(num(static_cast<int64_t>(bits & 0xffffffffu)));
+        if (!single) d.words.push_back(num(static_cast<int64_t>(bits >> 32)));
+        d.align = single ? 4 : 8;
+        out_.data.push_back(std::move(d));
+    }
+    ins(single ? "l.s" : "l.d", reg(r), lab);
+    return Val{r, true};
+}
+
+Val Gen::genFloatBinary(Node* n) {
+    // a call inside the right operand saves the left one with the other live temporaries
+    Val l = gen(n->lhs);
+    Val r = gen(n->rhs);
+    release(l);
+    release(r);
+    const int t = allocFTemp();
+    const char* op = n->kind == NodeKind::Add   ? "add"
+                     : n->kind == NodeKind::Sub ? "sub"
+                     : n->kind == NodeKind::Mul ? "mul"
+                                                : "div";
+    ins(std::string(op) + fmt(n->type), reg(t), reg(l.reg), reg(r.reg));
+    return Val{t, true};
+}
+
+// c.eq/c.lt/c.le are false for unordered operands, so a != b is "not c.eq": true with a NaN.
+bool Gen::floatCompare(Node* n) {
+    Val l = gen(n->lhs);
+    Val r = gen(n->rhs);
+    const char* op = n->kind == NodeKind::Lt ? "c.lt" : n->kind == NodeKind::Le ? "c.le" : "c.eq";
+    ins(std::string(op) + fmt(n->lhs->type), reg(l.reg), reg(r.reg));
+    release(l);
+    release(r);
+    return n->kind != NodeKind::Ne;
+}
+
+Val Gen::genFloatCompare(Node* n) {
+    const bool flagMeansTrue = floatCompare(n);
+    const int t = allocTemp();
+    const int done = prog_.newLabel();
+    ins("la", reg(t), "1");
+    ins(flagMeansTrue ? "bc1t" : "bc1f", label(done));
+    ins("move", reg(t), "$0");
+    place(done);
+    return Val{t, true};
+}
+
+Val Gen::convert(Val v, const Type* from, const Type* to) {
+    if (isFloating(from) && isFloating(to)) {
+        if (from->kind == to->kind) return v;
+        release(v);
+        const int t = allocFTemp();
+        ins(to->kind == TypeKind::Float ? "cvt.s.d" : "cvt.d.s", reg(t), reg(v.reg));
+        return Val{t, true};
+    }
+    if (isFloating(to)) {
+        const int t = allocFTemp();
+        ins("mtc1", reg(v.reg), reg(t));
+        if (!(from->isUnsigned && from->size == 4)) {
+            // narrower types are already extended to a full word
+            release(v);
+            ins(to->kind == TypeKind::Float ? "cvt.s.w" : "cvt.d.w", reg(t), reg(t));
+            return Val{t, true};
+        }
+        // an unsigned word with its top bit set reads as 2^32 too small when taken as signed
+        ins("cvt.d.w", reg(t), reg(t));
+        const int done = prog_.newLabel();
+        ins("bgez", reg(v.reg), label(done));
+        Val c = floatConstant(4294967296.0, prog_.types.doubleT);
+        ins("add.d", reg(t), reg(t), reg(c.reg));
+        release(c);
+        place(done);
+        release(v);
+        if (to->kind == TypeKind::Float) ins("cvt.s.d", reg(t), reg(t));
+        return Val{t, true};
+    }
+    const int r = allocTemp();
+    if (to->kind == TypeKind::Bool) {
+        Val zero = floatConstant(0, from);
+        ins(std::string("c.eq") + fmt(from), reg(v.reg), reg(zero.reg));
+        release(zero);
+        release(v);
+        const int done = prog_.newLabel();
+        ins("la", reg(r), "1");
+        ins("bc1f", label(done));
+        ins("move", reg(r), "$0");
+        place(done);
+        return Val{r, true};
+    }
+    if (to->isUnsigned && to->size == 4) {
+        // values from 2^31 up do not fit the signed truncation: take 2^31 off, put the bit back
+        Val d = v;
+        if (from->kind == TypeKind::Float) {
+            release(v);
+            d = Val{allocFTemp(), true};
+            ins("cvt.d.s", reg(d.reg), reg(v.reg));
+        }
+        Val c = floatConstant(2147483648.0, prog_.types.doubleT);
+        const int ft = allocFTemp();
+        const int small = prog_.newLabel(), done = prog_.newLabel();
+        ins("c.le.d", reg(c.reg), reg(d.reg));
+        ins("bc1f", label(small));
+        ins("sub.d", reg(ft), reg(d.reg), reg(c.reg));
+        ins("trunc.w.d", reg(ft), reg(ft));
+        ins("mfc1", reg(r), reg(ft));
+        ins("xor", reg(r), reg(r), num(INT32_MIN));
+        jump(done);
+        place(small);
+        ins("trunc.w.d", reg(ft), reg(d.reg));
+        ins("mfc1", reg(r), reg(ft));
+        place(done);
+        busy_[ft] = false;
+        release(c);
+        release(d);
+        return Val{r, true};
+    }
+    release(v);
+    const int ft = allocFTemp();
+    ins(from->kind == TypeKind::Float ? "cvt.w.s" : "trunc.w.d", reg(ft), reg(v.reg));
+    ins("mfc1", reg(r), reg(ft));
+    busy_[ft] = false;
+    if (to->size < 4) normalize(r, to);
+    return Val{r, true};
+}
+
+// x op= y where the operation is done in floating point: x is read, converted to the
+// operation's type, combined, converted back and stored.
+Val Gen::genFloatOpAssign(Node* n, bool wantValue) {
+    Node* lv = n->lhs;
+    Type* lt = lv->type;
+    Type* common = n->inc ? n->inc->type : lt;
+    const bool regVar =
+        lv->kind == NodeKind::Var && lv->var->isLocal && !lv->var->isStatic && lv->var->reg >= 0;
+    const Member* bits =
+        lv->kind == NodeKind::Member && lv->member->isBitField ? lv->member : nullptr;
+    const char* op = n->op == NodeKind::Add   ? "add"
+                     : n->op == NodeKind::Sub ? "sub"
+                     : n->op == NodeKind::Mul ? "mul"
+                                              : "div";
+    if (regVar && lt->kind == common->kind) {
+        // s += x on a register variable: straight into the register
+        Val r = gen(n->rhs);
+        ins(std::string(op) + fmt(common), reg(lv->var->reg), reg(lv->var->reg), reg(r.reg));
+        release(r);
+        return Val{lv->var->reg, false};
+    }
+    Addr a;
+    Val cur;
+    if (regVar) {
+        cur = Val{lv->var->reg, false};
+    } else {
+        a = addressOf(lv);
+        if (bits) {
+            cur = loadBitField(a, bits);
+        } else {
+            cur = Val{isFloating(lt) ? allocFTemp() : allocTemp(), true};
+            load(cur.reg, a, lt);
+        }
+    }
+    Val x = convert(cur, lt, common);
+    Val r = gen(n->rhs);
+    release(x);
+    release(r);
+    const int t = allocFTemp();
+    ins(std::string(op) + fmt(common), reg(t), reg(x.reg), reg(r.reg));
+    Val res = convert(Val{t, true}, common, lt);
+    if (regVar) {
+        copyReg(lv->var->reg, res.reg);
+        release(res);
+        return Val{lv->var->reg, false};
+    }
+    if (bits)
+        storeBitField(res.reg, a, bits);
+    else
+        store(res.reg, a, lt);
+    release(a);
+    if (!wantValue) {
+        release(res);
+        return Val{0, false};
+    }
+    return res;
+}
+
+Val Gen::genFloatIncDec(Node* n, bool wantValue) {
+    Node* lv = n->lhs;
+    Type* t = lv->type;
+    const bool post = n->kind == NodeKind::PostInc;
+    const bool regVar =
+        lv->kind == NodeKind::Var && lv->var->isLocal && !lv->var->isStatic && lv->var->reg >= 0;
+    Addr a;
+    Val cur;
+    if (regVar) {
+        cur = Val{lv->var->reg, false};
+    } else {
+        a = addressOf(lv);
+        cur = Val{allocFTemp(), true};
+        load(cur.reg, a, t);
+    }
+    Val old{};
+    if (post && wantValue) {
+        old = Val{allocFTemp(), true};
+        copyReg(old.reg, cur.reg);
+    }
+    Val one = floatConstant(1.0, t);
+    ins(std::string(n->scale > 0 ? "add" : "sub") + fmt(t), reg(cur.reg), reg(cur.reg),
+        reg(one.reg));
+    release(one);
+    if (!regVar) store(cur.reg, a, t);
+    release(a);
+    if (!wantValue) {
+        release(cur);
+        return Val{0, false};
+    }
+    if (post) {
+        release(cur);
+        return old;
+    }
+    return cur;
+}
+
 void Gen::run(const std::vector<std::string>& extra) {
     for (Obj* v : fn_->locals)
         v->useWeight = 0;
@@ -2273,12 +2665,22 @@ void Gen::run(const std::vector<std::string>& extra) {
         s.second = off;
         off += 4;
     }
+    // callee-saved floating registers keep their whole pair, 8-aligned
+    if (std::any_of(std::begin(kFSaved), std::end(kFSaved), [&](int r) { return savedUsed_[r]; }))
+        off = (off + 7) / 8 * 8;
+    for (int r : kFSaved)
+        if (savedUsed_[r]) {
+            saves.push_back({r, off});
+            off += 8;
+        }
+    auto saveOp = [](int r) { return isFReg(r) ? "s.d " : "sw "; };
+    auto restoreOp = [](int r) { return isFReg(r) ? "l.d " : "lw "; };
     int frame = (off + 7) / 8 * 8;
     std::vector<std::string>& L = out_.lines;
     L.push_back(fn_->label + ":");
     if (frame) L.push_back("addu $sp,$sp," + num(-frame));
     for (auto& [r, o] : saves)
-        L.push_back("sw " + reg(r) + "," + num(o) + "($sp)");
+        L.push_back(saveOp(r) + reg(r) + "," + num(o) + "($sp)");
     auto frameOp = [&](int k) { return num(frame + k) + "($sp)"; };
     // Register arguments that live in memory go to their home slots in the caller's frame.
     int namedWords = isStructLike(fn_->type->base) ? 1 : 0;
@@ -2308,6 +2710,18 @@ void Gen::run(const std::vector<std::string>& extra) {
             continue;
         }
         if (p->reg < 0 || p->reg == 4 + p->paramWord) continue;
+        if (isFloating(p->type)) {
+            // the argument words hold the value's bits
+            if (p->paramWord < 4) {
+                for (int w = 0; w < p->type->size / 4; ++w)
+                    L.push_back("mtc1 $" + std::to_string(4 + p->paramWord + w) + "," +
+                                reg(p->reg + w));
+            } else {
+                L.push_back(std::string(p->type->kind == TypeKind::Float ? "l.s " : "l.d ") +
+                            reg(p->reg) + "," + frameOp(p->paramWord * 4));
+            }
+            continue;
+        }
         if (p->paramWord < 4)
             L.push_back("move " + reg(p->reg) + ",$" + std::to_string(4 + p->paramWord));
         else
@@ -2327,7 +2741,7 @@ void Gen::run(const std::vector<std::string>& extra) {
     if (!L.empty() && L.back() == "b " + label(retLabel_)) L.pop_back();
     L.push_back(label(retLabel_) + ":");
     for (auto& [r, o] : saves)
-        L.push_back("lw " + reg(r) + "," + num(o) + "($sp)");
+        L.push_back(restoreOp(r) + reg(r) + "," + num(o) + "($sp)");
     if (frame) L.push_back("addu $sp,$sp," + num(frame));
     L.push_back("j $31");
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdlib>
 
 namespace corvida::lcc {
 
@@ -228,6 +229,9 @@ Token Lexer::number() {
                                                       src_[i_ - 1] == 'p' || src_[i_ - 1] == 'P'))))
         ++i_;
     std::string s = src_.substr(start, i_ - start);
+    bool hexSpelling = s.size() > 1 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
+    if (s.find_first_of(hexSpelling ? ".pP" : ".eE") != std::string::npos)
+        return floatingNumber(s, pos);
     size_t p = 0;
     int base = 10;
     if (s.size() > 1 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
@@ -260,9 +264,6 @@ Token Lexer::number() {
         v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
     }
     std::string suffix = s.substr(p);
-    bool isFloat = suffix.find_first_of(".eEpP") != std::string::npos && base != 16;
-    if (base == 16 && suffix.find_first_of(".pP") != std::string::npos) isFloat = true;
-    if (isFloat) errorAt(pos, "floating-point constants are not supported yet");
     if (p == digitsStart && base != 8) errorAt(pos, "invalid number '" + s + "'");
     Token t;
     t.kind = TokKind::Num;
@@ -295,6 +296,34 @@ Token Lexer::number() {
     }
     t.value = v;
     t.text = s;
+    return t;
+}
+
+// A decimal or hexadecimal floating constant with an optional f/F (float) or l/L (long double,
+// which is double here) suffix; the host's strtod gives the correctly rounded value.
+Token Lexer::floatingNumber(const std::string& s, const SourcePos& pos) {
+    std::string body = s;
+    Token t;
+    t.kind = TokKind::Num;
+    t.pos = pos;
+    t.text = s;
+    t.isFloating = true;
+    bool hex = s.size() > 1 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
+    char last = body.empty() ? 0 : body.back();
+    if (last == 'f' || last == 'F') {
+        t.isSingle = true;
+        body.pop_back();
+    } else if (last == 'l' || last == 'L') {
+        body.pop_back();
+    }
+    if (hex && body.find_first_of("pP") == std::string::npos)
+        errorAt(pos, "hexadecimal floating constant requires an exponent");
+    char* end = nullptr;
+    double v = std::strtod(body.c_str(), &end);
+    if (body.empty() || end != body.c_str() + body.size())
+        errorAt(pos, "invalid floating constant '" + s + "'");
+    if (t.isSingle) v = static_cast<double>(static_cast<float>(v));
+    t.fvalue = v;
     return t;
 }
 

@@ -19,6 +19,9 @@ struct Token {
     bool isUnsigned = false;
     bool isLong = false;
     bool isLongLong = false;
+    bool isFloating = false; // a floating constant: fvalue, float when isSingle
+    bool isSingle = false;
+    double fvalue = 0;
     SourcePos pos;
 };
 
@@ -40,6 +43,7 @@ class Lexer {
     SourcePos here() const;
     void lineMarker();
     Token number();
+    Token floatingNumber(const std::string& spelling, const SourcePos& pos);
     uint32_t escape(const SourcePos& pos);
     Token charConst(const SourcePos& pos);
     Token stringLit(const SourcePos& pos);

@@ -1,5 +1,6 @@
 #include "parser.h"
 
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -273,6 +274,7 @@ DeclSpec Parser::declSpec(bool allowStorage) {
     SourcePos pos = tok().pos;
     int nVoid = 0, nBool = 0, nChar = 0, nShort = 0, nInt = 0, nLong = 0, nSigned = 0,
         nUnsigned = 0;
+    int nFloat = 0, nDouble = 0;
     Type* named = nullptr;
     bool isConst = false;
     while (true) {
@@ -341,7 +343,13 @@ DeclSpec Parser::declSpec(bool allowStorage) {
         } else if (k == "unsigned") {
             ++nUnsigned;
             advance();
-        } else if (k == "float" || k == "double" || k == "_Complex") {
+        } else if (k == "float") {
+            ++nFloat;
+            advance();
+        } else if (k == "double") {
+            ++nDouble;
+            advance();
+        } else if (k == "_Complex") {
             errorAt(t.pos, "'" + k + "' is not supported yet");
         } else if (k == "struct" || k == "union") {
             if (named) errorAt(t.pos, "two or more data types in declaration specifiers");
@@ -369,7 +377,16 @@ DeclSpec Parser::declSpec(bool allowStorage) {
         }
     }
     int basics = nVoid + nBool + nChar + nShort + nInt + nLong + nSigned + nUnsigned;
-    if (named && basics) errorAt(pos, "two or more data types in declaration specifiers");
+    if (named && (basics || nFloat || nDouble))
+        errorAt(pos, "two or more data types in declaration specifiers");
+    if (nFloat + nDouble) {
+        // 'long double' is double on this target
+        if (nFloat + nDouble > 1 || basics - nLong > 0 || nLong > 1 || (nLong && nFloat))
+            errorAt(pos, "invalid combination of type specifiers");
+        Type* ft = nFloat ? prog_.types.floatT : prog_.types.doubleT;
+        ds.type = isConst ? prog_.types.qualified(ft, true) : ft;
+        return ds;
+    }
     if (nLong > 2) errorAt(pos, "'long long long' is too long for lcc");
     if (nVoid + nBool + nChar > 1 || (nVoid + nBool + nChar && nShort + nInt + nLong) ||
         nShort > 1 || nInt > 1 || (nShort && nLong) || nSigned > 1 || nUnsigned > 1 ||
@@ -1215,6 +1232,22 @@ void Parser::writeStaticInit(Init* in, Obj* obj, int offset) {
             }
             errorAt(e->pos, "initializer element is not a compile-time constant");
         }
+        if (isFloating(t)) {
+            auto f = s_.evalFloat(e);
+            if (!f) errorAt(e->pos, "initializer element is not a compile-time constant");
+            uint64_t bits;
+            if (t->kind == TypeKind::Float) {
+                float single = static_cast<float>(*f);
+                uint32_t b32;
+                std::memcpy(&b32, &single, 4);
+                bits = b32;
+            } else {
+                std::memcpy(&bits, &*f, 8);
+            }
+            for (int b = 0; b < t->size; ++b)
+                obj->init[static_cast<size_t>(offset + b)] = static_cast<uint8_t>(bits >> (8 * b));
+            return;
+        }
         auto v = s_.evalConst(e);
         if (!v) errorAt(e->pos, "initializer element is not a compile-time constant");
         if (v->symbol) {
@@ -1780,7 +1813,7 @@ Node* Parser::unaryExpr() {
     SourcePos pos = tok().pos;
     if (accept("+")) {
         Node* e = s_.rvalue(castExpr());
-        if (!isInteger(e->type))
+        if (!isArithmetic(e->type))
             errorAt(pos, "invalid argument type '" + typeName(e->type) + "' to unary '+'");
         return s_.cast(e, s_.promote(e->type), pos);
     }
@@ -1883,6 +1916,11 @@ Node* Parser::primary() {
     DepthGuard g(*this, tok().pos);
     const Token& t = tok();
     SourcePos pos = t.pos;
+    if (t.kind == TokKind::Num && t.isFloating) {
+        Node* n = s_.fnum(t.fvalue, pos, t.isSingle ? prog_.types.floatT : prog_.types.doubleT);
+        advance();
+        return n;
+    }
     if (t.kind == TokKind::Num) {
         TypeArena& T = prog_.types;
         Type* ty = t.isLongLong ? (t.isUnsigned ? T.ullongT : T.llongT)
@@ -1985,7 +2023,6 @@ Node* Parser::primary() {
         }
         if (is("__asm__") || is("asm") || is("__asm"))
             errorAt(pos, "inline assembly is not supported");
-        if (is("float") || is("double")) errorAt(pos, "'" + t.text + "' is not supported yet");
     }
     if (t.kind == TokKind::Ident) {
         std::string name = t.text;

@@ -1,5 +1,7 @@
 #include "sema.h"
 
+#include <cmath>
+
 namespace corvida::lcc {
 
 const Member* findMember(const Type* t, const std::string& name, int& extraOffset, int depth) {
@@ -32,6 +34,12 @@ Node* Sema::num(int32_t v, const SourcePos& pos, Type* type) {
     return n;
 }
 
+Node* Sema::fnum(double v, const SourcePos& pos, Type* type) {
+    Node* n = make(NodeKind::FNum, pos, type);
+    n->fvalue = type->kind == TypeKind::Float ? static_cast<double>(static_cast<float>(v)) : v;
+    return n;
+}
+
 Node* Sema::num64(int64_t v, const SourcePos& pos, Type* type) {
     Node* n = make(NodeKind::Num, pos, type);
     n->value = is64(type) ? v : static_cast<int32_t>(static_cast<uint32_t>(v));
@@ -39,6 +47,61 @@ Node* Sema::num64(int64_t v, const SourcePos& pos, Type* type) {
 }
 
 namespace {
+
+// Truncation towards zero as the target's conversion does it: beyond the int range it saturates
+// and NaN gives 0 (C leaves those cases undefined; the host must not meet them either).
+uint32_t truncateToWord(double v) {
+    if (std::isnan(v)) return 0;
+    if (v <= -2147483648.0) return 0x80000000u;
+    if (v >= 2147483647.0) return 0x7fffffffu;
+    return static_cast<uint32_t>(static_cast<int32_t>(v));
+}
+
+// double to unsigned as the generated code does it: values from 2^31 up are shifted down by 2^31
+// before truncating and get the top bit back afterwards.
+uint32_t truncateToUnsigned(double v) {
+    if (v >= 2147483648.0) return truncateToWord(v - 2147483648.0) ^ 0x80000000u;
+    return truncateToWord(v);
+}
+
+uint32_t narrowTo(uint32_t v, const Type* to) {
+    switch (to->kind) {
+    case TypeKind::Bool: return v != 0;
+    case TypeKind::Char:
+        return to->isUnsigned ? (v & 0xff)
+                              : static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(v)));
+    case TypeKind::Short:
+        return to->isUnsigned
+                   ? (v & 0xffff)
+                   : static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v)));
+    default: return v;
+    }
+}
+
+// Node::value of an integer constant as a double; the host rounds correctly, as the target does.
+double intToDouble(int64_t v, const Type* from) {
+    if (is64(from))
+        return from->isUnsigned ? static_cast<double>(static_cast<uint64_t>(v))
+                                : static_cast<double>(v);
+    return from->isUnsigned ? static_cast<double>(static_cast<uint32_t>(v))
+                            : static_cast<double>(static_cast<int32_t>(v));
+}
+
+// A floating value converted to integer type `to`, as Node::value holds it. Out-of-range values
+// are undefined in C; they are clamped here only so that the host never meets them.
+int64_t floatToInt(double f, const Type* to) {
+    if (to->kind == TypeKind::Bool) return f != 0;
+    if (is64(to)) {
+        if (std::isnan(f) || f <= (to->isUnsigned ? -1.0 : -9223372036854775808.0))
+            return to->isUnsigned ? 0 : INT64_MIN;
+        if (f >= (to->isUnsigned ? 18446744073709551616.0 : 9223372036854775808.0))
+            return to->isUnsigned ? -1 : INT64_MAX;
+        return to->isUnsigned ? static_cast<int64_t>(static_cast<uint64_t>(f))
+                              : static_cast<int64_t>(f);
+    }
+    uint32_t x = to->isUnsigned && to->size == 4 ? truncateToUnsigned(f) : truncateToWord(f);
+    return static_cast<int32_t>(narrowTo(x, to));
+}
 
 // The value of an integer constant converted to type `to`, stored as Node::value keeps it.
 int64_t convertConst(int64_t v, const Type* from, const Type* to) {
@@ -105,6 +168,24 @@ const char* helperName(NodeKind op, bool u) {
 
 } // namespace
 
+// A constant operand converted at compile time: integer and floating constants to any arithmetic
+// type.
+Node* Sema::convertConstant(Node* e, Type* to, const SourcePos& pos) {
+    if (e->kind == NodeKind::FNum) {
+        if (isFloating(to)) return fnum(e->fvalue, pos, to);
+        return num64(floatToInt(e->fvalue, to), pos, to);
+    }
+    if (isFloating(to)) {
+        // a long long rounds to float directly, not through double
+        if (to->kind == TypeKind::Float && is64(e->type))
+            return fnum(e->type->isUnsigned ? static_cast<float>(static_cast<uint64_t>(e->value))
+                                            : static_cast<float>(e->value),
+                        pos, to);
+        return fnum(intToDouble(e->value, e->type), pos, to);
+    }
+    return num64(convertConst(e->value, e->type, to), pos, to);
+}
+
 // Multiplication, division, remainder and shifts by a variable count of long long values are
 // calls to the runtime; the node keeps the function.
 void Sema::attachHelper(Node* n, NodeKind op, bool isUnsigned) {
@@ -150,6 +231,8 @@ Type* Sema::promote(Type* t) const {
 }
 
 Type* Sema::usualArith(Type* a, Type* b) const {
+    if (a->kind == TypeKind::Double || b->kind == TypeKind::Double) return t_.doubleT;
+    if (a->kind == TypeKind::Float || b->kind == TypeKind::Float) return t_.floatT;
     a = promote(a);
     b = promote(b);
     bool anyLong = a->kind == TypeKind::Long || b->kind == TypeKind::Long;
@@ -194,7 +277,25 @@ void Sema::requireModifiable(Node* e, const SourcePos& pos) {
 
 // Integer constant folding with the result type's signedness; division by zero and overflowing
 // division stay for run time.
+Node* Sema::foldFloat(Node* n) {
+    if (!n->lhs || n->lhs->kind != NodeKind::FNum || !n->rhs || n->rhs->kind != NodeKind::FNum)
+        return n;
+    double a = n->lhs->fvalue, b = n->rhs->fvalue;
+    switch (n->kind) {
+    case NodeKind::Add: return fnum(a + b, n->pos, n->type);
+    case NodeKind::Sub: return fnum(a - b, n->pos, n->type);
+    case NodeKind::Mul: return fnum(a * b, n->pos, n->type);
+    case NodeKind::Div: return fnum(a / b, n->pos, n->type);
+    case NodeKind::Eq: return num(a == b, n->pos);
+    case NodeKind::Ne: return num(a != b, n->pos);
+    case NodeKind::Lt: return num(a < b, n->pos);
+    case NodeKind::Le: return num(a <= b, n->pos);
+    default: return n;
+    }
+}
+
 Node* Sema::fold(Node* n) {
+    if (n->lhs && isFloating(n->lhs->type)) return foldFloat(n);
     if (!n->lhs || n->lhs->kind != NodeKind::Num || !n->rhs || n->rhs->kind != NodeKind::Num)
         return n;
     if (!isInteger(n->type)) return n;
@@ -243,12 +344,23 @@ Node* Sema::fold64(Node* n) {
 Node* Sema::binary(NodeKind k, Node* l, Node* r, const SourcePos& pos) {
     l = rvalue(l);
     r = rvalue(r);
-    const char* what = k == NodeKind::Mul ? "'*'" : k == NodeKind::Div ? "'/'" : "binary operator";
+    const char* what = k == NodeKind::Mul      ? "'*'"
+                       : k == NodeKind::Div    ? "'/'"
+                       : k == NodeKind::Mod    ? "'%'"
+                       : k == NodeKind::BitAnd ? "'&'"
+                       : k == NodeKind::BitOr  ? "'|'"
+                       : k == NodeKind::BitXor ? "'^'"
+                       : k == NodeKind::Shl    ? "'<<'"
+                       : k == NodeKind::Shr    ? "'>>'"
+                                               : "binary operator";
     bool intOnly = k == NodeKind::Mod || k == NodeKind::BitAnd || k == NodeKind::BitOr ||
                    k == NodeKind::BitXor || k == NodeKind::Shl || k == NodeKind::Shr;
-    if (intOnly || k == NodeKind::Mul || k == NodeKind::Div) {
+    if (intOnly) {
         requireInteger(l, what);
         requireInteger(r, what);
+    } else if (!isArithmetic(l->type) || !isArithmetic(r->type)) {
+        errorAt(pos, std::string("invalid operands to ") + what + " ('" + typeName(l->type) +
+                         "' and '" + typeName(r->type) + "')");
     }
     Node* n;
     if (k == NodeKind::Shl || k == NodeKind::Shr) {
@@ -270,7 +382,7 @@ Node* Sema::binary(NodeKind k, Node* l, Node* r, const SourcePos& pos) {
 Node* Sema::add(Node* l, Node* r, const SourcePos& pos) {
     l = rvalue(l);
     r = rvalue(r);
-    if (isInteger(l->type) && isInteger(r->type)) return binary(NodeKind::Add, l, r, pos);
+    if (isArithmetic(l->type) && isArithmetic(r->type)) return binary(NodeKind::Add, l, r, pos);
     if (isInteger(l->type) && r->type->kind == TypeKind::Ptr) std::swap(l, r);
     if (l->type->kind != TypeKind::Ptr || !isInteger(r->type))
         errorAt(pos, "invalid operands to '+' ('" + typeName(l->type) + "' and '" +
@@ -289,7 +401,7 @@ Node* Sema::add(Node* l, Node* r, const SourcePos& pos) {
 Node* Sema::sub(Node* l, Node* r, const SourcePos& pos) {
     l = rvalue(l);
     r = rvalue(r);
-    if (isInteger(l->type) && isInteger(r->type)) return binary(NodeKind::Sub, l, r, pos);
+    if (isArithmetic(l->type) && isArithmetic(r->type)) return binary(NodeKind::Sub, l, r, pos);
     if (l->type->kind == TypeKind::Ptr && isInteger(r->type)) {
         if (!l->type->base->isComplete && l->type->base->kind != TypeKind::Void)
             errorAt(pos, "arithmetic on a pointer to an incomplete type");
@@ -320,12 +432,15 @@ Node* Sema::compare(NodeKind k, Node* l, Node* r, const SourcePos& pos) {
     requireScalar(l, "comparison");
     requireScalar(r, "comparison");
     Node* n = make(k, pos, t_.intT);
-    if (isInteger(l->type) && isInteger(r->type)) {
+    if (isArithmetic(l->type) && isArithmetic(r->type)) {
         Type* t = usualArith(l->type, r->type);
         n->lhs = cast(l, t, pos);
         n->rhs = cast(r, t, pos);
         return fold(n);
     }
+    if (isFloating(l->type) || isFloating(r->type))
+        errorAt(pos, "comparison between pointer and '" +
+                         typeName(isFloating(l->type) ? l->type : r->type) + "'");
     // Pointer comparisons are unsigned; an integer operand (normally 0) is converted.
     n->lhs = cast(l, t_.uintT, pos);
     n->rhs = cast(r, t_.uintT, pos);
@@ -335,6 +450,8 @@ Node* Sema::compare(NodeKind k, Node* l, Node* r, const SourcePos& pos) {
 Node* Sema::condition(Node* e) {
     e = rvalue(e);
     requireScalar(e, "condition");
+    // a floating value is true when it compares unequal to 0 (NaN is true)
+    if (isFloating(e->type)) return compare(NodeKind::Ne, e, fnum(0, e->pos, e->type), e->pos);
     return e;
 }
 
@@ -353,8 +470,15 @@ Node* Sema::unary(NodeKind k, Node* e, const SourcePos& pos) {
     e = rvalue(e);
     if (k == NodeKind::Not) {
         requireScalar(e, "'!'");
+        if (isFloating(e->type)) return compare(NodeKind::Eq, e, fnum(0, pos, e->type), pos);
         if (e->kind == NodeKind::Num) return num(e->value == 0, pos);
         Node* n = make(k, pos, t_.intT);
+        n->lhs = e;
+        return n;
+    }
+    if (k == NodeKind::Neg && isFloating(e->type)) {
+        if (e->kind == NodeKind::FNum) return fnum(-e->fvalue, pos, e->type);
+        Node* n = make(k, pos, e->type);
         n->lhs = e;
         return n;
     }
@@ -392,7 +516,31 @@ Node* Sema::cast(Node* e, Type* to, const SourcePos& pos) {
     if (!isScalar(e->type))
         errorAt(pos, "cannot convert '" + typeName(e->type) + "' to '" + typeName(to) + "'");
     if (e->type == to) return e;
+    if ((isFloating(to) && e->type->kind == TypeKind::Ptr) ||
+        (isFloating(e->type) && to->kind == TypeKind::Ptr))
+        errorAt(pos, "cannot convert '" + typeName(e->type) + "' to '" + typeName(to) + "'");
+    if (e->kind == NodeKind::FNum || (e->kind == NodeKind::Num && isFloating(to)))
+        return convertConstant(e, to, pos);
+    if (to->kind == TypeKind::Bool && isFloating(e->type)) {
+        Node* n = make(NodeKind::Cast, pos, to);
+        n->lhs = compare(NodeKind::Ne, e, fnum(0, pos, e->type), pos);
+        return n;
+    }
     if (e->kind == NodeKind::Num) return num64(convertConst(e->value, e->type, to), pos, to);
+    if ((is64(e->type) && isFloating(to)) || (isFloating(e->type) && is64(to))) {
+        // done by a runtime function
+        const bool toFloating = isFloating(to);
+        const bool u = toFloating ? e->type->isUnsigned : to->isUnsigned;
+        const char* name = toFloating
+                               ? (to->kind == TypeKind::Float
+                                      ? (u ? "__corvida_u64_to_float" : "__corvida_s64_to_float")
+                                      : (u ? "__corvida_u64_to_double" : "__corvida_s64_to_double"))
+                               : (u ? "__corvida_double_to_u64" : "__corvida_double_to_s64");
+        if (!runtimeHelper) errorAt(pos, "'long long' conversions need the runtime");
+        Obj* fn = runtimeHelper(name, pos);
+        Node* c = call(var(fn, pos), {e}, pos, nullptr);
+        return c->type == to ? c : cast(c, to, pos);
+    }
     Node* n = make(NodeKind::Cast, pos, to);
     n->lhs = e;
     return n;
@@ -449,11 +597,24 @@ Node* Sema::opAssign(NodeKind op, Node* l, Node* r, const SourcePos& pos) {
         n->rhs = cast(r, t_.intT, pos);
         return n;
     }
-    requireInteger(l, "compound assignment");
-    requireInteger(r, "compound assignment");
+    if (op == NodeKind::Add || op == NodeKind::Sub || op == NodeKind::Mul || op == NodeKind::Div) {
+        if (!isArithmetic(l->type) || !isArithmetic(r->type))
+            errorAt(pos, "invalid operands to compound assignment ('" + typeName(l->type) +
+                             "' and '" + typeName(r->type) + "')");
+    } else {
+        requireInteger(l, "compound assignment");
+        requireInteger(r, "compound assignment");
+    }
     // The operation is done in the common type of both operands, then converted back.
     const bool shift = op == NodeKind::Shl || op == NodeKind::Shr;
     Type* common = shift ? promote(l->type) : usualArith(l->type, r->type);
+    if (is64(l->type) && isFloating(common)) {
+        // the conversions are calls: a variable is simply read and assigned again
+        if (l->kind != NodeKind::Var)
+            errorAt(pos, "compound assignment of a floating value to a 'long long' lvalue other "
+                         "than a variable is not supported");
+        return assign(l, binary(op, l, r, pos), pos);
+    }
     n->scale = 0;
     n->rhs = cast(r, shift ? (is64(r->type) ? t_.intT : promote(r->type)) : common, pos);
     n->inc = make(NodeKind::Null, pos, common); // carries the operation's type
@@ -535,7 +696,7 @@ Node* Sema::conditional(Node* c, Node* a, Node* b, const SourcePos& pos) {
     a = rvalue(a);
     b = rvalue(b);
     Type* t;
-    if (isInteger(a->type) && isInteger(b->type)) {
+    if (isArithmetic(a->type) && isArithmetic(b->type)) {
         t = usualArith(a->type, b->type);
     } else if (a->type->kind == TypeKind::Void || b->type->kind == TypeKind::Void) {
         t = t_.voidT;
@@ -589,7 +750,12 @@ Node* Sema::call(Node* fn, std::vector<Node*> args, const SourcePos& pos, Obj* o
         } else {
             Node* a = rvalue(args[i]);
             if (a->type->kind == TypeKind::Void) errorAt(a->pos, "argument has type void");
-            args[i] = isInteger(a->type) ? cast(a, promote(a->type), a->pos) : a;
+            // default argument promotions: small integers to int, float to double
+            if (isInteger(a->type))
+                a = cast(a, promote(a->type), a->pos);
+            else if (a->type->kind == TypeKind::Float)
+                a = cast(a, t_.doubleT, a->pos);
+            args[i] = a;
         }
     }
     if (ft->base->kind != TypeKind::Void && !ft->base->isComplete)
@@ -617,6 +783,12 @@ std::optional<ConstValue> Sema::evalConst(const Node* e, int depth) const {
     switch (e->kind) {
     case NodeKind::Num: return ConstValue{e->value, nullptr};
     case NodeKind::Cast: {
+        if (isFloating(e->type)) return std::nullopt;
+        if (isFloating(e->lhs->type)) {
+            auto f = evalFloat(e->lhs, depth + 1);
+            if (!f) return std::nullopt;
+            return ConstValue{floatToInt(*f, e->type), nullptr};
+        }
         auto v = sub(e->lhs);
         if (!v) return v;
         if (v->symbol) {
@@ -665,7 +837,7 @@ std::optional<ConstValue> Sema::evalConst(const Node* e, int depth) const {
     case NodeKind::Comma: return std::nullopt;
     default: break;
     }
-    if (!e->lhs) return std::nullopt;
+    if (!e->lhs || isFloating(e->type) || isFloating(e->lhs->type)) return std::nullopt;
     auto a = sub(e->lhs);
     if (!a || a->symbol) return std::nullopt;
     if (is64(e->lhs->type)) {
@@ -739,6 +911,54 @@ std::optional<ConstValue> Sema::evalConst(const Node* e, int depth) const {
     default: return std::nullopt;
     }
     return ConstValue{static_cast<int32_t>(r), nullptr};
+}
+
+std::optional<double> Sema::evalFloat(const Node* e, int depth) const {
+    if (depth > 200) return std::nullopt;
+    auto sub = [&](const Node* n) { return evalFloat(n, depth + 1); };
+    switch (e->kind) {
+    case NodeKind::FNum: return e->fvalue;
+    case NodeKind::Cast: {
+        if (!isArithmetic(e->type)) return std::nullopt;
+        auto v = sub(e->lhs);
+        if (!v) return v;
+        if (e->type->kind == TypeKind::Float) return static_cast<double>(static_cast<float>(*v));
+        if (e->type->kind == TypeKind::Double) return v;
+        break;
+    }
+    case NodeKind::Neg:
+        if (isFloating(e->type)) {
+            auto v = sub(e->lhs);
+            if (v) return -*v;
+            return v;
+        }
+        break;
+    case NodeKind::Cond: {
+        auto c = evalConst(e->cond, depth + 1);
+        if (!c || c->symbol) return std::nullopt;
+        return c->value ? sub(e->then) : sub(e->els);
+    }
+    case NodeKind::Add:
+    case NodeKind::Sub:
+    case NodeKind::Mul:
+    case NodeKind::Div:
+        if (isFloating(e->type)) {
+            auto a = sub(e->lhs), b = sub(e->rhs);
+            if (!a || !b) return std::nullopt;
+            double r = e->kind == NodeKind::Add   ? *a + *b
+                       : e->kind == NodeKind::Sub ? *a - *b
+                       : e->kind == NodeKind::Mul ? *a * *b
+                                                  : *a / *b;
+            if (e->type->kind == TypeKind::Float) r = static_cast<double>(static_cast<float>(r));
+            return r;
+        }
+        break;
+    default: break;
+    }
+    if (!isInteger(e->type)) return std::nullopt;
+    auto v = evalConst(e, depth + 1);
+    if (!v || v->symbol) return std::nullopt;
+    return intToDouble(v->value, e->type);
 }
 
 int32_t Sema::constInt(Node* e, const SourcePos& pos) {

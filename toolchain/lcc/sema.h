@@ -18,6 +18,7 @@ class Sema {
     explicit Sema(Program& prog) : prog_(prog), t_(prog.types) {}
 
     Node* num(int32_t v, const SourcePos& pos, Type* type = nullptr);
+    Node* fnum(double v, const SourcePos& pos, Type* type); // type is float or double
     Node* num64(int64_t v, const SourcePos& pos, Type* type);
     Node* var(Obj* obj, const SourcePos& pos);
     Node* rvalue(Node* e); // arrays and functions decay to pointers
@@ -43,6 +44,8 @@ class Sema {
     bool isLvalue(const Node* e) const;
     std::optional<ConstValue> evalConst(const Node* e, int depth = 0) const;
     int32_t constInt(Node* e, const SourcePos& pos);
+    // The value of a constant arithmetic expression as a double (static initialisers).
+    std::optional<double> evalFloat(const Node* e, int depth = 0) const;
 
     Type* promote(Type* t) const;
     Type* usualArith(Type* a, Type* b) const;
@@ -60,6 +63,8 @@ class Sema {
     void requireInteger(Node* e, const char* what);
     void requireModifiable(Node* e, const SourcePos& pos);
     Node* fold(Node* n);
+    Node* foldFloat(Node* n);
+    Node* convertConstant(Node* e, Type* to, const SourcePos& pos);
     Node* fold64(Node* n);
     void attachHelper(Node* n, NodeKind op, bool isUnsigned);
 };

@@ -26,6 +26,8 @@ TypeArena::TypeArena() {
     uintT = make(basic(TypeKind::Int, 4, true));
     longT = make(basic(TypeKind::Long, 4, false));
     ulongT = make(basic(TypeKind::Long, 4, true));
+    floatT = make(basic(TypeKind::Float, 4, false));
+    doubleT = make(basic(TypeKind::Double, 8, false));
     llongT = make(basic(TypeKind::LongLong, 8, false));
     ullongT = make(basic(TypeKind::LongLong, 8, true));
 }
@@ -88,8 +90,14 @@ bool isInteger(const Type* t) {
     }
 }
 
+bool isFloating(const Type* t) {
+    return t->kind == TypeKind::Float || t->kind == TypeKind::Double;
+}
+bool isArithmetic(const Type* t) {
+    return isInteger(t) || isFloating(t);
+}
 bool isScalar(const Type* t) {
-    return isInteger(t) || t->kind == TypeKind::Ptr;
+    return isArithmetic(t) || t->kind == TypeKind::Ptr;
 }
 bool isPointerLike(const Type* t) {
     return t->kind == TypeKind::Ptr || t->kind == TypeKind::Array;
@@ -141,6 +149,8 @@ std::string typeName(const Type* t) {
     case TypeKind::Long: return u + "long";
     case TypeKind::LongLong: return u + "long long";
     case TypeKind::Enum: return "enum " + t->tag;
+    case TypeKind::Float: return "float";
+    case TypeKind::Double: return "double";
     case TypeKind::Ptr: return typeName(t->base) + " *";
     case TypeKind::Func: return typeName(t->base) + " (...)";
     case TypeKind::Array: return typeName(t->base) + " []";

@@ -1,5 +1,5 @@
-// C types of the target: char 8, short 16, int/long/pointers 32, long long 64 bits; structs
-// naturally aligned.
+// C types of the target: char 8, short 16, int/long/pointers 32, long long 64 bits, float 32 and
+// double 64 bits IEEE; structs naturally aligned.
 #pragma once
 
 #include "lexer.h"
@@ -19,6 +19,8 @@ enum class TypeKind {
     Long,
     LongLong,
     Enum,
+    Float,
+    Double,
     Ptr,
     Func,
     Array,
@@ -70,6 +72,8 @@ class TypeArena {
     Type* uintT;
     Type* longT;
     Type* ulongT;
+    Type* floatT;
+    Type* doubleT;
     Type* llongT;
     Type* ullongT;
 
@@ -85,12 +89,15 @@ class TypeArena {
 };
 
 bool isInteger(const Type* t);
-bool isScalar(const Type* t);      // integer or pointer
+bool isFloating(const Type* t);    // float or double
+bool isArithmetic(const Type* t);  // integer or floating
+bool isScalar(const Type* t);      // arithmetic or pointer
 bool isPointerLike(const Type* t); // pointer or array (decays)
 bool isAggregate(const Type* t);   // struct, union, array
 bool isFuncPtr(const Type* t);
 bool is64(const Type* t); // long long or unsigned long long, kept as a (low, high) word pair
-// Argument words an argument is aligned to: 8-byte scalars start at an even word.
+// Argument words an argument is aligned to: 8-byte scalars (long long, double) start at an even
+// word.
 int argWordAlign(const Type* t);
 bool sameType(const Type* a, const Type* b);
 std::string typeName(const Type* t);
