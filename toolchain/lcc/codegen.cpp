@@ -226,6 +226,9 @@ class Gen {
     Val genFloat(Node* n);
     Val floatConstant(double v, const Type* t);
     Val genFloatBinary(Node* n);
+    // Evaluates both operands of a floating operation; the left one goes to the stack while the
+    // right one runs when floating temporaries run short.
+    void floatOperands(Node* n, Val& l, Val& r);
     bool floatCompare(Node* n); // sets the condition flag; returns whether flag set means true
     Val genFloatCompare(Node* n);
     Val convert(Val v, const Type* from, const Type* to);
@@ -2436,10 +2439,27 @@ Val Gen::floatConstant(double v, const Type* t) {
     return Val{r, true};
 }
 
-Val Gen::genFloatBinary(Node* n) {
+void Gen::floatOperands(Node* n, Val& l, Val& r) {
     // a call inside the right operand saves the left one with the other live temporaries
-    Val l = gen(n->lhs);
-    Val r = gen(n->rhs);
+    l = gen(n->lhs);
+    const bool simple =
+        n->rhs->kind == NodeKind::FNum || (n->rhs->kind == NodeKind::Var && n->rhs->var->isLocal &&
+                                           !n->rhs->var->isStatic && n->rhs->var->reg >= 0);
+    int freeTemps = 0;
+    for (int t : kFTemps)
+        freeTemps += !busy_[t];
+    if (!l.owned || simple || freeTemps >= 3) {
+        r = gen(n->rhs);
+        return;
+    }
+    const int slot = spillValue(l);
+    r = gen(n->rhs);
+    l = reloadValue(slot, true);
+}
+
+Val Gen::genFloatBinary(Node* n) {
+    Val l, r;
+    floatOperands(n, l, r);
     release(l);
     release(r);
     const int t = allocFTemp();
@@ -2453,8 +2473,8 @@ Val Gen::genFloatBinary(Node* n) {
 
 // c.eq/c.lt/c.le are false for unordered operands, so a != b is "not c.eq": true with a NaN.
 bool Gen::floatCompare(Node* n) {
-    Val l = gen(n->lhs);
-    Val r = gen(n->rhs);
+    Val l, r;
+    floatOperands(n, l, r);
     const char* op = n->kind == NodeKind::Lt ? "c.lt" : n->kind == NodeKind::Le ? "c.le" : "c.eq";
     ins(std::string(op) + fmt(n->lhs->type), reg(l.reg), reg(r.reg));
     release(l);
