@@ -74,6 +74,7 @@ struct Addr {
     int32_t off = 0;
     bool frameRel = false; // offset counts from the caller's stack pointer (incoming arguments)
     int varReg = -1;
+    int varRegHi = -1; // high word of a long long register variable
 };
 
 // A long long operation done by a call to the runtime (see Sema::attachHelper).
@@ -243,6 +244,7 @@ class Gen {
     Val genFloatIncDec(Node* n, bool wantValue);
     // long long
     Val load64(const Addr& a);
+    Val ownedPair(Val v); // a long long value that may be changed in place
     void store64(const Val& v, const Addr& a);
     Val genBinary64(Node* n);
     Val genCompare64(Node* n);
@@ -252,6 +254,9 @@ class Gen {
     void arith64(NodeKind k, const Val& l, const Val& r);
     void shift64(NodeKind k, bool isUnsigned, const Val& v, int count);
     Val callHelper(Obj* fn, Val a, Val b);
+    bool narrowOperand(Node* e, bool& isSigned);
+    Val genNarrowOperand(Node* e);
+    Val multiplyWide(Val x, bool xSigned, Val y, bool ySigned);
     Val widen(Val v, const Type* from);
     Val narrow(Val v, const Type* to);
     void arith(NodeKind k, bool isUnsigned, int dst, int l, Node* rhs);
@@ -409,9 +414,10 @@ void Gen::scan(Node* n, int loopDepth) {
 }
 
 bool regCandidate(const Obj* v) {
-    // a long long is a pair and stays in memory; a double fits one floating register
+    // a long long takes a register pair; a double fits one floating register
     return !v->addressTaken && !v->isVolatile && !v->isStatic && isScalar(v->type) &&
-           v->type->kind != TypeKind::Array && (v->type->size <= 4 || isFloating(v->type));
+           v->type->kind != TypeKind::Array &&
+           (v->type->size <= 4 || is64(v->type) || isFloating(v->type));
 }
 
 void Gen::assignStorage() {
@@ -427,7 +433,8 @@ void Gen::assignStorage() {
         // the other argument registers for locals.
         bool argFree[4] = {true, true, true, true};
         for (Obj* p : fn_->params)
-            if (p->paramWord < 4 && regCandidate(p) && !isFloating(p->type) && p->useWeight > 0) {
+            if (p->paramWord < 4 && regCandidate(p) && !is64(p->type) && !isFloating(p->type) &&
+                p->useWeight > 0) {
                 p->reg = 4 + p->paramWord;
                 argFree[p->paramWord] = false;
             }
@@ -437,7 +444,19 @@ void Gen::assignStorage() {
     }
     for (int r : kSaved)
         pool.push_back(r);
-    size_t next = 0, nextF = 0, leafF = 0;
+    // A long long takes two callee-saved registers, never argument registers: the prologue's
+    // moves out of the argument registers would overlap.
+    std::vector<bool> taken(pool.size(), false);
+    auto take = [&](bool savedOnly) {
+        for (size_t i = 0; i < pool.size(); ++i)
+            if (!taken[i] && (!savedOnly || pool[i] >= 16)) {
+                taken[i] = true;
+                if (pool[i] >= 16) savedUsed_[pool[i]] = true;
+                return pool[i];
+            }
+        return -1;
+    };
+    size_t nextF = 0, leafF = 0;
     for (Obj* v : cands) {
         if (v->reg >= 0) continue;
         if (isFloating(v->type)) {
@@ -452,9 +471,16 @@ void Gen::assignStorage() {
             savedUsed_[v->reg] = true;
             continue;
         }
-        if (next >= pool.size()) continue;
-        v->reg = pool[next++];
-        if (v->reg >= 16) savedUsed_[v->reg] = true;
+        if (is64(v->type)) {
+            int free = 0;
+            for (size_t i = 0; i < pool.size(); ++i)
+                free += !taken[i] && pool[i] >= 16;
+            if (free < 2) continue;
+            v->reg = take(true);
+            v->regHi = take(true);
+            continue;
+        }
+        v->reg = take(false);
     }
     fTempCount_ = std::size(kFTemps) - leafF;
     // Stack slots for everything else.
@@ -561,6 +587,7 @@ Addr Gen::addressOf(Node* lv) {
             if (v->reg >= 0) {
                 Addr a;
                 a.varReg = v->reg;
+                a.varRegHi = v->regHi;
                 return a;
             }
             return stackAddr(v);
@@ -802,7 +829,8 @@ Val Gen::gen(Node* n) {
     case NodeKind::Deref:
     case NodeKind::Member: {
         if (n->kind == NodeKind::Var && n->var->isLocal && !n->var->isStatic && n->var->reg >= 0)
-            return Val{n->var->reg, false};
+            return n->var->regHi >= 0 ? ownedPair(Val{n->var->reg, false, n->var->regHi})
+                                      : Val{n->var->reg, false};
         Addr a = addressOf(n);
         if (isStructLike(n->type) || n->type->kind == TypeKind::Array ||
             n->type->kind == TypeKind::Func) {
@@ -1844,7 +1872,16 @@ Addr highWord(Addr a) {
     return a;
 }
 
+Val Gen::ownedPair(Val v) {
+    if (v.owned) return v;
+    Val t = newPair();
+    ins("move", reg(t.reg), reg(v.reg));
+    ins("move", reg(t.hi), reg(v.hi));
+    return t;
+}
+
 Val Gen::load64(const Addr& a) {
+    if (a.varReg >= 0) return ownedPair(Val{a.varReg, false, a.varRegHi});
     Val v = newPair(); // taken before the address registers are released
     ins("lw", reg(v.reg), operand(a));
     ins("lw", reg(v.hi), operand(highWord(a)));
@@ -1852,6 +1889,11 @@ Val Gen::load64(const Addr& a) {
 }
 
 void Gen::store64(const Val& v, const Addr& a) {
+    if (a.varReg >= 0) {
+        if (v.reg != a.varReg) ins("move", reg(a.varReg), reg(v.reg));
+        if (v.hi != a.varRegHi) ins("move", reg(a.varRegHi), reg(v.hi));
+        return;
+    }
     ins("sw", reg(v.reg), operand(a));
     ins("sw", reg(v.hi), operand(highWord(a)));
 }
@@ -1997,7 +2039,80 @@ Val Gen::apply64(NodeKind k, bool isUnsigned, Val l, Node* rhs, Obj* helper) {
     return l;
 }
 
+// A long long operand that is a 32-bit value widened (a conversion or a constant in range).
+bool Gen::narrowOperand(Node* e, bool& isSigned) {
+    if (e->kind == NodeKind::Cast && isInteger(e->lhs->type) && !is64(e->lhs->type)) {
+        isSigned = !e->lhs->type->isUnsigned;
+        return true;
+    }
+    if (e->kind == NodeKind::Num && e->value >= INT32_MIN && e->value <= UINT32_MAX) {
+        isSigned = e->value < 0;
+        return true;
+    }
+    return false;
+}
+
+Val Gen::genNarrowOperand(Node* e) {
+    if (e->kind == NodeKind::Cast) return ownedCopy(gen(e->lhs));
+    int t = allocTemp();
+    setConst(t, static_cast<int32_t>(static_cast<uint32_t>(e->value)));
+    return Val{t, true};
+}
+
+// The 64-bit product of two 32-bit values, inline: the low word is one mul, the high word comes
+// from 16-bit partial products (the simulator leaves HI at 0), less the corrections for
+// negative signed operands.
+Val Gen::multiplyWide(Val x, bool xSigned, Val y, bool ySigned) {
+    const std::string X = reg(x.reg), Y = reg(y.reg);
+    int c = allocTemp(), t = allocTemp(), lo = allocTemp(), x1 = allocTemp(), a = allocTemp();
+    const std::string C = reg(c), T = reg(t), LO = reg(lo), X1 = reg(x1), A = reg(a);
+    ins("move", C, "$0");
+    if (xSigned) {
+        ins("sra", T, X, "31");
+        ins("and", T, T, Y);
+        ins("addu", C, C, T);
+    }
+    if (ySigned) {
+        ins("sra", T, Y, "31");
+        ins("and", T, T, X);
+        ins("addu", C, C, T);
+    }
+    ins("mul", LO, X, Y);
+    ins("srl", X1, X, "16");
+    ins("and", X, X, "65535"); // x0
+    ins("srl", T, Y, "16");    // y1
+    ins("and", Y, Y, "65535"); // y0
+    ins("mul", A, X, Y);       // x0*y0
+    ins("mul", X, X, T);       // x0*y1
+    ins("mul", Y, X1, Y);      // x1*y0
+    ins("mul", X1, X1, T);     // x1*y1
+    // mid = (x0*y0 >> 16) + low halves of the cross products; its carry reaches the high word
+    ins("srl", A, A, "16");
+    ins("and", T, X, "65535");
+    ins("addu", A, A, T);
+    ins("and", T, Y, "65535");
+    ins("addu", A, A, T);
+    ins("srl", A, A, "16");
+    ins("srl", X, X, "16");
+    ins("srl", Y, Y, "16");
+    ins("addu", X1, X1, X);
+    ins("addu", X1, X1, Y);
+    ins("addu", X1, X1, A);
+    ins("subu", X1, X1, C);
+    release(x);
+    release(y);
+    busy_[c] = busy_[t] = busy_[a] = false;
+    return Val{lo, true, x1};
+}
+
 Val Gen::genBinary64(Node* n) {
+    bool xSigned = false, ySigned = false;
+    if (n->kind == NodeKind::Mul && narrowOperand(n->lhs, xSigned) &&
+        narrowOperand(n->rhs, ySigned) && freeTempCount() >= 8) {
+        Val x = genNarrowOperand(n->lhs);
+        Val y = genNarrowOperand(n->rhs);
+        return multiplyWide(x, xSigned, y, ySigned);
+    }
     Val l = gen(n->lhs);
     int slot = -1;
     if (!isSimple(n->rhs) && freeTempCount() < 6) {
@@ -2060,7 +2175,9 @@ Val Gen::genOpAssign64(Node* n, bool wantValue) {
     const bool bit = lv->kind == NodeKind::Member && lv->member->isBitField;
     Addr a = addressOf(lv);
     Val cur;
-    if (is64(lv->type)) {
+    if (is64(lv->type) && a.varReg >= 0) {
+        cur = Val{a.varReg, false, a.varRegHi}; // a register pair is updated in place
+    } else if (is64(lv->type)) {
         cur = load64(a);
     } else {
         if (bit) {
@@ -2076,7 +2193,7 @@ Val Gen::genOpAssign64(Node* n, bool wantValue) {
     if (is64(lv->type)) {
         store64(cur, a);
         release(a);
-        if (wantValue) return cur;
+        if (wantValue) return ownedPair(cur);
         release(cur);
         return Val{0, false};
     }
@@ -2102,7 +2219,7 @@ Val Gen::genIncDec64(Node* n, bool wantValue) {
     Node* lv = n->lhs;
     const bool post = n->kind == NodeKind::PostInc;
     Addr a = addressOf(lv);
-    Val cur = load64(a);
+    Val cur = a.varReg >= 0 ? Val{a.varReg, false, a.varRegHi} : load64(a);
     Val old{};
     if (post && wantValue) {
         old = newPair();
@@ -2130,7 +2247,7 @@ Val Gen::genIncDec64(Node* n, bool wantValue) {
         release(cur);
         return old;
     }
-    return cur;
+    return ownedPair(cur);
 }
 
 // ---- statements ----
@@ -2620,6 +2737,16 @@ void Gen::run(const std::vector<std::string>& extra) {
         }
     }
     for (Obj* p : fn_->params) {
+        if (p->regHi >= 0) {
+            for (int half = 0; half < 2; ++half) {
+                const int w = p->paramWord + half, r = half ? p->regHi : p->reg;
+                if (w < 4)
+                    L.push_back("move " + reg(r) + ",$" + std::to_string(4 + w));
+                else
+                    L.push_back("lw " + reg(r) + "," + frameOp(w * 4));
+            }
+            continue;
+        }
         if (p->reg < 0 || p->reg == 4 + p->paramWord) continue;
         if (isFloating(p->type)) {
             // the argument words hold the value's bits
