@@ -168,6 +168,9 @@ class Gen {
         if (v.owned) busy_[v.reg] = false;
         if (v.owned && v.hi >= 0) busy_[v.hi] = false;
     }
+    void requirePair(const Val& v) const {
+        if (v.hi < 0 || v.reg < 0) errorAt(pos_, "internal: a long long value without its pair");
+    }
     Val newPair() {
         const int lo = allocTemp();
         return Val{lo, true, allocTemp()};
@@ -1913,6 +1916,7 @@ Val Gen::widen(Val v, const Type* from) {
 
 // A long long value converted to a type of 32 bits or fewer.
 Val Gen::narrow(Val v, const Type* to) {
+    requirePair(v);
     if (to->kind == TypeKind::Bool) {
         ins("or", reg(v.reg), reg(v.reg), reg(v.hi));
         ins("sltu", reg(v.reg), "$0", reg(v.reg));
@@ -1925,6 +1929,8 @@ Val Gen::narrow(Val v, const Type* to) {
 
 // l = l op r for the operators done inline; r's registers serve as scratch.
 void Gen::arith64(NodeKind k, const Val& l, const Val& r) {
+    requirePair(l);
+    requirePair(r);
     const std::string al = reg(l.reg), ah = reg(l.hi), bl = reg(r.reg), bh = reg(r.hi);
     switch (k) {
     case NodeKind::Add:
@@ -1953,6 +1959,7 @@ void Gen::arith64(NodeKind k, const Val& l, const Val& r) {
 
 // v shifted in place by a constant count (taken modulo 64).
 void Gen::shift64(NodeKind k, bool isUnsigned, const Val& v, int count) {
+    requirePair(v);
     count &= 63;
     if (count == 0) return;
     const std::string lo = reg(v.reg), hi = reg(v.hi);
@@ -1991,6 +1998,7 @@ void Gen::shift64(NodeKind k, bool isUnsigned, const Val& v, int count) {
 // that is a long long (words 2-3) or a count (word 2); the result comes back in $2/$3.
 Val Gen::callHelper(Obj* fn, Val a, Val b) {
     if (!fn) errorAt(pos_, "internal: long long operation without its runtime function");
+    requirePair(a);
     std::vector<std::pair<int, int>> saved; // register, slot
     for (int r : kTemps)
         if (busy_[r] && r != a.reg && r != a.hi && r != b.reg && r != b.hi) {
@@ -2141,6 +2149,8 @@ Val Gen::genBinary64(Node* n) {
 Val Gen::genCompare64(Node* n) {
     Val l = gen(n->lhs);
     Val r = gen(n->rhs);
+    requirePair(l);
+    requirePair(r);
     if (n->kind == NodeKind::Eq || n->kind == NodeKind::Ne) {
         ins("xor", reg(l.reg), reg(l.reg), reg(r.reg));
         ins("xor", reg(l.hi), reg(l.hi), reg(r.hi));
@@ -2278,6 +2288,26 @@ void Gen::genReturn(Node* n) {
 }
 
 void Gen::genSwitch(Node* n) {
+    if (is64(n->cond->type)) {
+        // one comparison of both words per case
+        Val sel = gen(n->cond);
+        requirePair(sel);
+        int t = allocTemp(), u = allocTemp();
+        for (Node* c : n->cases) {
+            const uint64_t x = static_cast<uint64_t>(c->caseLow);
+            ins("xor", reg(t), reg(sel.reg), num(static_cast<int32_t>(static_cast<uint32_t>(x))));
+            ins("xor", reg(u), reg(sel.hi),
+                num(static_cast<int32_t>(static_cast<uint32_t>(x >> 32))));
+            ins("or", reg(t), reg(t), reg(u));
+            ins("beq", reg(t), "$0", label(c->label));
+        }
+        jump(n->defaultCase ? n->defaultCase->label : n->breakLabel);
+        busy_[t] = busy_[u] = false;
+        release(sel);
+        stmt(n->then);
+        place(n->breakLabel);
+        return;
+    }
     Val v = gen(n->cond);
     Val sel = ownedCopy(v);
     if (sel.reg != v.reg) release(v);
