@@ -14,6 +14,8 @@ foreach(source IN LISTS diff_sources)
 
   add_executable(diff_libc_${name} ${source})
   target_include_directories(diff_libc_${name} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/host_shim)
+  # The host's math.h functions live in libm.
+  target_link_libraries(diff_libc_${name} PRIVATE m)
   # The programs truncate on purpose to check the library's bounds.
   target_compile_options(diff_libc_${name} PRIVATE -Wno-format-truncation
     -Wno-stringop-truncation)
