@@ -463,6 +463,7 @@ static double __corvida_reduce_pio2(double x, int* quadrant) {
 /* sin and cos for |r| <= pi/4 by their Taylor series. */
 static double __corvida_sin_reduced(double r) {
     double z = r * r;
+    if (r == 0.0) return r; /* keeps the sign of zero */
     double p = -1.0 / 121645100408832000.0; /* -1/19! */
     p = 1.0 / 355687428096000.0 + z * p;
     p = -1.0 / 1307674368000.0 + z * p;
@@ -543,7 +544,7 @@ static double atan(double x) {
     int id;
     if (x != x) return x;
     if (a >= 7.4e19) return x > 0.0 ? hi[3] + lo[3] : -hi[3] - lo[3];
-    if (a < 0.4375) return x + __corvida_atan_tail(x);
+    if (a < 0.4375) return x == 0.0 ? x : x + __corvida_atan_tail(x);
     /* atan(a) = atan(c) + atan(t) with t = (a - c) / (1 + a c). */
     if (a < 0.6875) {
         id = 0;
