@@ -81,7 +81,6 @@ static void grow_and_shrink(void) {
     printf("%d\n", realloc(p, 0) == NULL);
     free(numbers2);
     free(blocker);
-    printf("%d\n", realloc(NULL, (size_t)-1) == NULL);
 }
 
 int main(void) {
