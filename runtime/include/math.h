@@ -600,4 +600,88 @@ static double atan2(double y, double x) {
     return copysign(pi - (z - pi_lo), y);
 }
 
+/* asin and acos through atan2: 1 - x^2 formed as (1 - x)(1 + x) keeps its precision near 1. */
+static double asin(double x) {
+    if (!(x >= -1.0 && x <= 1.0)) return (x - x) / (x - x);
+    return atan2(x, sqrt((1.0 - x) * (1.0 + x)));
+}
+
+static double acos(double x) {
+    if (!(x >= -1.0 && x <= 1.0)) return (x - x) / (x - x);
+    return atan2(sqrt((1.0 - x) * (1.0 + x)), x);
+}
+
+/* sqrt(x^2 + y^2) without overflow or underflow in the squares. */
+static double hypot(double x, double y) {
+    double a = fabs(x), b = fabs(y), t;
+    int e;
+    if (a - a != 0.0 || b - b != 0.0) return a == HUGE_VAL || b == HUGE_VAL ? HUGE_VAL : a + b;
+    if (a < b) {
+        t = a;
+        a = b;
+        b = t;
+    }
+    if (a == 0.0) return 0.0;
+    __corvida_split_exponent(a, &e);
+    a = __corvida_scale(a, -e);
+    b = __corvida_scale(b, -e);
+    return __corvida_scale(sqrt(a * a + b * b), e);
+}
+
+/* The float versions compute in double and round once at the end. */
+static float fabsf(float x) {
+    return (float)fabs(x);
+}
+static float floorf(float x) {
+    return (float)floor(x);
+}
+static float ceilf(float x) {
+    return (float)ceil(x);
+}
+static float truncf(float x) {
+    return (float)trunc(x);
+}
+static float roundf(float x) {
+    return (float)round(x);
+}
+static float fmodf(float x, float y) {
+    return (float)fmod(x, y);
+}
+static float sqrtf(float x) {
+    return (float)sqrt(x);
+}
+static float sinf(float x) {
+    return (float)sin(x);
+}
+static float cosf(float x) {
+    return (float)cos(x);
+}
+static float tanf(float x) {
+    return (float)tan(x);
+}
+static float atanf(float x) {
+    return (float)atan(x);
+}
+static float atan2f(float y, float x) {
+    return (float)atan2(y, x);
+}
+static float asinf(float x) {
+    return (float)asin(x);
+}
+static float acosf(float x) {
+    return (float)acos(x);
+}
+static float expf(float x) {
+    return (float)exp(x);
+}
+static float logf(float x) {
+    return (float)log(x);
+}
+static float log10f(float x) {
+    return (float)log10(x);
+}
+static float powf(float x, float y) {
+    return (float)pow(x, y);
+}
+
 #endif

@@ -253,8 +253,17 @@ static void specials(void) {
     printf("\n");
 }
 
+static void more(void) {
+    printf("asin/acos/hypot: %.15g %.15g %.17g %.15g %.17g %.17g %.15g\n", asin(0.5), asin(-1.0),
+           acos(-1.0), acos(0.3), hypot(3.0, 4.0), hypot(1e300, 1e300), hypot(1e-310, 2e-310));
+    printf("float: %.9g %.9g %.6g %.6g %.6g %.9g %.9g %.6g\n", (double)sqrtf(2.0f),
+           (double)fabsf(-1.5f), (double)sinf(1.0f), (double)cosf(0.5f), (double)expf(2.0f),
+           (double)floorf(-2.5f), (double)fmodf(7.5f, 2.0f), (double)powf(2.0f, 0.5f));
+}
+
 int main(void) {
     transcendental();
+    more();
     exact();
     specials();
     return 0;
