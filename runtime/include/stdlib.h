@@ -213,8 +213,67 @@ static int __corvida_starts_with_word(const char* s, const char* word) {
     return 1;
 }
 
-/* Decimal numbers with an optional point and exponent, "inf", "infinity" and "nan" (with an
-   optional parenthesised tail), after white space and a sign; correctly rounded. */
+/* The value of hexadecimal digits (after "0x") with an optional point and binary exponent,
+   rounded to the nearest double; *end is set past them. Returns -1 when no digit follows. */
+static double __corvida_parse_hex_float(const char* p, const char** end) {
+    unsigned long long mantissa = 0;
+    int exponent = 0, any = 0, sticky = 0, length = 0, keep, drop;
+    int point = 0;
+    for (;; p++) {
+        int d = __corvida_digit_value(*p);
+        if (*p == '.' && !point) {
+            point = 1;
+            continue;
+        }
+        if (d >= 16) break;
+        any = 1;
+        if (mantissa >> 56) {
+            /* Beyond 60 bits a digit only counts as something more. */
+            sticky |= d != 0;
+            if (!point) exponent += 4;
+        } else {
+            mantissa = (mantissa << 4) | (unsigned long long)d;
+            if (point) exponent -= 4;
+        }
+    }
+    if (!any) return -1.0;
+    if ((*p == 'p' || *p == 'P')) {
+        const char* q = p + 1;
+        int negative = 0, e = 0;
+        if (*q == '+' || *q == '-') negative = *q++ == '-';
+        if (*q >= '0' && *q <= '9') {
+            for (; *q >= '0' && *q <= '9'; q++)
+                if (e < 100000) e = e * 10 + (*q - '0');
+            exponent += negative ? -e : e;
+            p = q;
+        }
+    }
+    *end = p;
+    if (mantissa == 0) return 0.0;
+    for (length = 0; length < 64 && (mantissa >> length) != 0; length++)
+        ;
+    /* Below half the smallest subnormal. */
+    if (exponent + length - 1 < -1075) return 0.0;
+    /* Bits kept: 53, fewer in the subnormal range (value below 2^-1022). */
+    keep = 53;
+    if (exponent + length - 1 < -1022) keep = 53 - (-1022 - (exponent + length - 1));
+    drop = length - keep;
+    if (drop > 0) {
+        unsigned long long rest = drop >= 64 ? mantissa : mantissa & ((1ULL << drop) - 1);
+        unsigned long long half = 1ULL << (drop - 1);
+        mantissa = drop >= 64 ? 0 : mantissa >> drop;
+        if (rest > half || (rest == half && (sticky || (mantissa & 1)))) mantissa++;
+        exponent += drop;
+    }
+    if (exponent > 1100) return __corvida_power_of_two(1023) * 2.0;
+    return __corvida_scale((double)(unsigned int)(mantissa >> 32) * 4294967296.0 +
+                               (double)(unsigned int)mantissa,
+                           exponent);
+}
+
+/* Decimal numbers with an optional point and exponent, hexadecimal ones ("0x1.8p3"), "inf",
+   "infinity" and "nan" (with an optional parenthesised tail), after white space and a sign;
+   correctly rounded. */
 static double strtod(const char* s, char** end) {
     const char* p = s;
     char digits[__CORVIDA_PARSE_DIGITS + 1];
@@ -240,6 +299,9 @@ static double strtod(const char* s, char** end) {
             if (*q == ')') p = q + 1;
         }
         value = __corvida_from_words(0x7ff80000U, 0);
+    } else if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') &&
+               (value = __corvida_parse_hex_float(p + 2, &p)) >= 0.0) {
+        /* Hexadecimal: value and p are set. */
     } else {
         while (*p == '0') {
             p++;

@@ -162,9 +162,23 @@ static void show(double v) {
 }
 
 static void exact(void) {
-    static const double xs[] = {0.0, -0.0, 0.5, -0.5, 1.0, 2.5, -2.5, 3.7, -3.7, 1e-310,
-                                123456789.75, -4503599627370495.5, 9007199254740993.0,
-                                1e300, DBL_MAX, 2.0, 1e-5};
+    static const double xs[] = {0.0,
+                                -0.0,
+                                0.5,
+                                -0.5,
+                                1.0,
+                                2.5,
+                                -2.5,
+                                3.7,
+                                -3.7,
+                                1e-310,
+                                123456789.75,
+                                -4503599627370495.5,
+                                9007199254740993.0,
+                                1e300,
+                                DBL_MAX,
+                                2.0,
+                                1e-5};
     static const double ys[] = {1.0, -3.0, 0.75, 1e-300, 7.0, -2.5, 1e10};
     for (size_t i = 0; i < sizeof xs / sizeof xs[0]; i++) {
         double x = xs[i], whole, fraction;
