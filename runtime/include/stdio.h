@@ -156,7 +156,7 @@ static int __corvida_read_count(const char** fmt) {
 #endif
 
 /* The formatting engine behind every printf-like function. Length modifiers: hh, h, l, ll, j,
-   z, t. */
+   z, t, L. */
 static int __corvida_format(__corvida_sink* out, const char* fmt, __builtin_va_list ap) {
     while (*fmt) {
         const char* spec = fmt;
@@ -225,6 +225,8 @@ static int __corvida_format(__corvida_sink* out, const char* fmt, __builtin_va_l
         } else if (*fmt == 'j') {
             fmt++;
             size = 2;
+        } else if (*fmt == 'L') {
+            fmt++; /* long double is double here */
         }
 
         conv = *fmt;
