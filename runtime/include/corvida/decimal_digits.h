@@ -32,41 +32,48 @@ typedef struct {
    used up. */
 static void __corvida_integer_digits(__corvida_digit_source* src, int from, int to) {
     char reversed[__CORVIDA_INTEGER_DIGITS];
+    unsigned int* limb = src->limb;
+    char* digit = src->integer;
     int n = 0;
-    while (to > from && src->limb[to - 1] == 0)
+    while (to > from && limb[to - 1] == 0)
         to--;
     if (to - from <= 2) {
-        unsigned int v = to > from ? src->limb[from] : 0;
-        if (to - from == 2) v |= src->limb[from + 1] << 16;
+        /* Below 2^32: plain division by ten. */
+        unsigned int v = to > from ? limb[from] : 0;
+        if (to - from == 2) v |= limb[from + 1] << 16;
         while (v) {
-            reversed[n++] = (char)('0' + v % 10);
-            v /= 10;
+            unsigned int q = v / 10;
+            reversed[n++] = (char)('0' + (v - q * 10));
+            v = q;
         }
     } else {
         /* Divide by 10^4 from the top down; each remainder is the next four digits. */
         while (to > from) {
             unsigned int rest = 0;
+            unsigned int* p = limb + to;
             int i;
-            for (i = to - 1; i >= from; i--) {
-                unsigned int current = (rest << 16) | src->limb[i];
+            while (p > limb + from) {
+                unsigned int current = (rest << 16) | *--p;
                 unsigned int quotient = current / 10000;
-                src->limb[i] = quotient;
+                *p = quotient;
                 rest = current - quotient * 10000;
             }
-            while (to > from && src->limb[to - 1] == 0)
+            while (to > from && limb[to - 1] == 0)
                 to--;
             for (i = 0; i < 4 && (to > from || rest); i++) {
-                reversed[n++] = (char)('0' + rest % 10);
-                rest /= 10;
+                unsigned int q = rest / 10;
+                reversed[n++] = (char)('0' + (rest - q * 10));
+                rest = q;
             }
         }
     }
     src->integer_digits = n;
     src->next_integer = 0;
     src->integer_end = 0;
-    for (int i = 0; i < n; i++) {
-        src->integer[i] = reversed[n - 1 - i];
-        if (src->integer[i] != '0') src->integer_end = i + 1;
+    while (n > 0) {
+        char c = reversed[--n];
+        *digit++ = c;
+        if (c != '0') src->integer_end = (int)(digit - src->integer);
     }
 }
 
@@ -74,62 +81,82 @@ static void __corvida_integer_digits(__corvida_digit_source* src, int from, int 
 static void __corvida_digits_start(__corvida_digit_source* src, double x) {
     unsigned int high = __corvida_high_word(x);
     unsigned int low = __corvida_low_word(x);
-    int biased = (int)((high & __CORVIDA_EXPONENT_MASK) >> 20);
-    int e = biased ? biased - 1075 : -1074;
-    unsigned int m[4];
-    int shift, total, i;
+    unsigned int biased = (high >> 20) & 0x7ff;
+    unsigned int* limb = src->limb;
+    unsigned int* p;
+    unsigned int v, carry, bit;
+    int e, shift, fraction_limbs, total, top, bottom;
 
-    m[0] = low & 0xffff;
-    m[1] = low >> 16;
-    m[2] = high & 0xffff;
-    m[3] = ((high >> 16) & 0xf) | (biased ? 0x10 : 0);
-
-    /* Place m so that the binary point falls on a limb boundary: the fraction fills whole limbs
-       below it, the integer part the limbs above. */
-    if (e >= 0) {
-        shift = e;
-        src->fraction_limbs = 0;
-    } else {
-        shift = (16 - (-e) % 16) % 16;
-        src->fraction_limbs = (-e + shift) / 16;
-    }
-    total = (53 + shift) / 16 + 2;
-    if (total < src->fraction_limbs) total = src->fraction_limbs;
-    for (i = 0; i < total; i++)
-        src->limb[i] = 0;
-    for (i = 0; i < 4; i++) {
-        int bit = 16 * i + shift;
-        unsigned int v = m[i] << (bit % 16);
-        src->limb[bit / 16] |= v & 0xffff;
-        src->limb[bit / 16 + 1] |= v >> 16;
-    }
-
-    src->low = 0;
-    src->high = src->fraction_limbs;
-    while (src->high > 0 && src->limb[src->high - 1] == 0)
-        src->high--;
-    while (src->low < src->high && src->limb[src->low] == 0)
-        src->low++;
     src->group = 0;
     src->group_digits = 0;
-    __corvida_integer_digits(src, src->fraction_limbs, total);
+    if (biased == 0 && (high & __CORVIDA_HIGH_MANTISSA) == 0 && low == 0) {
+        /* Zero: no digits at all. */
+        src->fraction_limbs = src->low = src->high = 0;
+        src->integer_digits = src->next_integer = src->integer_end = 0;
+        return;
+    }
+    e = biased ? (int)biased - 1075 : -1074;
+
+    /* Place the mantissa m so that the binary point falls on a limb boundary: the fraction
+       fills whole limbs below it, the integer part the limbs above. */
+    if (e >= 0) {
+        shift = e;
+        fraction_limbs = 0;
+    } else {
+        shift = (-e) & 15 ? 16 - ((-e) & 15) : 0;
+        fraction_limbs = (-e + shift) >> 4;
+    }
+    total = (shift >> 4) + 6;
+    if (total < fraction_limbs) total = fraction_limbs;
+    for (p = limb + total; p > limb;)
+        *--p = 0;
+    p = limb + (shift >> 4);
+    bit = (unsigned int)shift & 15;
+    v = (low & 0xffff) << bit;
+    p[0] = v & 0xffff;
+    carry = v >> 16;
+    v = ((low >> 16) << bit) + carry;
+    p[1] = v & 0xffff;
+    carry = v >> 16;
+    v = ((high & 0xffff) << bit) + carry;
+    p[2] = v & 0xffff;
+    carry = v >> 16;
+    v = ((((high >> 16) & 0xf) | (biased ? 0x10 : 0)) << bit) + carry;
+    p[3] = v & 0xffff;
+    p[4] = v >> 16;
+
+    top = fraction_limbs;
+    while (top > 0 && limb[top - 1] == 0)
+        top--;
+    bottom = 0;
+    while (bottom < top && limb[bottom] == 0)
+        bottom++;
+    src->fraction_limbs = fraction_limbs;
+    src->low = bottom;
+    src->high = top;
+    __corvida_integer_digits(src, fraction_limbs, total);
 }
 
 /* Multiplies the fraction by 10^4; the four digits that move above the point become the group. */
 static void __corvida_next_group(__corvida_digit_source* src) {
+    unsigned int* limb = src->limb;
+    unsigned int* p = limb + src->low;
+    unsigned int* end = limb + src->high;
     unsigned int carry = 0;
-    int i;
-    for (i = src->low; i < src->high; i++) {
-        unsigned int t = src->limb[i] * 10000 + carry;
-        src->limb[i] = t & 0xffff;
+    for (; p < end; p++) {
+        unsigned int t = *p * 10000 + carry;
+        *p = t & 0xffff;
         carry = t >> 16;
     }
     if (src->high < src->fraction_limbs) {
-        if (carry) src->limb[src->high++] = carry;
+        if (carry) limb[src->high++] = carry;
         carry = 0;
     }
-    while (src->low < src->high && src->limb[src->low] == 0)
-        src->low++;
+    p = limb + src->low;
+    end = limb + src->high;
+    while (p < end && *p == 0)
+        p++;
+    src->low = (int)(p - limb);
     src->group = carry;
     src->group_digits = 4;
 }
@@ -194,16 +221,68 @@ static void __corvida_round_up(__corvida_decimal* out, int grow) {
 /* Takes `wanted` more digits into out, then rounds on the rest of the expansion. */
 static void __corvida_take_and_round(__corvida_digit_source* src, __corvida_decimal* out,
                                      int wanted, int grow) {
+    /* The digits are copied in one loop without calls: this is where printf spends its time.
+       Zeros after the end of the expansion may be stored; they change nothing. */
+    char* digit = out->digit + out->count;
     int next;
-    while (wanted > 0 && out->count < __CORVIDA_MAX_DIGITS && !__corvida_digits_ended(src)) {
-        out->digit[out->count++] = (char)('0' + __corvida_next_digit(src));
+    if (wanted > __CORVIDA_MAX_DIGITS - out->count) wanted = __CORVIDA_MAX_DIGITS - out->count;
+    while (wanted > 0 && src->next_integer < src->integer_digits) {
+        *digit++ = src->integer[src->next_integer++];
         wanted--;
     }
+    while (wanted > 0) {
+        unsigned int group;
+        if (src->group_digits == 0) {
+            if (src->low >= src->high) break;
+            __corvida_next_group(src);
+        }
+        group = src->group;
+        if (src->group_digits == 4 && wanted >= 4) {
+            unsigned int high = group / 100, low = group - high * 100;
+            unsigned int d0 = high / 10, d2 = low / 10;
+            digit[0] = (char)('0' + d0);
+            digit[1] = (char)('0' + (high - d0 * 10));
+            digit[2] = (char)('0' + d2);
+            digit[3] = (char)('0' + (low - d2 * 10));
+            digit += 4;
+            wanted -= 4;
+            src->group = 0;
+            src->group_digits = 0;
+        } else {
+            unsigned int scale = __corvida_digit_scale[--src->group_digits];
+            unsigned int d = group / scale;
+            *digit++ = (char)('0' + d);
+            src->group = group - d * scale;
+            wanted--;
+        }
+    }
+    out->count = (int)(digit - out->digit);
     if (__corvida_digits_ended(src)) return; /* exact: the rest is zeros */
     next = __corvida_next_digit(src);
     if (next > 5 || (next == 5 && (!__corvida_digits_ended(src) ||
                                    (out->count > 0 && (out->digit[out->count - 1] & 1)))))
         __corvida_round_up(out, grow);
+}
+
+/* Skips up to `limit` zeros at the start of the fraction (the integer part being zero) and
+   says how many; a group of four zeros goes at once. */
+static int __corvida_skip_zeros(__corvida_digit_source* src, int limit) {
+    int skipped = 0;
+    while (skipped < limit) {
+        if (src->group_digits == 0) {
+            if (src->low >= src->high) break;
+            __corvida_next_group(src);
+        }
+        if (src->group == 0 && src->group_digits <= limit - skipped) {
+            skipped += src->group_digits;
+            src->group_digits = 0;
+            continue;
+        }
+        if (src->group >= __corvida_digit_scale[src->group_digits - 1]) break;
+        src->group_digits--;
+        skipped++;
+    }
+    return skipped;
 }
 
 /* |x| for fixed notation with `precision` digits after the point. */
@@ -216,11 +295,9 @@ static void __corvida_fixed_digits(double x, int precision, __corvida_decimal* o
     wanted = out->point + precision;
     if (src.integer_digits == 0) {
         /* Leading zeros after the point are not kept, down to the rounding position. */
-        while (wanted > 0 && !__corvida_digits_ended(&src) && __corvida_peek_digit(&src) == 0) {
-            __corvida_next_digit(&src);
-            out->point--;
-            wanted--;
-        }
+        int skipped = __corvida_skip_zeros(&src, wanted > 0 ? wanted : 0);
+        out->point -= skipped;
+        wanted -= skipped;
     }
     __corvida_take_and_round(&src, out, wanted, 1);
 }
@@ -228,17 +305,14 @@ static void __corvida_fixed_digits(double x, int precision, __corvida_decimal* o
 /* |x| for scientific notation with `significant` digits (at least 1). Zero has point 1. */
 static void __corvida_scientific_digits(double x, int significant, __corvida_decimal* out) {
     __corvida_digit_source src;
-    __corvida_digits_start(&src, x);
     out->count = 0;
-    out->point = src.integer_digits;
     if (x == 0.0) {
         out->point = 1;
         return;
     }
-    while (__corvida_peek_digit(&src) == 0) {
-        __corvida_next_digit(&src);
-        out->point--;
-    }
+    __corvida_digits_start(&src, x);
+    out->point = src.integer_digits;
+    if (src.integer_digits == 0) out->point -= __corvida_skip_zeros(&src, 1 << 30);
     __corvida_take_and_round(&src, out, significant, 0);
 }
 

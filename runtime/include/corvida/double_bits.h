@@ -3,6 +3,7 @@
    checked on). */
 #ifndef __CORVIDA_DOUBLE_BITS_H
 #define __CORVIDA_DOUBLE_BITS_H
+#include <corvida.h>
 
 typedef union {
     double value;

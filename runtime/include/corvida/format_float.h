@@ -5,9 +5,8 @@
 #include <corvida/decimal_digits.h>
 #include <corvida/sink.h>
 
-static int __corvida_digit_at(const __corvida_decimal* d, int i) {
-    return i >= 0 && i < d->count ? d->digit[i] : '0';
-}
+/* Digit i of d, zeros outside the digits kept. */
+#define __corvida_digit_at(d, i) ((i) >= 0 && (i) < (d)->count ? (d)->digit[i] : '0')
 
 /* Pads to the width around a body of `length` characters that starts with `sign` (0 for none).
    Called once before the body (before = 1) and once after it. */
