@@ -57,6 +57,9 @@ static void __corvida_put_decimal(unsigned int v) {
         __corvida_putc(digits[--n]);
 }
 
+/* The long long operations that compiled code calls. */
+#include <corvida_int64.h>
+
 /* Static data is restored from the program image before every run, so the library's state
    (heap, random seed) starts from its initialisers and needs no work here. */
 void __initialize__(void);

@@ -111,8 +111,11 @@ TEST(Data, ManySymbolsEachResolveToTheirOwnAddress) {
     std::string source = testing::kEntryPoints + ".data\n";
     for (int i = 0; i < kCount; ++i)
         source += ".word w" + std::to_string(i) + "\n";
-    for (int i = 0; i < kCount; ++i)
-        source += "w" + std::to_string(i) + ":\n.byte " + std::to_string(i % 256) + "\n";
+    for (int i = 0; i < kCount; ++i) {
+        // Appended piece by piece: GCC 12 at -O3 warns falsely on "w" + std::to_string(i).
+        source.append("w").append(std::to_string(i)).append(":\n.byte ");
+        source.append(std::to_string(i % 256)).append("\n");
+    }
     MipsAssembler assembler(65536, 64);
     testing::Assembly run(assembler, source);
     ASSERT_TRUE(run.ok) << run.error;

@@ -12,6 +12,11 @@ if(TARGET lcc_lib AND TARGET cpp_wrapper AND TARGET mipsasm AND TARGET mipsvm)
 endif()
 
 if(TARGET lcc_test_support)
-  corvida_add_test(lcc_tests ${CMAKE_CURRENT_LIST_DIR}/lcc/compiler_test.cpp)
+  corvida_add_test(lcc_tests ${CMAKE_CURRENT_LIST_DIR}/lcc/compiler_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lcc/long_long_test.cpp)
   target_link_libraries(lcc_tests PRIVATE lcc_test_support)
+endif()
+
+if(TARGET lcc_tests)
+  target_sources(lcc_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/lcc/floating_test.cpp)
 endif()

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -416,7 +417,14 @@ class FrameTest : public QObject {
                 filters = dialog->nameFilters();
                 suffix = dialog->defaultSuffix();
                 if (accept) {
-                    dialog->selectFile(quick);
+                    // Typed as a user would: selectFile() leaves the name field alone once it has
+                    // the focus, and the dialog's directory listing can clear it meanwhile.
+                    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                    if (!name) {
+                        dialog->reject();
+                        QFAIL("the file dialog has no file name field");
+                    }
+                    name->setText(quick);
                     static_cast<QDialog*>(dialog)->accept();
                 } else {
                     dialog->reject();

@@ -57,6 +57,7 @@ struct Obj {
 enum class NodeKind {
     // expressions
     Num,
+    FNum, // floating constant of type float or double
     Var,
     Add,
     Sub,
@@ -120,9 +121,11 @@ struct Node {
     Node* rhs = nullptr;
     NodeKind op = NodeKind::Null; // OpAssign: the arithmetic operator
 
-    // Num
-    int32_t value = 0;
-    // Var
+    // Num: the value of a 64-bit type in full, of a narrower one as a sign-extended 32-bit word
+    int64_t value = 0;
+    // FNum (a float constant holds a value that float represents exactly)
+    double fvalue = 0;
+    // Var; a long long operation done by a runtime function: that function
     Obj* var = nullptr;
     // Member
     const Member* member = nullptr;

@@ -3,6 +3,7 @@
 #include "diag.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 namespace corvida::lcc {
@@ -14,8 +15,24 @@ constexpr int kSaved[] = {16, 17, 18, 19, 20, 21, 22, 23, 30};
 constexpr int kMaxGenDepth = 1000;
 constexpr int kSp = 29;
 
+// Floating registers are numbered 32 + n for $fn; a value lives in an even register (a double in
+// the pair n, n+1, low-order word in n).
+constexpr int kF = 32;
+constexpr int kFResult = kF + 0;
+constexpr int kFTemps[] = {kF + 2,  kF + 4,  kF + 6,  kF + 8, kF + 10,
+                           kF + 12, kF + 14, kF + 16, kF + 18};
+constexpr int kFSaved[] = {kF + 20, kF + 22, kF + 24, kF + 26, kF + 28, kF + 30};
+
 std::string reg(int r) {
+    if (r >= kF) return "$f" + std::to_string(r - kF);
     return r == kSp ? "$sp" : "$" + std::to_string(r);
+}
+bool isFReg(int r) {
+    return r >= kF;
+}
+// ".d" or ".s": the format suffix of a floating instruction on values of type t
+const char* fmt(const Type* t) {
+    return t->kind == TypeKind::Float ? ".s" : ".d";
 }
 std::string num(int64_t v) {
     return std::to_string(static_cast<int32_t>(v));
@@ -34,9 +51,12 @@ int log2of(int64_t v) {
     return n;
 }
 
+// A value in a register; a long long value is a pair, `reg` the low word and `hi` the high one,
+// and always owned.
 struct Val {
     int reg = -1;
     bool owned = false;
+    int hi = -1;
 };
 
 // A memory operand: sym + off + base register, or a register variable.
@@ -48,6 +68,20 @@ struct Addr {
     bool frameRel = false; // offset counts from the caller's stack pointer (incoming arguments)
     int varReg = -1;
 };
+
+// A long long operation done by a call to the runtime (see Sema::attachHelper).
+bool callsRuntime(const Node* n) {
+    return n->var && n->kind != NodeKind::Var && n->kind != NodeKind::MemZero;
+}
+
+// Argument words argument i of a call is aligned to. A named 8-byte scalar starts at an even
+// word; variable arguments are packed, because va_arg cannot align: the stack pointer has no
+// particular alignment on this platform.
+int argAlign(const Node* call, size_t i) {
+    const Type* ft = call->funcType;
+    if (ft && ft->hasPrototype && ft->isVariadic && i >= ft->params.size()) return 1;
+    return argWordAlign(call->args[i]->type);
+}
 
 bool isStructLike(const Type* t) {
     return t->kind == TypeKind::Struct || t->kind == TypeKind::Union;
@@ -80,8 +114,8 @@ class Gen {
     Obj* fn_;
     CodegenOutput& out_;
     std::vector<std::string> body_;
-    bool busy_[32] = {};
-    bool savedUsed_[32] = {};
+    bool busy_[64] = {};
+    bool savedUsed_[64] = {};
     bool isLeaf_ = true;
     int maxArgWords_ = 0;
     int outArea_ = 0;
@@ -116,8 +150,24 @@ class Gen {
 
     // registers
     int allocTemp();
+    int allocFTemp();
+    void copyReg(int dst, int src); // move or mov.d by register class
+    // A value parked in spill slots (two for a floating register); returns the first slot.
+    int spillValue(Val& v);
+    Val reloadValue(int slot, bool floating);
     void release(const Val& v) {
         if (v.owned) busy_[v.reg] = false;
+        if (v.owned && v.hi >= 0) busy_[v.hi] = false;
+    }
+    Val newPair() {
+        const int lo = allocTemp();
+        return Val{lo, true, allocTemp()};
+    }
+    void setConst(int r, int32_t v) {
+        if (v == 0)
+            ins("move", reg(r), "$0");
+        else
+            ins("la", reg(r), num(v));
     }
     void release(const Addr& a) {
         if (a.owned) busy_[a.base] = false;
@@ -170,6 +220,29 @@ class Gen {
     Val genLogical(Node* n);
     Val genPtrArith(Node* n);
     Val scaledIndex(Node* idx, int scale);
+
+    // floating point
+    Val genFloat(Node* n);
+    Val floatConstant(double v, const Type* t);
+    Val genFloatBinary(Node* n);
+    bool floatCompare(Node* n); // sets the condition flag; returns whether flag set means true
+    Val genFloatCompare(Node* n);
+    Val convert(Val v, const Type* from, const Type* to);
+    Val genFloatOpAssign(Node* n, bool wantValue);
+    Val genFloatIncDec(Node* n, bool wantValue);
+    // long long
+    Val load64(const Addr& a);
+    void store64(const Val& v, const Addr& a);
+    Val genBinary64(Node* n);
+    Val genCompare64(Node* n);
+    Val genOpAssign64(Node* n, bool wantValue);
+    Val genIncDec64(Node* n, bool wantValue);
+    Val apply64(NodeKind k, bool isUnsigned, Val l, Node* rhs, Obj* helper);
+    void arith64(NodeKind k, const Val& l, const Val& r);
+    void shift64(NodeKind k, bool isUnsigned, const Val& v, int count);
+    Val callHelper(Obj* fn, Val a, Val b);
+    Val widen(Val v, const Type* from);
+    Val narrow(Val v, const Type* to);
     void arith(NodeKind k, bool isUnsigned, int dst, int l, Node* rhs);
     void normalize(int r, const Type* t);
     bool isSimple(Node* n) const;
@@ -195,6 +268,41 @@ int Gen::allocTemp() {
     errorAt(pos_, "expression is too complex");
 }
 
+int Gen::allocFTemp() {
+    for (int r : kFTemps)
+        if (!busy_[r]) {
+            busy_[r] = true;
+            return r;
+        }
+    errorAt(pos_, "expression is too complex");
+}
+
+void Gen::copyReg(int dst, int src) {
+    if (dst == src) return;
+    // mov.d also carries a float: the odd register of the pair is simply unused
+    ins(isFReg(dst) ? "mov.d" : "move", reg(dst), reg(src));
+}
+
+int Gen::spillValue(Val& v) {
+    const int slot = spillSlot();
+    if (isFReg(v.reg)) {
+        spillSlot();
+        ins("s.d", reg(v.reg), spillOperand(slot));
+    } else {
+        ins("sw", reg(v.reg), spillOperand(slot));
+        if (v.hi >= 0) ins("sw", reg(v.hi), spillOperand(spillSlot())); // the next slot
+    }
+    release(v);
+    return slot;
+}
+
+Val Gen::reloadValue(int slot, bool floating) {
+    const int t = floating ? allocFTemp() : allocTemp();
+    ins(floating ? "l.d" : "lw", reg(t), spillOperand(slot));
+    spillTop_ -= floating ? 2 : 1;
+    return Val{t, true};
+}
+
 int Gen::freeTempCount() const {
     int n = 0;
     for (int r : kTemps)
@@ -204,25 +312,26 @@ int Gen::freeTempCount() const {
 
 Val Gen::ownedCopy(Val v) {
     if (v.owned) return v;
-    int t = allocTemp();
-    ins("move", reg(t), reg(v.reg));
+    int t = isFReg(v.reg) ? allocFTemp() : allocTemp();
+    copyReg(t, v.reg);
     return Val{t, true};
 }
 
 int Gen::spillAcrossCall(Node* next, Val& held) {
     if (!hasCall(next) || !held.owned) return -1;
-    const int slot = spillSlot();
-    ins("sw", reg(held.reg), spillOperand(slot));
-    release(held);
-    return slot;
+    return spillValue(held);
 }
 
 void Gen::reloadSpilled(int slot, Val& held) {
     if (slot < 0) return;
-    const int t = allocTemp();
-    ins("lw", reg(t), spillOperand(slot));
-    --spillTop_;
-    held = Val{t, true};
+    if (held.hi >= 0) {
+        held = newPair();
+        ins("lw", reg(held.reg), spillOperand(slot));
+        ins("lw", reg(held.hi), spillOperand(slot + 4));
+        spillTop_ -= 2;
+        return;
+    }
+    held = reloadValue(slot, isFReg(held.reg));
 }
 
 int Gen::spillSlot() {
@@ -234,7 +343,7 @@ int Gen::spillSlot() {
 
 bool Gen::hasCall(Node* n, int depth) {
     if (!n || depth > kMaxGenDepth) return n != nullptr;
-    if (n->kind == NodeKind::Call) return true;
+    if (n->kind == NodeKind::Call || callsRuntime(n)) return true;
     for (Node* k : {n->lhs, n->rhs, n->cond, n->then, n->els, n->init, n->inc})
         if (hasCall(k, depth + 1)) return true;
     for (Node* k : n->body)
@@ -254,8 +363,10 @@ void Gen::scan(Node* n, int loopDepth) {
     case NodeKind::Call: {
         isLeaf_ = false;
         int words = n->retBuffer ? 1 : 0;
-        for (Node* a : n->args)
-            words += (a->type->size + 3) / 4;
+        for (size_t i = 0; i < n->args.size(); ++i) {
+            const int al = argAlign(n, i);
+            words = (words + al - 1) / al * al + (n->args[i]->type->size + 3) / 4;
+        }
         maxArgWords_ = std::max(maxArgWords_, words);
         scan(n->callee, loopDepth);
         for (Node* a : n->args)
@@ -273,7 +384,12 @@ void Gen::scan(Node* n, int loopDepth) {
         scan(n->cond, loopDepth);
         scan(n->then, loopDepth);
         return;
-    default: break;
+    default:
+        if (callsRuntime(n)) {
+            isLeaf_ = false;
+            maxArgWords_ = std::max(maxArgWords_, 4);
+        }
+        break;
     }
     for (Node* k : {n->lhs, n->rhs, n->cond, n->then, n->els, n->init, n->inc})
         scan(k, loopDepth);
@@ -282,8 +398,9 @@ void Gen::scan(Node* n, int loopDepth) {
 }
 
 bool regCandidate(const Obj* v) {
+    // a long long is a pair and stays in memory; a double fits one floating register
     return !v->addressTaken && !v->isVolatile && !v->isStatic && isScalar(v->type) &&
-           v->type->kind != TypeKind::Array;
+           v->type->kind != TypeKind::Array && (v->type->size <= 4 || isFloating(v->type));
 }
 
 void Gen::assignStorage() {
@@ -299,7 +416,7 @@ void Gen::assignStorage() {
         // the other argument registers for locals.
         bool argFree[4] = {true, true, true, true};
         for (Obj* p : fn_->params)
-            if (p->paramWord < 4 && regCandidate(p) && p->useWeight > 0) {
+            if (p->paramWord < 4 && regCandidate(p) && !isFloating(p->type) && p->useWeight > 0) {
                 p->reg = 4 + p->paramWord;
                 argFree[p->paramWord] = false;
             }
@@ -309,10 +426,16 @@ void Gen::assignStorage() {
     }
     for (int r : kSaved)
         pool.push_back(r);
-    size_t next = 0;
+    size_t next = 0, nextF = 0;
     for (Obj* v : cands) {
         if (v->reg >= 0) continue;
-        if (next >= pool.size()) break;
+        if (isFloating(v->type)) {
+            if (nextF >= std::size(kFSaved)) continue;
+            v->reg = kFSaved[nextF++];
+            savedUsed_[v->reg] = true;
+            continue;
+        }
+        if (next >= pool.size()) continue;
         v->reg = pool[next++];
         if (v->reg >= 16) savedUsed_[v->reg] = true;
     }
@@ -453,7 +576,11 @@ Addr Gen::addressOf(Node* lv) {
 
 void Gen::load(int dst, const Addr& a, const Type* t) {
     if (a.varReg >= 0) {
-        if (dst != a.varReg) ins("move", reg(dst), reg(a.varReg));
+        copyReg(dst, a.varReg);
+        return;
+    }
+    if (isFloating(t)) {
+        ins(t->kind == TypeKind::Float ? "l.s" : "l.d", reg(dst), operand(a));
         return;
     }
     const char* op = "lw";
@@ -467,7 +594,11 @@ void Gen::load(int dst, const Addr& a, const Type* t) {
 
 void Gen::store(int src, const Addr& a, const Type* t) {
     if (a.varReg >= 0) {
-        if (src != a.varReg) ins("move", reg(a.varReg), reg(src));
+        copyReg(a.varReg, src);
+        return;
+    }
+    if (isFloating(t)) {
+        ins(t->kind == TypeKind::Float ? "s.s" : "s.d", reg(src), operand(a));
         return;
     }
     const char* op = t->size == 1 ? "sb" : t->size == 2 ? "sh" : "sw";
@@ -603,6 +734,7 @@ void Gen::normalize(int r, const Type* t) {
 
 void Gen::genTo(Node* n, int dst) {
     Depth d(*this, n->pos);
+    if (is64(n->type)) errorAt(n->pos, "internal: a long long value in one register");
     if (n->kind == NodeKind::Num) {
         if (n->value == 0)
             ins("move", reg(dst), "$0");
@@ -615,14 +747,22 @@ void Gen::genTo(Node* n, int dst) {
         return;
     }
     Val v = gen(n);
-    if (v.reg != dst) ins("move", reg(dst), reg(v.reg));
+    copyReg(dst, v.reg);
     release(v);
 }
 
 Val Gen::gen(Node* n) {
     Depth d(*this, n->pos);
+    if (isFloating(n->type)) return genFloat(n);
     switch (n->kind) {
     case NodeKind::Num: {
+        if (is64(n->type)) {
+            Val v = newPair();
+            const uint64_t x = static_cast<uint64_t>(n->value);
+            setConst(v.reg, static_cast<int32_t>(static_cast<uint32_t>(x)));
+            setConst(v.hi, static_cast<int32_t>(static_cast<uint32_t>(x >> 32)));
+            return v;
+        }
         int t = allocTemp();
         if (n->value == 0)
             ins("move", reg(t), "$0");
@@ -648,6 +788,11 @@ Val Gen::gen(Node* n) {
         if (n->kind == NodeKind::Member && n->member->isBitField) {
             release(a);
             Val v = loadBitField(a, n->member);
+            return v;
+        }
+        if (is64(n->type)) {
+            Val v = load64(a);
+            release(a);
             return v;
         }
         release(a);
@@ -680,15 +825,21 @@ Val Gen::gen(Node* n) {
     case NodeKind::BitOr:
     case NodeKind::BitXor:
     case NodeKind::Shl:
-    case NodeKind::Shr: return genBinary(n);
+    case NodeKind::Shr: return is64(n->type) ? genBinary64(n) : genBinary(n);
     case NodeKind::Eq:
     case NodeKind::Ne:
     case NodeKind::Lt:
-    case NodeKind::Le: return genCompare(n);
+    case NodeKind::Le: return is64(n->lhs->type) ? genCompare64(n) : genCompare(n);
     case NodeKind::LogAnd:
     case NodeKind::LogOr: return genLogical(n);
     case NodeKind::Not: {
         Val v = gen(n->lhs);
+        if (v.hi >= 0) {
+            ins("or", reg(v.reg), reg(v.reg), reg(v.hi));
+            busy_[v.hi] = false;
+            ins("sltiu", reg(v.reg), reg(v.reg), "1");
+            return Val{v.reg, true};
+        }
         release(v);
         int t = allocTemp();
         ins("sltiu", reg(t), reg(v.reg), "1");
@@ -696,6 +847,16 @@ Val Gen::gen(Node* n) {
     }
     case NodeKind::Neg: {
         Val v = gen(n->lhs);
+        if (v.hi >= 0) {
+            // 0 - x: the high word borrows unless the low word is 0
+            int c = allocTemp();
+            ins("sltu", reg(c), "$0", reg(v.reg));
+            ins("subu", reg(v.reg), "$0", reg(v.reg));
+            ins("subu", reg(v.hi), "$0", reg(v.hi));
+            ins("subu", reg(v.hi), reg(v.hi), reg(c));
+            busy_[c] = false;
+            return v;
+        }
         release(v);
         int t = allocTemp();
         ins("subu", reg(t), "$0", reg(v.reg));
@@ -703,6 +864,11 @@ Val Gen::gen(Node* n) {
     }
     case NodeKind::BitNot: {
         Val v = gen(n->lhs);
+        if (v.hi >= 0) {
+            ins("not", reg(v.reg), reg(v.reg));
+            ins("not", reg(v.hi), reg(v.hi));
+            return v;
+        }
         release(v);
         int t = allocTemp();
         ins("not", reg(t), reg(v.reg));
@@ -911,6 +1077,7 @@ Val Gen::genBinary(Node* n) {
 }
 
 Val Gen::genCompare(Node* n) {
+    if (isFloating(n->lhs->type)) return genFloatCompare(n);
     bool u = n->lhs->type->isUnsigned || n->lhs->type->kind == TypeKind::Ptr;
     Val l = gen(n->lhs);
     int32_t c = 0;
@@ -985,6 +1152,22 @@ Val Gen::genLogical(Node* n) {
 Val Gen::genCond(Node* n) {
     int lElse = prog_.newLabel(), lEnd = prog_.newLabel();
     genBranch(n->cond, false, lElse);
+    if (is64(n->type)) {
+        // the result pair stays reserved while either arm runs
+        Val t = newPair();
+        for (Node* arm : {n->then, n->els}) {
+            Val a = gen(arm);
+            ins("move", reg(t.reg), reg(a.reg));
+            ins("move", reg(t.hi), reg(a.hi));
+            release(a);
+            if (arm == n->then) {
+                jump(lEnd);
+                place(lElse);
+            }
+        }
+        place(lEnd);
+        return t;
+    }
     if (n->type->kind == TypeKind::Void) {
         discard(n->then);
         jump(lEnd);
@@ -994,25 +1177,23 @@ Val Gen::genCond(Node* n) {
         return Val{0, false};
     }
     // the result register must survive both arms: take it first
-    int t = allocTemp();
+    int t = isFloating(n->type) ? allocFTemp() : allocTemp();
     busy_[t] = false;
     Val a = gen(n->then);
     busy_[t] = true;
     if (a.reg != t) {
-        if (a.owned && a.reg != t) {
-            ins("move", reg(t), reg(a.reg));
-            release(a);
-        } else {
-            ins("move", reg(t), reg(a.reg));
-        }
+        copyReg(t, a.reg);
+        release(a);
     }
     jump(lEnd);
     place(lElse);
     busy_[t] = false;
     Val b = gen(n->els);
     busy_[t] = true;
-    if (b.reg != t) ins("move", reg(t), reg(b.reg));
-    if (b.reg != t) release(b);
+    if (b.reg != t) {
+        copyReg(t, b.reg);
+        release(b);
+    }
     place(lEnd);
     return Val{t, true};
 }
@@ -1025,6 +1206,10 @@ Val Gen::genCast(Node* n) {
         return Val{0, false};
     }
     Val v = gen(n->lhs);
+    if (isFloating(to) || isFloating(from)) return convert(v, from, to);
+    if (is64(from) && is64(to)) return v;
+    if (is64(from)) return narrow(v, to);
+    if (is64(to)) return widen(v, from);
     bool needs = false;
     if (to->kind == TypeKind::Bool) {
         needs = from->kind != TypeKind::Bool;
@@ -1133,24 +1318,25 @@ Val Gen::genAssign(Node* n, bool wantValue) {
         ins("la", reg(t), operand(dst));
         return Val{t, true};
     }
+    if (is64(lv->type)) {
+        // a call inside the destination saves and restores the value's registers
+        Val v = gen(n->rhs);
+        Addr a = addressOf(lv);
+        store64(v, a);
+        release(a);
+        if (wantValue) return v;
+        release(v);
+        return Val{0, false};
+    }
     if (lv->kind == NodeKind::Var && lv->var->isLocal && !lv->var->isStatic && lv->var->reg >= 0) {
         genTo(n->rhs, lv->var->reg);
         return Val{lv->var->reg, false};
     }
     Val v = gen(n->rhs);
     int slot = -1;
-    if (v.owned && hasCall(lv)) {
-        slot = spillSlot();
-        ins("sw", reg(v.reg), spillOperand(slot));
-        release(v);
-    }
+    if (v.owned && hasCall(lv)) slot = spillValue(v);
     Addr a = addressOf(lv);
-    if (slot >= 0) {
-        int t = allocTemp();
-        ins("lw", reg(t), spillOperand(slot));
-        --spillTop_;
-        v = Val{t, true};
-    }
+    if (slot >= 0) v = reloadValue(slot, isFReg(v.reg));
     if (lv->kind == NodeKind::Member && lv->member->isBitField) {
         storeBitField(v.reg, a, lv->member);
         release(a);
@@ -1181,6 +1367,8 @@ Val Gen::genAssign(Node* n, bool wantValue) {
 Val Gen::genOpAssign(Node* n, bool wantValue) {
     Node* lv = n->lhs;
     Type* opType = n->inc ? n->inc->type : lv->type;
+    if (isFloating(opType) || isFloating(lv->type)) return genFloatOpAssign(n, wantValue);
+    if (is64(lv->type) || is64(opType)) return genOpAssign64(n, wantValue);
     bool u = opType->isUnsigned;
     if (n->op == NodeKind::Shr) u = opType->isUnsigned;
     NodeKind k = n->op;
@@ -1272,6 +1460,8 @@ Val Gen::genOpAssign(Node* n, bool wantValue) {
 
 Val Gen::genIncDec(Node* n, bool wantValue) {
     Node* lv = n->lhs;
+    if (isFloating(lv->type)) return genFloatIncDec(n, wantValue);
+    if (is64(lv->type)) return genIncDec64(n, wantValue);
     bool post = n->kind == NodeKind::PostInc;
     bool narrow = lv->type->size < 4 || lv->type->kind == TypeKind::Bool;
     if (lv->kind == NodeKind::Var && lv->var->isLocal && !lv->var->isStatic && lv->var->reg >= 0) {
@@ -1334,25 +1524,30 @@ Val Gen::genIncDec(Node* n, bool wantValue) {
 Val Gen::genCall(Node* n, bool wantValue) {
     // Temporaries live across the call in spill slots.
     std::vector<std::pair<int, int>> saved; // register, slot
-    for (int r : kTemps)
-        if (busy_[r]) {
-            int slot = spillSlot();
-            ins("sw", reg(r), spillOperand(slot));
-            saved.push_back({r, slot});
-            busy_[r] = false;
-        }
+    for (const int* pool : {std::begin(kTemps), std::begin(kFTemps)}) {
+        const int* end = pool == std::begin(kTemps) ? std::end(kTemps) : std::end(kFTemps);
+        for (const int* r = pool; r != end; ++r)
+            if (busy_[*r]) {
+                Val v{*r, true};
+                saved.push_back({*r, spillValue(v)});
+            }
+    }
 
     struct ArgPlan {
         Node* node;
         int word;
         int words;
         int slot = -1; // value (or struct address) parked in a spill slot
+        bool floating = false;
     };
     std::vector<ArgPlan> plan;
     int word = n->retBuffer ? 1 : 0;
-    for (Node* a : n->args) {
+    for (size_t i = 0; i < n->args.size(); ++i) {
+        Node* a = n->args[i];
         int w = (a->type->size + 3) / 4;
-        plan.push_back(ArgPlan{a, word, w});
+        const int al = argAlign(n, i);
+        word = (word + al - 1) / al * al;
+        plan.push_back(ArgPlan{a, word, w, -1, isFloating(a->type)});
         word += w;
     }
     bool direct = n->callee->kind == NodeKind::Addr && n->callee->lhs->kind == NodeKind::Var &&
@@ -1362,18 +1557,62 @@ Val Gen::genCall(Node* n, bool wantValue) {
     for (ArgPlan& p : plan)
         if (hasCall(p.node)) {
             Val v = gen(p.node);
-            p.slot = spillSlot();
-            ins("sw", reg(v.reg), spillOperand(p.slot));
-            release(v);
+            p.slot = spillValue(v);
         }
     if (!direct && hasCall(n->callee)) {
         Val v = gen(n->callee);
-        calleeSlot = spillSlot();
-        ins("sw", reg(v.reg), spillOperand(calleeSlot));
-        release(v);
+        calleeSlot = spillValue(v);
     }
     for (ArgPlan& p : plan) {
+        if (p.floating) {
+            // a floating argument travels in its argument words like the bits in memory
+            Val v;
+            if (p.slot >= 0) {
+                v = Val{allocFTemp(), true};
+                ins("l.d", reg(v.reg), spillOperand(p.slot));
+            } else {
+                v = gen(p.node);
+            }
+            if (p.word >= 4) {
+                ins(p.words == 2 ? "s.d" : "s.s", reg(v.reg), num(p.word * 4) + "($sp)");
+            } else {
+                // a packed variable argument may start in $7 and end on the stack
+                for (int j = 0; j < p.words; ++j) {
+                    const int w = p.word + j;
+                    if (w < 4) {
+                        ins("mfc1", reg(4 + w), reg(v.reg + j));
+                    } else {
+                        const int t = allocTemp();
+                        ins("mfc1", reg(t), reg(v.reg + j));
+                        ins("sw", reg(t), num(w * 4) + "($sp)");
+                        busy_[t] = false;
+                    }
+                }
+            }
+            release(v);
+            continue;
+        }
         bool structArg = isStructLike(p.node->type);
+        if (is64(p.node->type)) {
+            Val v;
+            if (p.slot >= 0) {
+                v = newPair();
+                ins("lw", reg(v.reg), spillOperand(p.slot));
+                ins("lw", reg(v.hi), spillOperand(p.slot + 4));
+            } else {
+                v = gen(p.node);
+            }
+            // a packed variable argument may start in $7 and end on the stack
+            for (int half = 0; half < 2; ++half) {
+                const int w = p.word + half, r = half ? v.hi : v.reg;
+                if (w < 4)
+                    ins("move", reg(4 + w), reg(r));
+                else
+                    ins("sw", reg(r), num(w * 4) + "($sp)");
+            }
+            release(v);
+            continue;
+        }
         if (!structArg) {
             if (p.word < 4) {
                 if (p.slot >= 0)
@@ -1428,28 +1667,32 @@ Val Gen::genCall(Node* n, bool wantValue) {
     }
     // release argument slots, then bring the temporaries back
     for (ArgPlan& p : plan)
-        if (p.slot >= 0) --spillTop_;
+        if (p.slot >= 0) spillTop_ -= p.floating || is64(p.node->type) ? 2 : 1;
     if (calleeSlot >= 0) --spillTop_;
-    int result = -1;
+    int result = -1, resultHi = -1;
     if (n->type->kind != TypeKind::Void && wantValue) {
         for (auto& [r, slot] : saved)
             busy_[r] = true;
-        result = allocTemp();
+        result = isFloating(n->type) ? allocFTemp() : allocTemp();
+        if (is64(n->type)) resultHi = allocTemp();
         for (auto& [r, slot] : saved)
             busy_[r] = false;
+        if (resultHi >= 0) ins("move", reg(resultHi), "$3");
         if (isStructLike(n->type))
             ins("la", reg(result), num(n->retBuffer->offset) + "($sp)");
         else
-            ins("move", reg(result), "$2");
+            copyReg(result, isFloating(n->type) ? kFResult : 2);
     }
     for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
-        ins("lw", reg(it->first), spillOperand(it->second));
+        const bool floating = isFReg(it->first);
+        ins(floating ? "l.d" : "lw", reg(it->first), spillOperand(it->second));
+        spillTop_ -= floating ? 2 : 1;
         busy_[it->first] = true;
-        --spillTop_;
     }
     if (result < 0) return Val{0, false};
     busy_[result] = true;
-    return Val{result, true};
+    if (resultHi >= 0) busy_[resultHi] = true;
+    return Val{result, true, resultHi};
 }
 
 void Gen::genBranch(Node* n, bool onTrue, int target) {
@@ -1477,13 +1720,21 @@ void Gen::genBranch(Node* n, bool onTrue, int target) {
     case NodeKind::Eq:
     case NodeKind::Ne:
     case NodeKind::Lt:
-    case NodeKind::Le: break;
+    case NodeKind::Le:
+        if (!is64(n->lhs->type)) break;
+        [[fallthrough]];
     default: {
         Val v = gen(n);
+        if (v.hi >= 0) ins("or", reg(v.reg), reg(v.reg), reg(v.hi));
         ins(onTrue ? "bne" : "beq", reg(v.reg), "$0", label(target));
         release(v);
         return;
     }
+    }
+    if (isFloating(n->lhs->type)) {
+        const bool flagMeansTrue = floatCompare(n);
+        ins(flagMeansTrue == onTrue ? "bc1t" : "bc1f", label(target));
+        return;
     }
     bool u = n->lhs->type->isUnsigned || n->lhs->type->kind == TypeKind::Ptr;
     int32_t c = 0;
@@ -1558,6 +1809,302 @@ void Gen::genBranch(Node* n, bool onTrue, int target) {
     busy_[t] = false;
 }
 
+// ---- long long: (low, high) register pairs ----
+
+Addr highWord(Addr a) {
+    a.off = static_cast<int32_t>(static_cast<uint32_t>(a.off) + 4u);
+    return a;
+}
+
+Val Gen::load64(const Addr& a) {
+    Val v = newPair(); // taken before the address registers are released
+    ins("lw", reg(v.reg), operand(a));
+    ins("lw", reg(v.hi), operand(highWord(a)));
+    return v;
+}
+
+void Gen::store64(const Val& v, const Addr& a) {
+    ins("sw", reg(v.reg), operand(a));
+    ins("sw", reg(v.hi), operand(highWord(a)));
+}
+
+// A 32-bit value as a long long: the high word is its sign (pointers and unsigned types are
+// zero-extended; narrow types are already extended in their register).
+Val Gen::widen(Val v, const Type* from) {
+    Val t = ownedCopy(v);
+    if (t.reg != v.reg) release(v);
+    t.hi = allocTemp();
+    if (from->isUnsigned)
+        ins("move", reg(t.hi), "$0");
+    else
+        ins("sra", reg(t.hi), reg(t.reg), "31");
+    return t;
+}
+
+// A long long value converted to a type of 32 bits or fewer.
+Val Gen::narrow(Val v, const Type* to) {
+    if (to->kind == TypeKind::Bool) {
+        ins("or", reg(v.reg), reg(v.reg), reg(v.hi));
+        ins("sltu", reg(v.reg), "$0", reg(v.reg));
+    }
+    busy_[v.hi] = false;
+    Val t{v.reg, true};
+    if (to->kind != TypeKind::Bool && to->size < 4) normalize(t.reg, to);
+    return t;
+}
+
+// l = l op r for the operators done inline; r's registers serve as scratch.
+void Gen::arith64(NodeKind k, const Val& l, const Val& r) {
+    const std::string al = reg(l.reg), ah = reg(l.hi), bl = reg(r.reg), bh = reg(r.hi);
+    switch (k) {
+    case NodeKind::Add:
+        ins("addu", al, al, bl);
+        ins("sltu", bl, al, bl); // carry: the low sum wrapped below an addend
+        ins("addu", ah, ah, bh);
+        ins("addu", ah, ah, bl);
+        return;
+    case NodeKind::Sub:
+        ins("subu", ah, ah, bh);
+        ins("sltu", bh, al, bl); // borrow from the high word
+        ins("subu", al, al, bl);
+        ins("subu", ah, ah, bh);
+        return;
+    case NodeKind::BitAnd:
+    case NodeKind::BitOr:
+    case NodeKind::BitXor: {
+        const char* op = registerOpcode(k, false);
+        ins(op, al, al, bl);
+        ins(op, ah, ah, bh);
+        return;
+    }
+    default: errorAt(pos_, "internal: bad long long arithmetic");
+    }
+}
+
+// v shifted in place by a constant count (taken modulo 64).
+void Gen::shift64(NodeKind k, bool isUnsigned, const Val& v, int count) {
+    count &= 63;
+    if (count == 0) return;
+    const std::string lo = reg(v.reg), hi = reg(v.hi);
+    if (k == NodeKind::Shl) {
+        if (count >= 32) {
+            ins("sll", hi, lo, num(count - 32));
+            ins("move", lo, "$0");
+            return;
+        }
+        int t = allocTemp();
+        ins("srl", reg(t), lo, num(32 - count));
+        ins("sll", hi, hi, num(count));
+        ins("or", hi, hi, reg(t));
+        ins("sll", lo, lo, num(count));
+        busy_[t] = false;
+        return;
+    }
+    const char* down = isUnsigned ? "srl" : "sra";
+    if (count >= 32) {
+        ins(down, lo, hi, num(count - 32));
+        if (isUnsigned)
+            ins("move", hi, "$0");
+        else
+            ins("sra", hi, hi, "31");
+        return;
+    }
+    int t = allocTemp();
+    ins("sll", reg(t), hi, num(32 - count));
+    ins("srl", lo, lo, num(count));
+    ins("or", lo, lo, reg(t));
+    ins(down, hi, hi, num(count));
+    busy_[t] = false;
+}
+
+// A call of a runtime function with a long long first argument (words 0-1) and a second one
+// that is a long long (words 2-3) or a count (word 2); the result comes back in $2/$3.
+Val Gen::callHelper(Obj* fn, Val a, Val b) {
+    if (!fn) errorAt(pos_, "internal: long long operation without its runtime function");
+    std::vector<std::pair<int, int>> saved; // register, slot
+    for (int r : kTemps)
+        if (busy_[r] && r != a.reg && r != a.hi && r != b.reg && r != b.hi) {
+            int slot = spillSlot();
+            ins("sw", reg(r), spillOperand(slot));
+            saved.push_back({r, slot});
+            busy_[r] = false;
+        }
+    ins("move", "$4", reg(a.reg));
+    ins("move", "$5", reg(a.hi));
+    ins("move", "$6", reg(b.reg));
+    if (b.hi >= 0) ins("move", "$7", reg(b.hi));
+    release(a);
+    release(b);
+    ins("jal", fn->label);
+    for (auto& [r, slot] : saved)
+        busy_[r] = true;
+    Val res = newPair();
+    for (auto& [r, slot] : saved)
+        busy_[r] = false;
+    ins("move", reg(res.reg), "$2");
+    ins("move", reg(res.hi), "$3");
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+        ins("lw", reg(it->first), spillOperand(it->second));
+        busy_[it->first] = true;
+        --spillTop_;
+    }
+    return res;
+}
+
+// l op rhs, where l is an owned pair and rhs not yet evaluated.
+Val Gen::apply64(NodeKind k, bool isUnsigned, Val l, Node* rhs, Obj* helper) {
+    if (k == NodeKind::Shl || k == NodeKind::Shr) {
+        int32_t c;
+        if (constOperand(rhs, c)) {
+            shift64(k, isUnsigned, l, c);
+            return l;
+        }
+        return callHelper(helper, l, gen(rhs));
+    }
+    Val r = gen(rhs);
+    if (k == NodeKind::Mul || k == NodeKind::Div || k == NodeKind::Mod)
+        return callHelper(helper, l, r);
+    arith64(k, l, r);
+    release(r);
+    return l;
+}
+
+Val Gen::genBinary64(Node* n) {
+    Val l = gen(n->lhs);
+    int slot = -1;
+    if (!isSimple(n->rhs) && freeTempCount() < 6) {
+        // short of registers: the left value waits in memory while the right side runs
+        slot = spillSlot();
+        spillSlot();
+        ins("sw", reg(l.reg), spillOperand(slot));
+        ins("sw", reg(l.hi), spillOperand(slot + 4));
+        release(l);
+        Val r = gen(n->rhs);
+        l = newPair();
+        ins("lw", reg(l.reg), spillOperand(slot));
+        ins("lw", reg(l.hi), spillOperand(slot + 4));
+        spillTop_ -= 2;
+        if (n->kind == NodeKind::Shl || n->kind == NodeKind::Shr || n->kind == NodeKind::Mul ||
+            n->kind == NodeKind::Div || n->kind == NodeKind::Mod)
+            return callHelper(n->var, l, r);
+        arith64(n->kind, l, r);
+        release(r);
+        return l;
+    }
+    return apply64(n->kind, n->lhs->type->isUnsigned, l, n->rhs, n->var);
+}
+
+// 0 or 1 in one register.
+Val Gen::genCompare64(Node* n) {
+    Val l = gen(n->lhs);
+    Val r = gen(n->rhs);
+    if (n->kind == NodeKind::Eq || n->kind == NodeKind::Ne) {
+        ins("xor", reg(l.reg), reg(l.reg), reg(r.reg));
+        ins("xor", reg(l.hi), reg(l.hi), reg(r.hi));
+        ins("or", reg(l.reg), reg(l.reg), reg(l.hi));
+        if (n->kind == NodeKind::Eq)
+            ins("sltiu", reg(l.reg), reg(l.reg), "1");
+        else
+            ins("sltu", reg(l.reg), "$0", reg(l.reg));
+    } else {
+        // a < b: the high words decide (signed or not), equal high words leave it to the low
+        // words (always unsigned); a <= b is !(b < a)
+        const bool le = n->kind == NodeKind::Le;
+        const Val& a = le ? r : l;
+        const Val& b = le ? l : r;
+        ins("sltu", reg(a.reg), reg(a.reg), reg(b.reg));
+        ins(n->lhs->type->isUnsigned ? "sltu" : "slt", reg(b.reg), reg(a.hi), reg(b.hi));
+        ins("xor", reg(a.hi), reg(a.hi), reg(b.hi));
+        ins("sltiu", reg(a.hi), reg(a.hi), "1");
+        ins("and", reg(a.reg), reg(a.reg), reg(a.hi));
+        ins("or", reg(a.reg), reg(a.reg), reg(b.reg));
+        if (le) ins("xor", reg(a.reg), reg(a.reg), "1");
+        if (le) std::swap(l, r); // the result is in l.reg
+    }
+    busy_[l.hi] = false;
+    release(r);
+    return Val{l.reg, true};
+}
+
+Val Gen::genOpAssign64(Node* n, bool wantValue) {
+    Node* lv = n->lhs;
+    Type* opType = n->inc->type;
+    const bool bit = lv->kind == NodeKind::Member && lv->member->isBitField;
+    Addr a = addressOf(lv);
+    Val cur;
+    if (is64(lv->type)) {
+        cur = load64(a);
+    } else {
+        if (bit) {
+            cur = loadBitField(a, lv->member);
+        } else {
+            cur = Val{allocTemp(), true};
+            load(cur.reg, a, lv->type);
+        }
+        cur = widen(cur, lv->type);
+    }
+    bool u = opType->isUnsigned;
+    cur = apply64(n->op, u, cur, n->rhs, n->var);
+    if (is64(lv->type)) {
+        store64(cur, a);
+        release(a);
+        if (wantValue) return cur;
+        release(cur);
+        return Val{0, false};
+    }
+    Val t = narrow(cur, lv->type);
+    if (bit) {
+        storeBitField(t.reg, a, lv->member);
+        const Member* m = lv->member;
+        if (wantValue && m->bitWidth < 32) {
+            ins("sll", reg(t.reg), reg(t.reg), num(32 - m->bitWidth));
+            ins(m->type->isUnsigned || m->type->kind == TypeKind::Bool ? "srl" : "sra", reg(t.reg),
+                reg(t.reg), num(32 - m->bitWidth));
+        }
+    } else {
+        store(t.reg, a, lv->type);
+    }
+    release(a);
+    if (wantValue) return t;
+    release(t);
+    return Val{0, false};
+}
+
+Val Gen::genIncDec64(Node* n, bool wantValue) {
+    Node* lv = n->lhs;
+    const bool post = n->kind == NodeKind::PostInc;
+    Addr a = addressOf(lv);
+    Val cur = load64(a);
+    Val old{};
+    if (post && wantValue) {
+        old = newPair();
+        ins("move", reg(old.reg), reg(cur.reg));
+        ins("move", reg(old.hi), reg(cur.hi));
+    }
+    int c = allocTemp();
+    if (n->scale > 0) {
+        ins("addu", reg(cur.reg), reg(cur.reg), "1");
+        ins("sltiu", reg(c), reg(cur.reg), "1"); // carry when the low word wrapped to 0
+        ins("addu", reg(cur.hi), reg(cur.hi), reg(c));
+    } else {
+        ins("sltiu", reg(c), reg(cur.reg), "1"); // borrow when the low word was 0
+        ins("addu", reg(cur.reg), reg(cur.reg), "-1");
+        ins("subu", reg(cur.hi), reg(cur.hi), reg(c));
+    }
+    busy_[c] = false;
+    store64(cur, a);
+    release(a);
+    if (!wantValue) {
+        release(cur);
+        return Val{0, false};
+    }
+    if (post) {
+        release(cur);
+        return old;
+    }
+    return cur;
+}
+
 // ---- statements ----
 
 void Gen::genReturn(Node* n) {
@@ -1573,8 +2120,13 @@ void Gen::genReturn(Node* n) {
             release(src);
         } else if (rt->kind == TypeKind::Void) {
             discard(n->lhs);
+        } else if (is64(rt)) {
+            Val v = gen(n->lhs);
+            ins("move", "$2", reg(v.reg));
+            ins("move", "$3", reg(v.hi));
+            release(v);
         } else {
-            genTo(n->lhs, 2);
+            genTo(n->lhs, isFloating(rt) ? kFResult : 2);
         }
     }
     jump(retLabel_);
@@ -1695,6 +2247,288 @@ void Gen::stmt(Node* n) {
     }
 }
 
+// ---- floating point ----
+
+Val Gen::genFloat(Node* n) {
+    switch (n->kind) {
+    case NodeKind::FNum: return floatConstant(n->fvalue, n->type);
+    case NodeKind::Var:
+    case NodeKind::Deref:
+    case NodeKind::Member: {
+        if (n->kind == NodeKind::Var && n->var->isLocal && !n->var->isStatic && n->var->reg >= 0)
+            return Val{n->var->reg, false};
+        Addr a = addressOf(n);
+        release(a);
+        int t = allocFTemp();
+        load(t, a, n->type);
+        return Val{t, true};
+    }
+    case NodeKind::Add:
+    case NodeKind::Sub:
+    case NodeKind::Mul:
+    case NodeKind::Div: return genFloatBinary(n);
+    case NodeKind::Neg: {
+        Val v = gen(n->lhs);
+        release(v);
+        int t = allocFTemp();
+        ins(std::string("neg") + fmt(n->type), reg(t), reg(v.reg));
+        return Val{t, true};
+    }
+    case NodeKind::Cast: return genCast(n);
+    case NodeKind::Assign: return genAssign(n, true);
+    case NodeKind::OpAssign: return genOpAssign(n, true);
+    case NodeKind::PreInc:
+    case NodeKind::PostInc: return genIncDec(n, true);
+    case NodeKind::Cond: return genCond(n);
+    case NodeKind::Comma: discard(n->lhs); return gen(n->rhs);
+    case NodeKind::Call: return genCall(n);
+    default: errorAt(n->pos, "internal: unexpected floating expression");
+    }
+}
+
+// Zero comes from $0; other constants are loaded from the data segment, one copy per value.
+Val Gen::floatConstant(double v, const Type* t) {
+    const int r = allocFTemp();
+    const bool single = t->kind == TypeKind::Float;
+    uint64_t bits = 0;
+    if (single) {
+        const float f = static_cast<float>(v);
+        uint32_t b32 = 0;
+        std::memcpy(&b32, &f, 4);
+        bits = b32;
+    } else {
+        std::memcpy(&bits, &v, 8);
+    }
+    if (bits == 0) {
+        ins("mtc1", "$0", reg(r));
+        if (!single) ins("mtc1", "$0", reg(r + 1));
+        return Val{r, true};
+    }
+    std::string& lab =
+        single ? out_.floatConstants[static_cast<uint32_t>(bits)] : out_.doubleConstants[bits];
+    if (lab.empty()) {
+        lab = label(prog_.newLabel());
+        DataRequest d;
+        d.label = lab;
+        d.words.push_back(num(static_cast<int64_t>(bits & 0xffffffffu)));
+        if (!single) d.words.push_back(num(static_cast<int64_t>(bits >> 32)));
+        d.align = single ? 4 : 8;
+        out_.data.push_back(std::move(d));
+    }
+    ins(single ? "l.s" : "l.d", reg(r), lab);
+    return Val{r, true};
+}
+
+Val Gen::genFloatBinary(Node* n) {
+    // a call inside the right operand saves the left one with the other live temporaries
+    Val l = gen(n->lhs);
+    Val r = gen(n->rhs);
+    release(l);
+    release(r);
+    const int t = allocFTemp();
+    const char* op = n->kind == NodeKind::Add   ? "add"
+                     : n->kind == NodeKind::Sub ? "sub"
+                     : n->kind == NodeKind::Mul ? "mul"
+                                                : "div";
+    ins(std::string(op) + fmt(n->type), reg(t), reg(l.reg), reg(r.reg));
+    return Val{t, true};
+}
+
+// c.eq/c.lt/c.le are false for unordered operands, so a != b is "not c.eq": true with a NaN.
+bool Gen::floatCompare(Node* n) {
+    Val l = gen(n->lhs);
+    Val r = gen(n->rhs);
+    const char* op = n->kind == NodeKind::Lt ? "c.lt" : n->kind == NodeKind::Le ? "c.le" : "c.eq";
+    ins(std::string(op) + fmt(n->lhs->type), reg(l.reg), reg(r.reg));
+    release(l);
+    release(r);
+    return n->kind != NodeKind::Ne;
+}
+
+Val Gen::genFloatCompare(Node* n) {
+    const bool flagMeansTrue = floatCompare(n);
+    const int t = allocTemp();
+    const int done = prog_.newLabel();
+    ins("la", reg(t), "1");
+    ins(flagMeansTrue ? "bc1t" : "bc1f", label(done));
+    ins("move", reg(t), "$0");
+    place(done);
+    return Val{t, true};
+}
+
+Val Gen::convert(Val v, const Type* from, const Type* to) {
+    if (isFloating(from) && isFloating(to)) {
+        if (from->kind == to->kind) return v;
+        release(v);
+        const int t = allocFTemp();
+        ins(to->kind == TypeKind::Float ? "cvt.s.d" : "cvt.d.s", reg(t), reg(v.reg));
+        return Val{t, true};
+    }
+    if (isFloating(to)) {
+        const int t = allocFTemp();
+        ins("mtc1", reg(v.reg), reg(t));
+        if (!(from->isUnsigned && from->size == 4)) {
+            // narrower types are already extended to a full word
+            release(v);
+            ins(to->kind == TypeKind::Float ? "cvt.s.w" : "cvt.d.w", reg(t), reg(t));
+            return Val{t, true};
+        }
+        // an unsigned word with its top bit set reads as 2^32 too small when taken as signed
+        ins("cvt.d.w", reg(t), reg(t));
+        const int done = prog_.newLabel();
+        ins("bgez", reg(v.reg), label(done));
+        Val c = floatConstant(4294967296.0, prog_.types.doubleT);
+        ins("add.d", reg(t), reg(t), reg(c.reg));
+        release(c);
+        place(done);
+        release(v);
+        if (to->kind == TypeKind::Float) ins("cvt.s.d", reg(t), reg(t));
+        return Val{t, true};
+    }
+    const int r = allocTemp();
+    if (to->kind == TypeKind::Bool) {
+        Val zero = floatConstant(0, from);
+        ins(std::string("c.eq") + fmt(from), reg(v.reg), reg(zero.reg));
+        release(zero);
+        release(v);
+        const int done = prog_.newLabel();
+        ins("la", reg(r), "1");
+        ins("bc1f", label(done));
+        ins("move", reg(r), "$0");
+        place(done);
+        return Val{r, true};
+    }
+    if (to->isUnsigned && to->size == 4) {
+        // values from 2^31 up do not fit the signed truncation: take 2^31 off, put the bit back
+        Val d = v;
+        if (from->kind == TypeKind::Float) {
+            release(v);
+            d = Val{allocFTemp(), true};
+            ins("cvt.d.s", reg(d.reg), reg(v.reg));
+        }
+        Val c = floatConstant(2147483648.0, prog_.types.doubleT);
+        const int ft = allocFTemp();
+        const int small = prog_.newLabel(), done = prog_.newLabel();
+        ins("c.le.d", reg(c.reg), reg(d.reg));
+        ins("bc1f", label(small));
+        ins("sub.d", reg(ft), reg(d.reg), reg(c.reg));
+        ins("trunc.w.d", reg(ft), reg(ft));
+        ins("mfc1", reg(r), reg(ft));
+        ins("xor", reg(r), reg(r), num(INT32_MIN));
+        jump(done);
+        place(small);
+        ins("trunc.w.d", reg(ft), reg(d.reg));
+        ins("mfc1", reg(r), reg(ft));
+        place(done);
+        busy_[ft] = false;
+        release(c);
+        release(d);
+        return Val{r, true};
+    }
+    release(v);
+    const int ft = allocFTemp();
+    ins(from->kind == TypeKind::Float ? "cvt.w.s" : "trunc.w.d", reg(ft), reg(v.reg));
+    ins("mfc1", reg(r), reg(ft));
+    busy_[ft] = false;
+    if (to->size < 4) normalize(r, to);
+    return Val{r, true};
+}
+
+// x op= y where the operation is done in floating point: x is read, converted to the
+// operation's type, combined, converted back and stored.
+Val Gen::genFloatOpAssign(Node* n, bool wantValue) {
+    Node* lv = n->lhs;
+    Type* lt = lv->type;
+    Type* common = n->inc ? n->inc->type : lt;
+    const bool regVar =
+        lv->kind == NodeKind::Var && lv->var->isLocal && !lv->var->isStatic && lv->var->reg >= 0;
+    const Member* bits =
+        lv->kind == NodeKind::Member && lv->member->isBitField ? lv->member : nullptr;
+    const char* op = n->op == NodeKind::Add   ? "add"
+                     : n->op == NodeKind::Sub ? "sub"
+                     : n->op == NodeKind::Mul ? "mul"
+                                              : "div";
+    if (regVar && lt->kind == common->kind) {
+        // s += x on a register variable: straight into the register
+        Val r = gen(n->rhs);
+        ins(std::string(op) + fmt(common), reg(lv->var->reg), reg(lv->var->reg), reg(r.reg));
+        release(r);
+        return Val{lv->var->reg, false};
+    }
+    Addr a;
+    Val cur;
+    if (regVar) {
+        cur = Val{lv->var->reg, false};
+    } else {
+        a = addressOf(lv);
+        if (bits) {
+            cur = loadBitField(a, bits);
+        } else {
+            cur = Val{isFloating(lt) ? allocFTemp() : allocTemp(), true};
+            load(cur.reg, a, lt);
+        }
+    }
+    Val x = convert(cur, lt, common);
+    Val r = gen(n->rhs);
+    release(x);
+    release(r);
+    const int t = allocFTemp();
+    ins(std::string(op) + fmt(common), reg(t), reg(x.reg), reg(r.reg));
+    Val res = convert(Val{t, true}, common, lt);
+    if (regVar) {
+        copyReg(lv->var->reg, res.reg);
+        release(res);
+        return Val{lv->var->reg, false};
+    }
+    if (bits)
+        storeBitField(res.reg, a, bits);
+    else
+        store(res.reg, a, lt);
+    release(a);
+    if (!wantValue) {
+        release(res);
+        return Val{0, false};
+    }
+    return res;
+}
+
+Val Gen::genFloatIncDec(Node* n, bool wantValue) {
+    Node* lv = n->lhs;
+    Type* t = lv->type;
+    const bool post = n->kind == NodeKind::PostInc;
+    const bool regVar =
+        lv->kind == NodeKind::Var && lv->var->isLocal && !lv->var->isStatic && lv->var->reg >= 0;
+    Addr a;
+    Val cur;
+    if (regVar) {
+        cur = Val{lv->var->reg, false};
+    } else {
+        a = addressOf(lv);
+        cur = Val{allocFTemp(), true};
+        load(cur.reg, a, t);
+    }
+    Val old{};
+    if (post && wantValue) {
+        old = Val{allocFTemp(), true};
+        copyReg(old.reg, cur.reg);
+    }
+    Val one = floatConstant(1.0, t);
+    ins(std::string(n->scale > 0 ? "add" : "sub") + fmt(t), reg(cur.reg), reg(cur.reg),
+        reg(one.reg));
+    release(one);
+    if (!regVar) store(cur.reg, a, t);
+    release(a);
+    if (!wantValue) {
+        release(cur);
+        return Val{0, false};
+    }
+    if (post) {
+        release(cur);
+        return old;
+    }
+    return cur;
+}
+
 void Gen::run(const std::vector<std::string>& extra) {
     for (Obj* v : fn_->locals)
         v->useWeight = 0;
@@ -1714,12 +2548,22 @@ void Gen::run(const std::vector<std::string>& extra) {
         s.second = off;
         off += 4;
     }
+    // callee-saved floating registers keep their whole pair, 8-aligned
+    if (std::any_of(std::begin(kFSaved), std::end(kFSaved), [&](int r) { return savedUsed_[r]; }))
+        off = (off + 7) / 8 * 8;
+    for (int r : kFSaved)
+        if (savedUsed_[r]) {
+            saves.push_back({r, off});
+            off += 8;
+        }
+    auto saveOp = [](int r) { return isFReg(r) ? "s.d " : "sw "; };
+    auto restoreOp = [](int r) { return isFReg(r) ? "l.d " : "lw "; };
     int frame = (off + 7) / 8 * 8;
     std::vector<std::string>& L = out_.lines;
     L.push_back(fn_->label + ":");
     if (frame) L.push_back("addu $sp,$sp," + num(-frame));
     for (auto& [r, o] : saves)
-        L.push_back("sw " + reg(r) + "," + num(o) + "($sp)");
+        L.push_back(saveOp(r) + reg(r) + "," + num(o) + "($sp)");
     auto frameOp = [&](int k) { return num(frame + k) + "($sp)"; };
     // Register arguments that live in memory go to their home slots in the caller's frame.
     int namedWords = isStructLike(fn_->type->base) ? 1 : 0;
@@ -1739,6 +2583,18 @@ void Gen::run(const std::vector<std::string>& extra) {
     }
     for (Obj* p : fn_->params) {
         if (p->reg < 0 || p->reg == 4 + p->paramWord) continue;
+        if (isFloating(p->type)) {
+            // the argument words hold the value's bits
+            if (p->paramWord < 4) {
+                for (int w = 0; w < p->type->size / 4; ++w)
+                    L.push_back("mtc1 $" + std::to_string(4 + p->paramWord + w) + "," +
+                                reg(p->reg + w));
+            } else {
+                L.push_back(std::string(p->type->kind == TypeKind::Float ? "l.s " : "l.d ") +
+                            reg(p->reg) + "," + frameOp(p->paramWord * 4));
+            }
+            continue;
+        }
         if (p->paramWord < 4)
             L.push_back("move " + reg(p->reg) + ",$" + std::to_string(4 + p->paramWord));
         else
@@ -1758,7 +2614,7 @@ void Gen::run(const std::vector<std::string>& extra) {
     if (!L.empty() && L.back() == "b " + label(retLabel_)) L.pop_back();
     L.push_back(label(retLabel_) + ":");
     for (auto& [r, o] : saves)
-        L.push_back("lw " + reg(r) + "," + num(o) + "($sp)");
+        L.push_back(restoreOp(r) + reg(r) + "," + num(o) + "($sp)");
     if (frame) L.push_back("addu $sp,$sp," + num(frame));
     L.push_back("j $31");
 }

@@ -3,20 +3,25 @@
 
 #include "program.h"
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace corvida::lcc {
 
-// Data that the code generator asks the emitter to lay out (jump tables).
+// Data that the code generator asks the emitter to lay out (jump tables, floating constants).
 struct DataRequest {
     std::string label;
     std::vector<std::string> words; // labels or numbers, one .word each
+    int align = 4;
 };
 
 struct CodegenOutput {
     std::vector<std::string> lines;
     std::vector<DataRequest> data;
+    std::map<uint64_t, std::string> doubleConstants; // bit pattern -> label, shared by functions
+    std::map<uint32_t, std::string> floatConstants;
 };
 
 // Emits the code of `fn`; `prologueExtra` is inserted after the prologue (static fix-ups that

@@ -152,7 +152,7 @@ std::string emitProgram(Program& prog, const SourcePos& endPos) {
             generateFunction(prog, o, o == initFn ? fixups : std::vector<std::string>{}, code);
 
     for (const DataRequest& d : code.data) {
-        w.align(4);
+        w.align(d.align);
         w.label(d.label);
         for (const std::string& v : d.words)
             w.word(v);

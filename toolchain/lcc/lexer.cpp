@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdlib>
 
 namespace corvida::lcc {
 
@@ -228,6 +229,9 @@ Token Lexer::number() {
                                                       src_[i_ - 1] == 'p' || src_[i_ - 1] == 'P'))))
         ++i_;
     std::string s = src_.substr(start, i_ - start);
+    bool hexSpelling = s.size() > 1 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
+    if (s.find_first_of(hexSpelling ? ".pP" : ".eE") != std::string::npos)
+        return floatingNumber(s, pos);
     size_t p = 0;
     int base = 10;
     if (s.size() > 1 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
@@ -255,39 +259,71 @@ Token Lexer::number() {
             if (base == 8 && d < 10) errorAt(pos, "invalid digit in octal constant");
             break;
         }
+        if (v > (UINT64_MAX - static_cast<uint64_t>(d)) / static_cast<uint64_t>(base))
+            overflow = true;
         v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
-        if (v > 0xffffffffull) overflow = true;
     }
     std::string suffix = s.substr(p);
-    bool isFloat = suffix.find_first_of(".eEpP") != std::string::npos && base != 16;
-    if (base == 16 && suffix.find_first_of(".pP") != std::string::npos) isFloat = true;
-    if (isFloat) errorAt(pos, "floating-point constants are not supported yet");
     if (p == digitsStart && base != 8) errorAt(pos, "invalid number '" + s + "'");
     Token t;
     t.kind = TokKind::Num;
     t.pos = pos;
     int longs = 0;
+    char lastL = 0;
     for (char c : suffix) {
         char l = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (l == 'u' && !t.isUnsigned)
             t.isUnsigned = true;
-        else if (l == 'l' && longs < 2)
-            ++longs;
+        else if (l == 'l' && longs < 2 && (longs == 0 || c == lastL))
+            ++longs, lastL = c;
         else
             errorAt(pos, "invalid suffix '" + suffix + "' on integer constant");
     }
-    if (longs == 2) errorAt(pos, "'long long' is not supported yet");
     if (overflow) errorAt(pos, "integer constant is too large for its type");
-    t.isLong = longs == 1;
-    t.value = static_cast<uint32_t>(v);
-    // A decimal constant that does not fit int is an error for us (C would make it long long);
-    // octal and hexadecimal ones become unsigned.
-    if (!t.isUnsigned && v > 0x7fffffffull) {
-        if (base == 10)
-            errorAt(pos, "integer constant needs 'long long', which is not supported yet");
-        t.isUnsigned = true;
+    // The first of the C types that holds the value: int and long are both 32 bits, so a
+    // decimal constant goes on to long long, an octal or hexadecimal one tries the unsigned
+    // type of each size first.
+    bool decimal = base == 10;
+    t.isLongLong =
+        longs == 2 || v > 0xffffffffull || (decimal && !t.isUnsigned && v > 0x7fffffffull);
+    t.isLong = longs == 1 && !t.isLongLong;
+    if (!t.isUnsigned) {
+        uint64_t signedMax = t.isLongLong ? 0x7fffffffffffffffull : 0x7fffffffull;
+        if (v > signedMax) {
+            if (decimal && t.isLongLong) errorAt(pos, "integer constant is too large for its type");
+            t.isUnsigned = true;
+        }
     }
+    t.value = v;
     t.text = s;
+    return t;
+}
+
+// A decimal or hexadecimal floating constant with an optional f/F (float) or l/L (long double,
+// which is double here) suffix; the host's strtod gives the correctly rounded value.
+Token Lexer::floatingNumber(const std::string& s, const SourcePos& pos) {
+    std::string body = s;
+    Token t;
+    t.kind = TokKind::Num;
+    t.pos = pos;
+    t.text = s;
+    t.isFloating = true;
+    bool hex = s.size() > 1 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
+    char last = body.empty() ? 0 : body.back();
+    if (last == 'f' || last == 'F') {
+        t.isSingle = true;
+        body.pop_back();
+    } else if (last == 'l' || last == 'L') {
+        body.pop_back();
+    }
+    if (hex && body.find_first_of("pP") == std::string::npos)
+        errorAt(pos, "hexadecimal floating constant requires an exponent");
+    char* end = nullptr;
+    double v = std::strtod(body.c_str(), &end);
+    if (body.empty() || end != body.c_str() + body.size())
+        errorAt(pos, "invalid floating constant '" + s + "'");
+    if (t.isSingle) v = static_cast<double>(static_cast<float>(v));
+    t.fvalue = v;
     return t;
 }
 

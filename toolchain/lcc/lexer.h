@@ -15,9 +15,13 @@ enum class TokKind { Ident, Keyword, Punct, Num, Char, Str, End };
 struct Token {
     TokKind kind = TokKind::End;
     std::string text;   // spelling (identifier, keyword, punctuator) or decoded string bytes
-    uint32_t value = 0; // value of a number or character constant
+    uint64_t value = 0; // value of a number or character constant
     bool isUnsigned = false;
     bool isLong = false;
+    bool isLongLong = false;
+    bool isFloating = false; // a floating constant: fvalue, float when isSingle
+    bool isSingle = false;
+    double fvalue = 0;
     SourcePos pos;
 };
 
@@ -39,6 +43,7 @@ class Lexer {
     SourcePos here() const;
     void lineMarker();
     Token number();
+    Token floatingNumber(const std::string& spelling, const SourcePos& pos);
     uint32_t escape(const SourcePos& pos);
     Token charConst(const SourcePos& pos);
     Token stringLit(const SourcePos& pos);

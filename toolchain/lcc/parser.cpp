@@ -1,5 +1,6 @@
 #include "parser.h"
 
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -40,8 +41,11 @@ struct Init {
 
 class Parser {
   public:
-    Parser(std::vector<Token> toks, Program& prog)
-        : toks_(std::move(toks)), prog_(prog), s_(prog) {}
+    Parser(std::vector<Token> toks, Program& prog) : toks_(std::move(toks)), prog_(prog), s_(prog) {
+        s_.runtimeHelper = [this](const char* name, const SourcePos& pos) {
+            return runtimeFunction(name, pos);
+        };
+    }
     void run();
 
   private:
@@ -182,6 +186,14 @@ class Parser {
     Node* compoundLiteral(Type* t, const SourcePos& pos);
     Obj* addString(const std::string& bytes, const SourcePos& pos);
     int32_t constExpr();
+    // A function of corvida.h that compiled code calls; the program must include the header.
+    Obj* runtimeFunction(const std::string& name, const SourcePos& pos) {
+        auto f = scopes_.front().names.find(name);
+        if (f == scopes_.front().names.end() || !f->second.var || !f->second.var->isFunction)
+            errorAt(pos, "this 'long long' operation needs '" + name + "' from <corvida.h>");
+        noteRef(f->second.var);
+        return f->second.var;
+    }
     void noteRef(Obj* o) {
         if (refOwner_ && o != refOwner_) refOwner_->refs.insert(o);
     }
@@ -262,6 +274,7 @@ DeclSpec Parser::declSpec(bool allowStorage) {
     SourcePos pos = tok().pos;
     int nVoid = 0, nBool = 0, nChar = 0, nShort = 0, nInt = 0, nLong = 0, nSigned = 0,
         nUnsigned = 0;
+    int nFloat = 0, nDouble = 0;
     Type* named = nullptr;
     bool isConst = false;
     while (true) {
@@ -330,7 +343,13 @@ DeclSpec Parser::declSpec(bool allowStorage) {
         } else if (k == "unsigned") {
             ++nUnsigned;
             advance();
-        } else if (k == "float" || k == "double" || k == "_Complex") {
+        } else if (k == "float") {
+            ++nFloat;
+            advance();
+        } else if (k == "double") {
+            ++nDouble;
+            advance();
+        } else if (k == "_Complex") {
             errorAt(t.pos, "'" + k + "' is not supported yet");
         } else if (k == "struct" || k == "union") {
             if (named) errorAt(t.pos, "two or more data types in declaration specifiers");
@@ -358,11 +377,20 @@ DeclSpec Parser::declSpec(bool allowStorage) {
         }
     }
     int basics = nVoid + nBool + nChar + nShort + nInt + nLong + nSigned + nUnsigned;
-    if (named && basics) errorAt(pos, "two or more data types in declaration specifiers");
-    if (nLong >= 2) errorAt(pos, "'long long' is not supported yet");
+    if (named && (basics || nFloat || nDouble))
+        errorAt(pos, "two or more data types in declaration specifiers");
+    if (nFloat + nDouble) {
+        // 'long double' is double on this target
+        if (nFloat + nDouble > 1 || basics - nLong > 0 || nLong > 1 || (nLong && nFloat))
+            errorAt(pos, "invalid combination of type specifiers");
+        Type* ft = nFloat ? prog_.types.floatT : prog_.types.doubleT;
+        ds.type = isConst ? prog_.types.qualified(ft, true) : ft;
+        return ds;
+    }
+    if (nLong > 2) errorAt(pos, "'long long long' is too long for lcc");
     if (nVoid + nBool + nChar > 1 || (nVoid + nBool + nChar && nShort + nInt + nLong) ||
-        nShort > 1 || nInt > 1 || (nShort && nLong) || nSigned + nUnsigned > 1 ||
-        ((nVoid || nBool) && nSigned + nUnsigned))
+        nShort > 1 || nInt > 1 || (nShort && nLong) || nSigned > 1 || nUnsigned > 1 ||
+        nSigned + nUnsigned > 1 || ((nVoid || nBool) && nSigned + nUnsigned))
         errorAt(pos, "invalid combination of type specifiers");
     TypeArena& T = prog_.types;
     Type* t;
@@ -376,6 +404,8 @@ DeclSpec Parser::declSpec(bool allowStorage) {
         t = nUnsigned ? T.ucharT : nSigned ? T.scharT : T.charT;
     else if (nShort)
         t = nUnsigned ? T.ushortT : T.shortT;
+    else if (nLong == 2)
+        t = nUnsigned ? T.ullongT : T.llongT;
     else if (nLong)
         t = nUnsigned ? T.ulongT : T.longT;
     else if (basics)
@@ -462,6 +492,7 @@ Type* Parser::structDecl(bool isUnion) {
             if (accept(":")) {
                 int w = constExpr();
                 if (!isInteger(mt)) errorAt(m.pos, "bit-field has a non-integer type");
+                if (is64(mt)) errorAt(m.pos, "a 'long long' bit-field is not supported");
                 if (w < 0 || w > mt->size * 8) errorAt(m.pos, "invalid bit-field width");
                 if (w == 0 && !m.name.empty()) errorAt(m.pos, "named bit-field has zero width");
                 m.isBitField = true;
@@ -582,6 +613,7 @@ Type* Parser::typeSuffix(Type* base) {
             if (!v || v->symbol || !isInteger(e->type))
                 errorAt(pos, "variable length arrays are not supported");
             if (v->value < 0) errorAt(pos, "array has a negative size");
+            if (v->value > kMaxObjectSize) errorAt(pos, "array is too large");
             len = v->value;
         }
         expect("]");
@@ -863,6 +895,8 @@ void Parser::functionDefinition(Obj* f, Type* ft, std::vector<std::string> param
         if (!ft->params[i]->isComplete) errorAt(pp, "parameter has incomplete type");
         Obj* p = newLocal(n, ft->params[i], pp);
         p->isParam = true;
+        word = (word + argWordAlign(ft->params[i]) - 1) / argWordAlign(ft->params[i]) *
+               argWordAlign(ft->params[i]);
         p->paramWord = word;
         word += (ft->params[i]->size + 3) / 4;
         f->params.push_back(p);
@@ -1198,6 +1232,22 @@ void Parser::writeStaticInit(Init* in, Obj* obj, int offset) {
             }
             errorAt(e->pos, "initializer element is not a compile-time constant");
         }
+        if (isFloating(t)) {
+            auto f = s_.evalFloat(e);
+            if (!f) errorAt(e->pos, "initializer element is not a compile-time constant");
+            uint64_t bits;
+            if (t->kind == TypeKind::Float) {
+                float single = static_cast<float>(*f);
+                uint32_t b32;
+                std::memcpy(&b32, &single, 4);
+                bits = b32;
+            } else {
+                std::memcpy(&bits, &*f, 8);
+            }
+            for (int b = 0; b < t->size; ++b)
+                obj->init[static_cast<size_t>(offset + b)] = static_cast<uint8_t>(bits >> (8 * b));
+            return;
+        }
         auto v = s_.evalConst(e);
         if (!v) errorAt(e->pos, "initializer element is not a compile-time constant");
         if (v->symbol) {
@@ -1210,7 +1260,7 @@ void Parser::writeStaticInit(Init* in, Obj* obj, int offset) {
             noteRef(v->symbol);
             return;
         }
-        uint32_t x = static_cast<uint32_t>(v->value);
+        uint64_t x = static_cast<uint64_t>(v->value);
         for (int b = 0; b < t->size; ++b)
             obj->init[static_cast<size_t>(offset + b)] = static_cast<uint8_t>(x >> (8 * b));
         return;
@@ -1469,6 +1519,7 @@ Node* Parser::statement() {
         expect("(");
         Node* c = s_.rvalue(expr());
         if (!isInteger(c->type)) errorAt(c->pos, "switch quantity is not an integer");
+        if (is64(c->type)) errorAt(c->pos, "switch on a 'long long' value is not supported");
         n->cond = s_.cast(c, s_.promote(c->type), c->pos);
         expect(")");
         Node* sw = switch_;
@@ -1762,7 +1813,7 @@ Node* Parser::unaryExpr() {
     SourcePos pos = tok().pos;
     if (accept("+")) {
         Node* e = s_.rvalue(castExpr());
-        if (!isInteger(e->type))
+        if (!isArithmetic(e->type))
             errorAt(pos, "invalid argument type '" + typeName(e->type) + "' to unary '+'");
         return s_.cast(e, s_.promote(e->type), pos);
     }
@@ -1865,9 +1916,20 @@ Node* Parser::primary() {
     DepthGuard g(*this, tok().pos);
     const Token& t = tok();
     SourcePos pos = t.pos;
+    if (t.kind == TokKind::Num && t.isFloating) {
+        Node* n = s_.fnum(t.fvalue, pos, t.isSingle ? prog_.types.floatT : prog_.types.doubleT);
+        advance();
+        return n;
+    }
     if (t.kind == TokKind::Num) {
-        Type* ty = t.isUnsigned ? (t.isLong ? prog_.types.ulongT : prog_.types.uintT)
-                                : (t.isLong ? prog_.types.longT : prog_.types.intT);
+        TypeArena& T = prog_.types;
+        Type* ty = t.isLongLong ? (t.isUnsigned ? T.ullongT : T.llongT)
+                   : t.isLong   ? (t.isUnsigned ? T.ulongT : T.longT)
+                                : (t.isUnsigned ? T.uintT : T.intT);
+        if (t.isLongLong) {
+            advance();
+            return s_.num64(static_cast<int64_t>(t.value), pos, ty);
+        }
         int32_t v = static_cast<int32_t>(t.value);
         advance();
         return s_.num(v, pos, ty);
@@ -1912,7 +1974,7 @@ Node* Parser::primary() {
             if (!ty->isComplete || ty->kind == TypeKind::Void || ty->kind == TypeKind::Array ||
                 ty->kind == TypeKind::Func)
                 errorAt(pos, "invalid type in 'va_arg'");
-            // *(T*)((ap += words*4) - words*4)
+            // *(T*)((ap += words*4) - words*4): variable arguments are packed words
             int words = (ty->size + 3) / 4;
             Node* bump = s_.opAssign(NodeKind::Add, ap, s_.num(words * 4, pos), pos);
             Node* back = s_.sub(bump, s_.num(words * 4, pos), pos);
@@ -1961,7 +2023,6 @@ Node* Parser::primary() {
         }
         if (is("__asm__") || is("asm") || is("__asm"))
             errorAt(pos, "inline assembly is not supported");
-        if (is("float") || is("double")) errorAt(pos, "'" + t.text + "' is not supported yet");
     }
     if (t.kind == TokKind::Ident) {
         std::string name = t.text;

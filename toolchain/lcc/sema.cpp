@@ -1,5 +1,7 @@
 #include "sema.h"
 
+#include <cmath>
+
 namespace corvida::lcc {
 
 const Member* findMember(const Type* t, const std::string& name, int& extraOffset, int depth) {
@@ -32,6 +34,168 @@ Node* Sema::num(int32_t v, const SourcePos& pos, Type* type) {
     return n;
 }
 
+Node* Sema::fnum(double v, const SourcePos& pos, Type* type) {
+    Node* n = make(NodeKind::FNum, pos, type);
+    n->fvalue = type->kind == TypeKind::Float ? static_cast<double>(static_cast<float>(v)) : v;
+    return n;
+}
+
+Node* Sema::num64(int64_t v, const SourcePos& pos, Type* type) {
+    Node* n = make(NodeKind::Num, pos, type);
+    n->value = is64(type) ? v : static_cast<int32_t>(static_cast<uint32_t>(v));
+    return n;
+}
+
+namespace {
+
+// Truncation towards zero as the target's conversion does it: beyond the int range it saturates
+// and NaN gives 0 (C leaves those cases undefined; the host must not meet them either).
+uint32_t truncateToWord(double v) {
+    if (std::isnan(v)) return 0;
+    if (v <= -2147483648.0) return 0x80000000u;
+    if (v >= 2147483647.0) return 0x7fffffffu;
+    return static_cast<uint32_t>(static_cast<int32_t>(v));
+}
+
+// double to unsigned as the generated code does it: values from 2^31 up are shifted down by 2^31
+// before truncating and get the top bit back afterwards.
+uint32_t truncateToUnsigned(double v) {
+    if (v >= 2147483648.0) return truncateToWord(v - 2147483648.0) ^ 0x80000000u;
+    return truncateToWord(v);
+}
+
+uint32_t narrowTo(uint32_t v, const Type* to) {
+    switch (to->kind) {
+    case TypeKind::Bool: return v != 0;
+    case TypeKind::Char:
+        return to->isUnsigned ? (v & 0xff)
+                              : static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(v)));
+    case TypeKind::Short:
+        return to->isUnsigned
+                   ? (v & 0xffff)
+                   : static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v)));
+    default: return v;
+    }
+}
+
+// Node::value of an integer constant as a double; the host rounds correctly, as the target does.
+double intToDouble(int64_t v, const Type* from) {
+    if (is64(from))
+        return from->isUnsigned ? static_cast<double>(static_cast<uint64_t>(v))
+                                : static_cast<double>(v);
+    return from->isUnsigned ? static_cast<double>(static_cast<uint32_t>(v))
+                            : static_cast<double>(static_cast<int32_t>(v));
+}
+
+// A floating value converted to integer type `to`, as Node::value holds it. Out-of-range values
+// are undefined in C; they are clamped here only so that the host never meets them.
+int64_t floatToInt(double f, const Type* to) {
+    if (to->kind == TypeKind::Bool) return f != 0;
+    if (is64(to)) {
+        if (std::isnan(f) || f <= (to->isUnsigned ? -1.0 : -9223372036854775808.0))
+            return to->isUnsigned ? 0 : INT64_MIN;
+        if (f >= (to->isUnsigned ? 18446744073709551616.0 : 9223372036854775808.0))
+            return to->isUnsigned ? -1 : INT64_MAX;
+        return to->isUnsigned ? static_cast<int64_t>(static_cast<uint64_t>(f))
+                              : static_cast<int64_t>(f);
+    }
+    uint32_t x = to->isUnsigned && to->size == 4 ? truncateToUnsigned(f) : truncateToWord(f);
+    return static_cast<int32_t>(narrowTo(x, to));
+}
+
+// The value of an integer constant converted to type `to`, stored as Node::value keeps it.
+int64_t convertConst(int64_t v, const Type* from, const Type* to) {
+    if (is64(to)) {
+        if (is64(from)) return v;
+        // a 32-bit value widens by its own signedness (pointers are unsigned)
+        uint32_t w = static_cast<uint32_t>(v);
+        return from->isUnsigned ? static_cast<int64_t>(w) : static_cast<int32_t>(w);
+    }
+    uint32_t x = static_cast<uint32_t>(v);
+    switch (to->kind) {
+    case TypeKind::Bool: x = v != 0; break;
+    case TypeKind::Char:
+        x = to->isUnsigned ? (x & 0xff)
+                           : static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(x)));
+        break;
+    case TypeKind::Short:
+        x = to->isUnsigned ? (x & 0xffff)
+                           : static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(x)));
+        break;
+    default: break;
+    }
+    return static_cast<int32_t>(x);
+}
+
+// Folds a binary operation on two 64-bit operands; false when it must wait for run time.
+bool fold64Values(NodeKind k, uint64_t a, uint64_t b, bool u, uint64_t& r) {
+    const int64_t sa = static_cast<int64_t>(a), sb = static_cast<int64_t>(b);
+    switch (k) {
+    case NodeKind::Add: r = a + b; return true;
+    case NodeKind::Sub: r = a - b; return true;
+    case NodeKind::Mul: r = a * b; return true;
+    case NodeKind::Div:
+    case NodeKind::Mod:
+        if (b == 0 || (!u && sa == INT64_MIN && sb == -1)) return false;
+        if (k == NodeKind::Div)
+            r = u ? a / b : static_cast<uint64_t>(sa / sb);
+        else
+            r = u ? a % b : static_cast<uint64_t>(sa % sb);
+        return true;
+    case NodeKind::BitAnd: r = a & b; return true;
+    case NodeKind::BitOr: r = a | b; return true;
+    case NodeKind::BitXor: r = a ^ b; return true;
+    case NodeKind::Shl: r = a << (b & 63); return true;
+    case NodeKind::Shr: r = u ? a >> (b & 63) : static_cast<uint64_t>(sa >> (b & 63)); return true;
+    case NodeKind::Eq: r = a == b; return true;
+    case NodeKind::Ne: r = a != b; return true;
+    case NodeKind::Lt: r = u ? a < b : sa < sb; return true;
+    case NodeKind::Le: r = u ? a <= b : sa <= sb; return true;
+    default: return false;
+    }
+}
+
+const char* helperName(NodeKind op, bool u) {
+    switch (op) {
+    case NodeKind::Mul: return "__corvida_mul64";
+    case NodeKind::Div: return u ? "__corvida_udiv64" : "__corvida_sdiv64";
+    case NodeKind::Mod: return u ? "__corvida_umod64" : "__corvida_smod64";
+    case NodeKind::Shl: return "__corvida_shl64";
+    case NodeKind::Shr: return u ? "__corvida_lshr64" : "__corvida_ashr64";
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+// A constant operand converted at compile time: integer and floating constants to any arithmetic
+// type.
+Node* Sema::convertConstant(Node* e, Type* to, const SourcePos& pos) {
+    if (e->kind == NodeKind::FNum) {
+        if (isFloating(to)) return fnum(e->fvalue, pos, to);
+        return num64(floatToInt(e->fvalue, to), pos, to);
+    }
+    if (isFloating(to)) {
+        // a long long rounds to float directly, not through double
+        if (to->kind == TypeKind::Float && is64(e->type))
+            return fnum(e->type->isUnsigned ? static_cast<float>(static_cast<uint64_t>(e->value))
+                                            : static_cast<float>(e->value),
+                        pos, to);
+        return fnum(intToDouble(e->value, e->type), pos, to);
+    }
+    return num64(convertConst(e->value, e->type, to), pos, to);
+}
+
+// Multiplication, division, remainder and shifts by a variable count of long long values are
+// calls to the runtime; the node keeps the function.
+void Sema::attachHelper(Node* n, NodeKind op, bool isUnsigned) {
+    if ((op == NodeKind::Shl || op == NodeKind::Shr) && n->rhs->kind == NodeKind::Num) return;
+    const char* name = helperName(op, isUnsigned);
+    if (!name) return;
+    if (!runtimeHelper) errorAt(n->pos, "'long long' arithmetic needs the runtime");
+    n->var = runtimeHelper(name, n->pos);
+}
+
 Node* Sema::var(Obj* obj, const SourcePos& pos) {
     Node* n = make(NodeKind::Var, pos, obj->type);
     n->var = obj;
@@ -61,15 +225,22 @@ Type* Sema::promote(Type* t) const {
     case TypeKind::Enum: return t_.intT;
     case TypeKind::Int: return t->isUnsigned ? t_.uintT : t_.intT;
     case TypeKind::Long: return t->isUnsigned ? t_.ulongT : t_.longT;
+    case TypeKind::LongLong: return t->isUnsigned ? t_.ullongT : t_.llongT;
     default: return t;
     }
 }
 
 Type* Sema::usualArith(Type* a, Type* b) const {
+    if (a->kind == TypeKind::Double || b->kind == TypeKind::Double) return t_.doubleT;
+    if (a->kind == TypeKind::Float || b->kind == TypeKind::Float) return t_.floatT;
     a = promote(a);
     b = promote(b);
     bool anyLong = a->kind == TypeKind::Long || b->kind == TypeKind::Long;
     bool anyUnsigned = a->isUnsigned || b->isUnsigned;
+    // long long holds every 32-bit value, so only an unsigned long long operand makes the
+    // result unsigned
+    if (is64(a) || is64(b))
+        return (is64(a) && a->isUnsigned) || (is64(b) && b->isUnsigned) ? t_.ullongT : t_.llongT;
     if (anyLong) return anyUnsigned ? t_.ulongT : t_.longT;
     return anyUnsigned ? t_.uintT : t_.intT;
 }
@@ -106,10 +277,29 @@ void Sema::requireModifiable(Node* e, const SourcePos& pos) {
 
 // Integer constant folding with the result type's signedness; division by zero and overflowing
 // division stay for run time.
+Node* Sema::foldFloat(Node* n) {
+    if (!n->lhs || n->lhs->kind != NodeKind::FNum || !n->rhs || n->rhs->kind != NodeKind::FNum)
+        return n;
+    double a = n->lhs->fvalue, b = n->rhs->fvalue;
+    switch (n->kind) {
+    case NodeKind::Add: return fnum(a + b, n->pos, n->type);
+    case NodeKind::Sub: return fnum(a - b, n->pos, n->type);
+    case NodeKind::Mul: return fnum(a * b, n->pos, n->type);
+    case NodeKind::Div: return fnum(a / b, n->pos, n->type);
+    case NodeKind::Eq: return num(a == b, n->pos);
+    case NodeKind::Ne: return num(a != b, n->pos);
+    case NodeKind::Lt: return num(a < b, n->pos);
+    case NodeKind::Le: return num(a <= b, n->pos);
+    default: return n;
+    }
+}
+
 Node* Sema::fold(Node* n) {
+    if (n->lhs && isFloating(n->lhs->type)) return foldFloat(n);
     if (!n->lhs || n->lhs->kind != NodeKind::Num || !n->rhs || n->rhs->kind != NodeKind::Num)
         return n;
     if (!isInteger(n->type)) return n;
+    if (is64(n->lhs->type) || is64(n->rhs->type)) return fold64(n);
     uint32_t a = static_cast<uint32_t>(n->lhs->value), b = static_cast<uint32_t>(n->rhs->value);
     int32_t sa = n->lhs->value, sb = n->rhs->value;
     bool u = n->lhs->type->isUnsigned || n->rhs->type->isUnsigned;
@@ -141,34 +331,58 @@ Node* Sema::fold(Node* n) {
     return num(static_cast<int32_t>(r), n->pos, n->type);
 }
 
+Node* Sema::fold64(Node* n) {
+    bool u = n->lhs->type->isUnsigned || n->rhs->type->isUnsigned;
+    if (n->kind == NodeKind::Shl || n->kind == NodeKind::Shr) u = n->lhs->type->isUnsigned;
+    uint64_t r;
+    if (!fold64Values(n->kind, static_cast<uint64_t>(n->lhs->value),
+                      static_cast<uint64_t>(n->rhs->value), u, r))
+        return n;
+    return num64(static_cast<int64_t>(r), n->pos, n->type);
+}
+
 Node* Sema::binary(NodeKind k, Node* l, Node* r, const SourcePos& pos) {
     l = rvalue(l);
     r = rvalue(r);
-    const char* what = k == NodeKind::Mul ? "'*'" : k == NodeKind::Div ? "'/'" : "binary operator";
+    const char* what = k == NodeKind::Mul      ? "'*'"
+                       : k == NodeKind::Div    ? "'/'"
+                       : k == NodeKind::Mod    ? "'%'"
+                       : k == NodeKind::BitAnd ? "'&'"
+                       : k == NodeKind::BitOr  ? "'|'"
+                       : k == NodeKind::BitXor ? "'^'"
+                       : k == NodeKind::Shl    ? "'<<'"
+                       : k == NodeKind::Shr    ? "'>>'"
+                                               : "binary operator";
     bool intOnly = k == NodeKind::Mod || k == NodeKind::BitAnd || k == NodeKind::BitOr ||
                    k == NodeKind::BitXor || k == NodeKind::Shl || k == NodeKind::Shr;
-    if (intOnly || k == NodeKind::Mul || k == NodeKind::Div) {
+    if (intOnly) {
         requireInteger(l, what);
         requireInteger(r, what);
+    } else if (!isArithmetic(l->type) || !isArithmetic(r->type)) {
+        errorAt(pos, std::string("invalid operands to ") + what + " ('" + typeName(l->type) +
+                         "' and '" + typeName(r->type) + "')");
     }
     Node* n;
     if (k == NodeKind::Shl || k == NodeKind::Shr) {
         n = make(k, pos, promote(l->type));
         n->lhs = cast(l, n->type, pos);
-        n->rhs = cast(r, promote(r->type), pos);
+        // a count is below 64 whenever the shift is defined: an int holds it
+        n->rhs = cast(r, is64(r->type) ? t_.intT : promote(r->type), pos);
     } else {
         Type* t = usualArith(l->type, r->type);
         n = make(k, pos, t);
         n->lhs = cast(l, t, pos);
         n->rhs = cast(r, t, pos);
     }
-    return fold(n);
+    n = fold(n);
+    if (n->kind == k && is64(n->type)) attachHelper(n, k, n->type->isUnsigned);
+    return n;
 }
 
 Node* Sema::add(Node* l, Node* r, const SourcePos& pos) {
     l = rvalue(l);
     r = rvalue(r);
-    if (isInteger(l->type) && isInteger(r->type)) return binary(NodeKind::Add, l, r, pos);
+    if (isArithmetic(l->type) && isArithmetic(r->type)) return binary(NodeKind::Add, l, r, pos);
     if (isInteger(l->type) && r->type->kind == TypeKind::Ptr) std::swap(l, r);
     if (l->type->kind != TypeKind::Ptr || !isInteger(r->type))
         errorAt(pos, "invalid operands to '+' ('" + typeName(l->type) + "' and '" +
@@ -187,7 +401,7 @@ Node* Sema::add(Node* l, Node* r, const SourcePos& pos) {
 Node* Sema::sub(Node* l, Node* r, const SourcePos& pos) {
     l = rvalue(l);
     r = rvalue(r);
-    if (isInteger(l->type) && isInteger(r->type)) return binary(NodeKind::Sub, l, r, pos);
+    if (isArithmetic(l->type) && isArithmetic(r->type)) return binary(NodeKind::Sub, l, r, pos);
     if (l->type->kind == TypeKind::Ptr && isInteger(r->type)) {
         if (!l->type->base->isComplete && l->type->base->kind != TypeKind::Void)
             errorAt(pos, "arithmetic on a pointer to an incomplete type");
@@ -218,12 +432,15 @@ Node* Sema::compare(NodeKind k, Node* l, Node* r, const SourcePos& pos) {
     requireScalar(l, "comparison");
     requireScalar(r, "comparison");
     Node* n = make(k, pos, t_.intT);
-    if (isInteger(l->type) && isInteger(r->type)) {
+    if (isArithmetic(l->type) && isArithmetic(r->type)) {
         Type* t = usualArith(l->type, r->type);
         n->lhs = cast(l, t, pos);
         n->rhs = cast(r, t, pos);
         return fold(n);
     }
+    if (isFloating(l->type) || isFloating(r->type))
+        errorAt(pos, "comparison between pointer and '" +
+                         typeName(isFloating(l->type) ? l->type : r->type) + "'");
     // Pointer comparisons are unsigned; an integer operand (normally 0) is converted.
     n->lhs = cast(l, t_.uintT, pos);
     n->rhs = cast(r, t_.uintT, pos);
@@ -233,6 +450,8 @@ Node* Sema::compare(NodeKind k, Node* l, Node* r, const SourcePos& pos) {
 Node* Sema::condition(Node* e) {
     e = rvalue(e);
     requireScalar(e, "condition");
+    // a floating value is true when it compares unequal to 0 (NaN is true)
+    if (isFloating(e->type)) return compare(NodeKind::Ne, e, fnum(0, e->pos, e->type), e->pos);
     return e;
 }
 
@@ -251,17 +470,29 @@ Node* Sema::unary(NodeKind k, Node* e, const SourcePos& pos) {
     e = rvalue(e);
     if (k == NodeKind::Not) {
         requireScalar(e, "'!'");
+        if (isFloating(e->type)) return compare(NodeKind::Eq, e, fnum(0, pos, e->type), pos);
         if (e->kind == NodeKind::Num) return num(e->value == 0, pos);
         Node* n = make(k, pos, t_.intT);
+        n->lhs = e;
+        return n;
+    }
+    if (k == NodeKind::Neg && isFloating(e->type)) {
+        if (e->kind == NodeKind::FNum) return fnum(-e->fvalue, pos, e->type);
+        Node* n = make(k, pos, e->type);
         n->lhs = e;
         return n;
     }
     requireInteger(e, k == NodeKind::Neg ? "unary '-'" : "'~'");
     Type* t = promote(e->type);
     e = cast(e, t, pos);
+    if (e->kind == NodeKind::Num && is64(t))
+        return num64(k == NodeKind::Neg
+                         ? static_cast<int64_t>(0ull - static_cast<uint64_t>(e->value))
+                         : ~e->value,
+                     pos, t);
     if (e->kind == NodeKind::Num)
         return num(k == NodeKind::Neg ? static_cast<int32_t>(0u - static_cast<uint32_t>(e->value))
-                                      : ~e->value,
+                                      : static_cast<int32_t>(~e->value),
                    pos, t);
     Node* n = make(k, pos, t);
     n->lhs = e;
@@ -285,23 +516,30 @@ Node* Sema::cast(Node* e, Type* to, const SourcePos& pos) {
     if (!isScalar(e->type))
         errorAt(pos, "cannot convert '" + typeName(e->type) + "' to '" + typeName(to) + "'");
     if (e->type == to) return e;
-    if (e->kind == NodeKind::Num) {
-        uint32_t v = static_cast<uint32_t>(e->value);
-        switch (to->kind) {
-        case TypeKind::Bool: v = v != 0; break;
-        case TypeKind::Char:
-            v = to->isUnsigned
-                    ? (v & 0xff)
-                    : static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(v)));
-            break;
-        case TypeKind::Short:
-            v = to->isUnsigned
-                    ? (v & 0xffff)
-                    : static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v)));
-            break;
-        default: break;
-        }
-        return num(static_cast<int32_t>(v), pos, to);
+    if ((isFloating(to) && e->type->kind == TypeKind::Ptr) ||
+        (isFloating(e->type) && to->kind == TypeKind::Ptr))
+        errorAt(pos, "cannot convert '" + typeName(e->type) + "' to '" + typeName(to) + "'");
+    if (e->kind == NodeKind::FNum || (e->kind == NodeKind::Num && isFloating(to)))
+        return convertConstant(e, to, pos);
+    if (to->kind == TypeKind::Bool && isFloating(e->type)) {
+        Node* n = make(NodeKind::Cast, pos, to);
+        n->lhs = compare(NodeKind::Ne, e, fnum(0, pos, e->type), pos);
+        return n;
+    }
+    if (e->kind == NodeKind::Num) return num64(convertConst(e->value, e->type, to), pos, to);
+    if ((is64(e->type) && isFloating(to)) || (isFloating(e->type) && is64(to))) {
+        // done by a runtime function
+        const bool toFloating = isFloating(to);
+        const bool u = toFloating ? e->type->isUnsigned : to->isUnsigned;
+        const char* name = toFloating
+                               ? (to->kind == TypeKind::Float
+                                      ? (u ? "__corvida_u64_to_float" : "__corvida_s64_to_float")
+                                      : (u ? "__corvida_u64_to_double" : "__corvida_s64_to_double"))
+                               : (u ? "__corvida_double_to_u64" : "__corvida_double_to_s64");
+        if (!runtimeHelper) errorAt(pos, "'long long' conversions need the runtime");
+        Obj* fn = runtimeHelper(name, pos);
+        Node* c = call(var(fn, pos), {e}, pos, nullptr);
+        return c->type == to ? c : cast(c, to, pos);
     }
     Node* n = make(NodeKind::Cast, pos, to);
     n->lhs = e;
@@ -359,14 +597,28 @@ Node* Sema::opAssign(NodeKind op, Node* l, Node* r, const SourcePos& pos) {
         n->rhs = cast(r, t_.intT, pos);
         return n;
     }
-    requireInteger(l, "compound assignment");
-    requireInteger(r, "compound assignment");
+    if (op == NodeKind::Add || op == NodeKind::Sub || op == NodeKind::Mul || op == NodeKind::Div) {
+        if (!isArithmetic(l->type) || !isArithmetic(r->type))
+            errorAt(pos, "invalid operands to compound assignment ('" + typeName(l->type) +
+                             "' and '" + typeName(r->type) + "')");
+    } else {
+        requireInteger(l, "compound assignment");
+        requireInteger(r, "compound assignment");
+    }
     // The operation is done in the common type of both operands, then converted back.
-    Type* common = (op == NodeKind::Shl || op == NodeKind::Shr) ? promote(l->type)
-                                                                : usualArith(l->type, r->type);
+    const bool shift = op == NodeKind::Shl || op == NodeKind::Shr;
+    Type* common = shift ? promote(l->type) : usualArith(l->type, r->type);
+    if (is64(l->type) && isFloating(common)) {
+        // the conversions are calls: a variable is simply read and assigned again
+        if (l->kind != NodeKind::Var)
+            errorAt(pos, "compound assignment of a floating value to a 'long long' lvalue other "
+                         "than a variable is not supported");
+        return assign(l, binary(op, l, r, pos), pos);
+    }
     n->scale = 0;
-    n->rhs = cast(r, (op == NodeKind::Shl || op == NodeKind::Shr) ? promote(r->type) : common, pos);
+    n->rhs = cast(r, shift ? (is64(r->type) ? t_.intT : promote(r->type)) : common, pos);
     n->inc = make(NodeKind::Null, pos, common); // carries the operation's type
+    if (is64(common)) attachHelper(n, op, common->isUnsigned);
     return n;
 }
 
@@ -444,7 +696,7 @@ Node* Sema::conditional(Node* c, Node* a, Node* b, const SourcePos& pos) {
     a = rvalue(a);
     b = rvalue(b);
     Type* t;
-    if (isInteger(a->type) && isInteger(b->type)) {
+    if (isArithmetic(a->type) && isArithmetic(b->type)) {
         t = usualArith(a->type, b->type);
     } else if (a->type->kind == TypeKind::Void || b->type->kind == TypeKind::Void) {
         t = t_.voidT;
@@ -498,7 +750,12 @@ Node* Sema::call(Node* fn, std::vector<Node*> args, const SourcePos& pos, Obj* o
         } else {
             Node* a = rvalue(args[i]);
             if (a->type->kind == TypeKind::Void) errorAt(a->pos, "argument has type void");
-            args[i] = isInteger(a->type) ? cast(a, promote(a->type), a->pos) : a;
+            // default argument promotions: small integers to int, float to double
+            if (isInteger(a->type))
+                a = cast(a, promote(a->type), a->pos);
+            else if (a->type->kind == TypeKind::Float)
+                a = cast(a, t_.doubleT, a->pos);
+            args[i] = a;
         }
     }
     if (ft->base->kind != TypeKind::Void && !ft->base->isComplete)
@@ -526,28 +783,19 @@ std::optional<ConstValue> Sema::evalConst(const Node* e, int depth) const {
     switch (e->kind) {
     case NodeKind::Num: return ConstValue{e->value, nullptr};
     case NodeKind::Cast: {
+        if (isFloating(e->type)) return std::nullopt;
+        if (isFloating(e->lhs->type)) {
+            auto f = evalFloat(e->lhs, depth + 1);
+            if (!f) return std::nullopt;
+            return ConstValue{floatToInt(*f, e->type), nullptr};
+        }
         auto v = sub(e->lhs);
         if (!v) return v;
         if (v->symbol) {
             if (e->type->size != 4) return std::nullopt;
             return v;
         }
-        uint32_t x = static_cast<uint32_t>(v->value);
-        switch (e->type->kind) {
-        case TypeKind::Bool: x = x != 0; break;
-        case TypeKind::Char:
-            x = e->type->isUnsigned
-                    ? (x & 0xff)
-                    : static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(x)));
-            break;
-        case TypeKind::Short:
-            x = e->type->isUnsigned
-                    ? (x & 0xffff)
-                    : static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(x)));
-            break;
-        default: break;
-        }
-        return ConstValue{static_cast<int32_t>(x), nullptr};
+        return ConstValue{convertConst(v->value, e->lhs->type, e->type), nullptr};
     }
     case NodeKind::Addr: {
         const Node* l = e->lhs;
@@ -589,9 +837,32 @@ std::optional<ConstValue> Sema::evalConst(const Node* e, int depth) const {
     case NodeKind::Comma: return std::nullopt;
     default: break;
     }
-    if (!e->lhs) return std::nullopt;
+    if (!e->lhs || isFloating(e->type) || isFloating(e->lhs->type)) return std::nullopt;
     auto a = sub(e->lhs);
     if (!a || a->symbol) return std::nullopt;
+    if (is64(e->lhs->type)) {
+        uint64_t w = static_cast<uint64_t>(a->value);
+        switch (e->kind) {
+        case NodeKind::Neg: return ConstValue{static_cast<int64_t>(0ull - w), nullptr};
+        case NodeKind::BitNot: return ConstValue{static_cast<int64_t>(~w), nullptr};
+        case NodeKind::Not: return ConstValue{w == 0, nullptr};
+        default: break;
+        }
+        if (!e->rhs) return std::nullopt;
+        if (e->kind == NodeKind::LogAnd && w == 0) return ConstValue{0, nullptr};
+        if (e->kind == NodeKind::LogOr && w != 0) return ConstValue{1, nullptr};
+        auto b = sub(e->rhs);
+        if (!b || b->symbol) return std::nullopt;
+        if (e->kind == NodeKind::LogAnd || e->kind == NodeKind::LogOr)
+            return ConstValue{b->value != 0, nullptr};
+        bool u = e->lhs->type->isUnsigned || e->rhs->type->isUnsigned;
+        if (e->kind == NodeKind::Shl || e->kind == NodeKind::Shr) u = e->lhs->type->isUnsigned;
+        uint64_t r;
+        if (!fold64Values(e->kind, w, static_cast<uint64_t>(b->value), u, r)) return std::nullopt;
+        return ConstValue{is64(e->type) ? static_cast<int64_t>(r)
+                                        : static_cast<int32_t>(static_cast<uint32_t>(r)),
+                          nullptr};
+    }
     uint32_t x = static_cast<uint32_t>(a->value);
     switch (e->kind) {
     case NodeKind::Neg: return ConstValue{static_cast<int32_t>(0u - x), nullptr};
@@ -605,7 +876,7 @@ std::optional<ConstValue> Sema::evalConst(const Node* e, int depth) const {
     auto b = sub(e->rhs);
     if (!b || b->symbol) return std::nullopt;
     uint32_t y = static_cast<uint32_t>(b->value);
-    int32_t sx = a->value, sy = b->value;
+    int32_t sx = static_cast<int32_t>(x), sy = static_cast<int32_t>(y);
     bool u = e->lhs->type->isUnsigned || e->rhs->type->isUnsigned;
     uint32_t r;
     switch (e->kind) {
@@ -632,7 +903,7 @@ std::optional<ConstValue> Sema::evalConst(const Node* e, int depth) const {
     case NodeKind::Lt: r = u ? x < y : sx < sy; break;
     case NodeKind::Le: r = u ? x <= y : sx <= sy; break;
     case NodeKind::LogAnd:
-    case NodeKind::LogOr: r = y != 0; break;
+    case NodeKind::LogOr: r = b->value != 0; break;
     case NodeKind::PtrDiff:
         if (e->scale == 0) return std::nullopt;
         r = static_cast<uint32_t>(static_cast<int32_t>(x - y) / e->scale);
@@ -642,11 +913,59 @@ std::optional<ConstValue> Sema::evalConst(const Node* e, int depth) const {
     return ConstValue{static_cast<int32_t>(r), nullptr};
 }
 
+std::optional<double> Sema::evalFloat(const Node* e, int depth) const {
+    if (depth > 200) return std::nullopt;
+    auto sub = [&](const Node* n) { return evalFloat(n, depth + 1); };
+    switch (e->kind) {
+    case NodeKind::FNum: return e->fvalue;
+    case NodeKind::Cast: {
+        if (!isArithmetic(e->type)) return std::nullopt;
+        auto v = sub(e->lhs);
+        if (!v) return v;
+        if (e->type->kind == TypeKind::Float) return static_cast<double>(static_cast<float>(*v));
+        if (e->type->kind == TypeKind::Double) return v;
+        break;
+    }
+    case NodeKind::Neg:
+        if (isFloating(e->type)) {
+            auto v = sub(e->lhs);
+            if (v) return -*v;
+            return v;
+        }
+        break;
+    case NodeKind::Cond: {
+        auto c = evalConst(e->cond, depth + 1);
+        if (!c || c->symbol) return std::nullopt;
+        return c->value ? sub(e->then) : sub(e->els);
+    }
+    case NodeKind::Add:
+    case NodeKind::Sub:
+    case NodeKind::Mul:
+    case NodeKind::Div:
+        if (isFloating(e->type)) {
+            auto a = sub(e->lhs), b = sub(e->rhs);
+            if (!a || !b) return std::nullopt;
+            double r = e->kind == NodeKind::Add   ? *a + *b
+                       : e->kind == NodeKind::Sub ? *a - *b
+                       : e->kind == NodeKind::Mul ? *a * *b
+                                                  : *a / *b;
+            if (e->type->kind == TypeKind::Float) r = static_cast<double>(static_cast<float>(r));
+            return r;
+        }
+        break;
+    default: break;
+    }
+    if (!isInteger(e->type)) return std::nullopt;
+    auto v = evalConst(e, depth + 1);
+    if (!v || v->symbol) return std::nullopt;
+    return intToDouble(v->value, e->type);
+}
+
 int32_t Sema::constInt(Node* e, const SourcePos& pos) {
     auto v = evalConst(e);
     if (!v || v->symbol || !isInteger(e->type))
         errorAt(pos, "expression is not an integer constant expression");
-    return v->value;
+    return static_cast<int32_t>(v->value);
 }
 
 } // namespace corvida::lcc

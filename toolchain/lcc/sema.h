@@ -3,12 +3,13 @@
 
 #include "program.h"
 
+#include <functional>
 #include <optional>
 
 namespace corvida::lcc {
 
 struct ConstValue {
-    int32_t value = 0;
+    int64_t value = 0;     // as Node::value
     Obj* symbol = nullptr; // address constant: &symbol + value
 };
 
@@ -17,6 +18,8 @@ class Sema {
     explicit Sema(Program& prog) : prog_(prog), t_(prog.types) {}
 
     Node* num(int32_t v, const SourcePos& pos, Type* type = nullptr);
+    Node* fnum(double v, const SourcePos& pos, Type* type); // type is float or double
+    Node* num64(int64_t v, const SourcePos& pos, Type* type);
     Node* var(Obj* obj, const SourcePos& pos);
     Node* rvalue(Node* e); // arrays and functions decay to pointers
     Node* binary(NodeKind k, Node* l, Node* r, const SourcePos& pos);
@@ -41,9 +44,15 @@ class Sema {
     bool isLvalue(const Node* e) const;
     std::optional<ConstValue> evalConst(const Node* e, int depth = 0) const;
     int32_t constInt(Node* e, const SourcePos& pos);
+    // The value of a constant arithmetic expression as a double (static initialisers).
+    std::optional<double> evalFloat(const Node* e, int depth = 0) const;
 
     Type* promote(Type* t) const;
     Type* usualArith(Type* a, Type* b) const;
+
+    // The runtime function (defined by corvida.h) for a long long operation that is not done
+    // inline; set by the parser, which knows the file-scope names and records the reference.
+    std::function<Obj*(const char* name, const SourcePos& pos)> runtimeHelper;
 
   private:
     Program& prog_;
@@ -54,6 +63,10 @@ class Sema {
     void requireInteger(Node* e, const char* what);
     void requireModifiable(Node* e, const SourcePos& pos);
     Node* fold(Node* n);
+    Node* foldFloat(Node* n);
+    Node* convertConstant(Node* e, Type* to, const SourcePos& pos);
+    Node* fold64(Node* n);
+    void attachHelper(Node* n, NodeKind op, bool isUnsigned);
 };
 
 // Finds a member, looking into anonymous struct/union members; extraOffset receives the offset of

@@ -26,6 +26,10 @@ TypeArena::TypeArena() {
     uintT = make(basic(TypeKind::Int, 4, true));
     longT = make(basic(TypeKind::Long, 4, false));
     ulongT = make(basic(TypeKind::Long, 4, true));
+    floatT = make(basic(TypeKind::Float, 4, false));
+    doubleT = make(basic(TypeKind::Double, 8, false));
+    llongT = make(basic(TypeKind::LongLong, 8, false));
+    ullongT = make(basic(TypeKind::LongLong, 8, true));
 }
 
 Type* TypeArena::make(const Type& t) {
@@ -80,13 +84,20 @@ bool isInteger(const Type* t) {
     case TypeKind::Short:
     case TypeKind::Int:
     case TypeKind::Long:
+    case TypeKind::LongLong:
     case TypeKind::Enum: return true;
     default: return false;
     }
 }
 
+bool isFloating(const Type* t) {
+    return t->kind == TypeKind::Float || t->kind == TypeKind::Double;
+}
+bool isArithmetic(const Type* t) {
+    return isInteger(t) || isFloating(t);
+}
 bool isScalar(const Type* t) {
-    return isInteger(t) || t->kind == TypeKind::Ptr;
+    return isArithmetic(t) || t->kind == TypeKind::Ptr;
 }
 bool isPointerLike(const Type* t) {
     return t->kind == TypeKind::Ptr || t->kind == TypeKind::Array;
@@ -96,6 +107,13 @@ bool isAggregate(const Type* t) {
 }
 bool isFuncPtr(const Type* t) {
     return t->kind == TypeKind::Ptr && t->base->kind == TypeKind::Func;
+}
+
+bool is64(const Type* t) {
+    return t->kind == TypeKind::LongLong;
+}
+int argWordAlign(const Type* t) {
+    return t->size == 8 && !isAggregate(t) ? 2 : 1;
 }
 
 bool sameType(const Type* a, const Type* b) {
@@ -129,7 +147,10 @@ std::string typeName(const Type* t) {
     case TypeKind::Short: return u + "short";
     case TypeKind::Int: return t->isUnsigned ? "unsigned int" : "int";
     case TypeKind::Long: return u + "long";
+    case TypeKind::LongLong: return u + "long long";
     case TypeKind::Enum: return "enum " + t->tag;
+    case TypeKind::Float: return "float";
+    case TypeKind::Double: return "double";
     case TypeKind::Ptr: return typeName(t->base) + " *";
     case TypeKind::Func: return typeName(t->base) + " (...)";
     case TypeKind::Array: return typeName(t->base) + " []";

@@ -1,4 +1,5 @@
-// C types of the target: char 8, short 16, int/long/pointers 32 bits; structs naturally aligned.
+// C types of the target: char 8, short 16, int/long/pointers 32, long long 64 bits, float 32 and
+// double 64 bits IEEE; structs naturally aligned.
 #pragma once
 
 #include "lexer.h"
@@ -9,7 +10,23 @@
 
 namespace corvida::lcc {
 
-enum class TypeKind { Void, Bool, Char, Short, Int, Long, Enum, Ptr, Func, Array, Struct, Union };
+enum class TypeKind {
+    Void,
+    Bool,
+    Char,
+    Short,
+    Int,
+    Long,
+    LongLong,
+    Enum,
+    Float,
+    Double,
+    Ptr,
+    Func,
+    Array,
+    Struct,
+    Union
+};
 
 struct Type;
 
@@ -55,6 +72,10 @@ class TypeArena {
     Type* uintT;
     Type* longT;
     Type* ulongT;
+    Type* floatT;
+    Type* doubleT;
+    Type* llongT;
+    Type* ullongT;
 
     Type* make(const Type& t);
     Type* pointerTo(Type* base);
@@ -68,10 +89,16 @@ class TypeArena {
 };
 
 bool isInteger(const Type* t);
-bool isScalar(const Type* t);      // integer or pointer
+bool isFloating(const Type* t);    // float or double
+bool isArithmetic(const Type* t);  // integer or floating
+bool isScalar(const Type* t);      // arithmetic or pointer
 bool isPointerLike(const Type* t); // pointer or array (decays)
 bool isAggregate(const Type* t);   // struct, union, array
 bool isFuncPtr(const Type* t);
+bool is64(const Type* t); // long long or unsigned long long, kept as a (low, high) word pair
+// Argument words an argument is aligned to: 8-byte scalars (long long, double) start at an even
+// word.
+int argWordAlign(const Type* t);
 bool sameType(const Type* a, const Type* b);
 std::string typeName(const Type* t);
 
