@@ -36,7 +36,8 @@ struct Obj {
     int paramWord = 0; // first argument word of a parameter
 
     // Locals: where the code generator put it.
-    int reg = -1;   // register holding a register variable
+    int reg = -1;   // register holding a register variable (the low word of a long long)
+    int regHi = -1; // the high word of a long long register variable
     int offset = 0; // stack offset
     int useWeight = 0;
 

@@ -67,6 +67,7 @@ struct Addr {
     int32_t off = 0;
     bool frameRel = false; // offset counts from the caller's stack pointer (incoming arguments)
     int varReg = -1;
+    int varRegHi = -1; // high word of a long long register variable
 };
 
 // A long long operation done by a call to the runtime (see Sema::attachHelper).
@@ -159,6 +160,9 @@ class Gen {
         if (v.owned) busy_[v.reg] = false;
         if (v.owned && v.hi >= 0) busy_[v.hi] = false;
     }
+    void requirePair(const Val& v) const {
+        if (v.hi < 0 || v.reg < 0) errorAt(pos_, "internal: a long long value without its pair");
+    }
     Val newPair() {
         const int lo = allocTemp();
         return Val{lo, true, allocTemp()};
@@ -225,6 +229,9 @@ class Gen {
     Val genFloat(Node* n);
     Val floatConstant(double v, const Type* t);
     Val genFloatBinary(Node* n);
+    // Evaluates both operands of a floating operation; the left one goes to the stack while the
+    // right one runs when floating temporaries run short.
+    void floatOperands(Node* n, Val& l, Val& r);
     bool floatCompare(Node* n); // sets the condition flag; returns whether flag set means true
     Val genFloatCompare(Node* n);
     Val convert(Val v, const Type* from, const Type* to);
@@ -232,6 +239,7 @@ class Gen {
     Val genFloatIncDec(Node* n, bool wantValue);
     // long long
     Val load64(const Addr& a);
+    Val ownedPair(Val v); // a long long value that may be changed in place
     void store64(const Val& v, const Addr& a);
     Val genBinary64(Node* n);
     Val genCompare64(Node* n);
@@ -241,6 +249,9 @@ class Gen {
     void arith64(NodeKind k, const Val& l, const Val& r);
     void shift64(NodeKind k, bool isUnsigned, const Val& v, int count);
     Val callHelper(Obj* fn, Val a, Val b);
+    bool narrowOperand(Node* e, bool& isSigned);
+    Val genNarrowOperand(Node* e);
+    Val multiplyWide(Val x, bool xSigned, Val y, bool ySigned);
     Val widen(Val v, const Type* from);
     Val narrow(Val v, const Type* to);
     void arith(NodeKind k, bool isUnsigned, int dst, int l, Node* rhs);
@@ -398,9 +409,10 @@ void Gen::scan(Node* n, int loopDepth) {
 }
 
 bool regCandidate(const Obj* v) {
-    // a long long is a pair and stays in memory; a double fits one floating register
+    // a long long takes a register pair; a double fits one floating register
     return !v->addressTaken && !v->isVolatile && !v->isStatic && isScalar(v->type) &&
-           v->type->kind != TypeKind::Array && (v->type->size <= 4 || isFloating(v->type));
+           v->type->kind != TypeKind::Array &&
+           (v->type->size <= 4 || is64(v->type) || isFloating(v->type));
 }
 
 void Gen::assignStorage() {
@@ -416,7 +428,8 @@ void Gen::assignStorage() {
         // the other argument registers for locals.
         bool argFree[4] = {true, true, true, true};
         for (Obj* p : fn_->params)
-            if (p->paramWord < 4 && regCandidate(p) && !isFloating(p->type) && p->useWeight > 0) {
+            if (p->paramWord < 4 && regCandidate(p) && !is64(p->type) && !isFloating(p->type) &&
+                p->useWeight > 0) {
                 p->reg = 4 + p->paramWord;
                 argFree[p->paramWord] = false;
             }
@@ -426,7 +439,19 @@ void Gen::assignStorage() {
     }
     for (int r : kSaved)
         pool.push_back(r);
-    size_t next = 0, nextF = 0;
+    // A long long takes two callee-saved registers, never argument registers: the prologue's
+    // moves out of the argument registers would overlap.
+    std::vector<bool> taken(pool.size(), false);
+    auto take = [&](bool savedOnly) {
+        for (size_t i = 0; i < pool.size(); ++i)
+            if (!taken[i] && (!savedOnly || pool[i] >= 16)) {
+                taken[i] = true;
+                if (pool[i] >= 16) savedUsed_[pool[i]] = true;
+                return pool[i];
+            }
+        return -1;
+    };
+    size_t nextF = 0;
     for (Obj* v : cands) {
         if (v->reg >= 0) continue;
         if (isFloating(v->type)) {
@@ -435,9 +460,16 @@ void Gen::assignStorage() {
             savedUsed_[v->reg] = true;
             continue;
         }
-        if (next >= pool.size()) continue;
-        v->reg = pool[next++];
-        if (v->reg >= 16) savedUsed_[v->reg] = true;
+        if (is64(v->type)) {
+            int free = 0;
+            for (size_t i = 0; i < pool.size(); ++i)
+                free += !taken[i] && pool[i] >= 16;
+            if (free < 2) continue;
+            v->reg = take(true);
+            v->regHi = take(true);
+            continue;
+        }
+        v->reg = take(false);
     }
     // Stack slots for everything else.
     outArea_ = isLeaf_ ? 0 : std::max(4, maxArgWords_) * 4;
@@ -543,6 +575,7 @@ Addr Gen::addressOf(Node* lv) {
             if (v->reg >= 0) {
                 Addr a;
                 a.varReg = v->reg;
+                a.varRegHi = v->regHi;
                 return a;
             }
             return stackAddr(v);
@@ -774,7 +807,8 @@ Val Gen::gen(Node* n) {
     case NodeKind::Deref:
     case NodeKind::Member: {
         if (n->kind == NodeKind::Var && n->var->isLocal && !n->var->isStatic && n->var->reg >= 0)
-            return Val{n->var->reg, false};
+            return n->var->regHi >= 0 ? ownedPair(Val{n->var->reg, false, n->var->regHi})
+                                      : Val{n->var->reg, false};
         Addr a = addressOf(n);
         if (isStructLike(n->type) || n->type->kind == TypeKind::Array ||
             n->type->kind == TypeKind::Func) {
@@ -1816,7 +1850,16 @@ Addr highWord(Addr a) {
     return a;
 }
 
+Val Gen::ownedPair(Val v) {
+    if (v.owned) return v;
+    Val t = newPair();
+    ins("move", reg(t.reg), reg(v.reg));
+    ins("move", reg(t.hi), reg(v.hi));
+    return t;
+}
+
 Val Gen::load64(const Addr& a) {
+    if (a.varReg >= 0) return ownedPair(Val{a.varReg, false, a.varRegHi});
     Val v = newPair(); // taken before the address registers are released
     ins("lw", reg(v.reg), operand(a));
     ins("lw", reg(v.hi), operand(highWord(a)));
@@ -1824,6 +1867,11 @@ Val Gen::load64(const Addr& a) {
 }
 
 void Gen::store64(const Val& v, const Addr& a) {
+    if (a.varReg >= 0) {
+        if (v.reg != a.varReg) ins("move", reg(a.varReg), reg(v.reg));
+        if (v.hi != a.varRegHi) ins("move", reg(a.varRegHi), reg(v.hi));
+        return;
+    }
     ins("sw", reg(v.reg), operand(a));
     ins("sw", reg(v.hi), operand(highWord(a)));
 }
@@ -1843,6 +1891,7 @@ Val Gen::widen(Val v, const Type* from) {
 
 // A long long value converted to a type of 32 bits or fewer.
 Val Gen::narrow(Val v, const Type* to) {
+    requirePair(v);
     if (to->kind == TypeKind::Bool) {
         ins("or", reg(v.reg), reg(v.reg), reg(v.hi));
         ins("sltu", reg(v.reg), "$0", reg(v.reg));
@@ -1855,6 +1904,8 @@ Val Gen::narrow(Val v, const Type* to) {
 
 // l = l op r for the operators done inline; r's registers serve as scratch.
 void Gen::arith64(NodeKind k, const Val& l, const Val& r) {
+    requirePair(l);
+    requirePair(r);
     const std::string al = reg(l.reg), ah = reg(l.hi), bl = reg(r.reg), bh = reg(r.hi);
     switch (k) {
     case NodeKind::Add:
@@ -1883,6 +1934,7 @@ void Gen::arith64(NodeKind k, const Val& l, const Val& r) {
 
 // v shifted in place by a constant count (taken modulo 64).
 void Gen::shift64(NodeKind k, bool isUnsigned, const Val& v, int count) {
+    requirePair(v);
     count &= 63;
     if (count == 0) return;
     const std::string lo = reg(v.reg), hi = reg(v.hi);
@@ -1921,6 +1973,7 @@ void Gen::shift64(NodeKind k, bool isUnsigned, const Val& v, int count) {
 // that is a long long (words 2-3) or a count (word 2); the result comes back in $2/$3.
 Val Gen::callHelper(Obj* fn, Val a, Val b) {
     if (!fn) errorAt(pos_, "internal: long long operation without its runtime function");
+    requirePair(a);
     std::vector<std::pair<int, int>> saved; // register, slot
     for (int r : kTemps)
         if (busy_[r] && r != a.reg && r != a.hi && r != b.reg && r != b.hi) {
@@ -1969,7 +2022,80 @@ Val Gen::apply64(NodeKind k, bool isUnsigned, Val l, Node* rhs, Obj* helper) {
     return l;
 }
 
+// A long long operand that is a 32-bit value widened (a conversion or a constant in range).
+bool Gen::narrowOperand(Node* e, bool& isSigned) {
+    if (e->kind == NodeKind::Cast && isInteger(e->lhs->type) && !is64(e->lhs->type)) {
+        isSigned = !e->lhs->type->isUnsigned;
+        return true;
+    }
+    if (e->kind == NodeKind::Num && e->value >= INT32_MIN && e->value <= UINT32_MAX) {
+        isSigned = e->value < 0;
+        return true;
+    }
+    return false;
+}
+
+Val Gen::genNarrowOperand(Node* e) {
+    if (e->kind == NodeKind::Cast) return ownedCopy(gen(e->lhs));
+    int t = allocTemp();
+    setConst(t, static_cast<int32_t>(static_cast<uint32_t>(e->value)));
+    return Val{t, true};
+}
+
+// The 64-bit product of two 32-bit values, inline: the low word is one mul, the high word comes
+// from 16-bit partial products (the simulator leaves HI at 0), less the corrections for
+// negative signed operands.
+Val Gen::multiplyWide(Val x, bool xSigned, Val y, bool ySigned) {
+    const std::string X = reg(x.reg), Y = reg(y.reg);
+    int c = allocTemp(), t = allocTemp(), lo = allocTemp(), x1 = allocTemp(), a = allocTemp();
+    const std::string C = reg(c), T = reg(t), LO = reg(lo), X1 = reg(x1), A = reg(a);
+    ins("move", C, "$0");
+    if (xSigned) {
+        ins("sra", T, X, "31");
+        ins("and", T, T, Y);
+        ins("addu", C, C, T);
+    }
+    if (ySigned) {
+        ins("sra", T, Y, "31");
+        ins("and", T, T, X);
+        ins("addu", C, C, T);
+    }
+    ins("mul", LO, X, Y);
+    ins("srl", X1, X, "16");
+    ins("and", X, X, "65535"); // x0
+    ins("srl", T, Y, "16");    // y1
+    ins("and", Y, Y, "65535"); // y0
+    ins("mul", A, X, Y);       // x0*y0
+    ins("mul", X, X, T);       // x0*y1
+    ins("mul", Y, X1, Y);      // x1*y0
+    ins("mul", X1, X1, T);     // x1*y1
+    // mid = (x0*y0 >> 16) + low halves of the cross products; its carry reaches the high word
+    ins("srl", A, A, "16");
+    ins("and", T, X, "65535");
+    ins("addu", A, A, T);
+    ins("and", T, Y, "65535");
+    ins("addu", A, A, T);
+    ins("srl", A, A, "16");
+    ins("srl", X, X, "16");
+    ins("srl", Y, Y, "16");
+    ins("addu", X1, X1, X);
+    ins("addu", X1, X1, Y);
+    ins("addu", X1, X1, A);
+    ins("subu", X1, X1, C);
+    release(x);
+    release(y);
+    busy_[c] = busy_[t] = busy_[a] = false;
+    return Val{lo, true, x1};
+}
+
 Val Gen::genBinary64(Node* n) {
+    bool xSigned = false, ySigned = false;
+    if (n->kind == NodeKind::Mul && narrowOperand(n->lhs, xSigned) &&
+        narrowOperand(n->rhs, ySigned) && freeTempCount() >= 8) {
+        Val x = genNarrowOperand(n->lhs);
+        Val y = genNarrowOperand(n->rhs);
+        return multiplyWide(x, xSigned, y, ySigned);
+    }
     Val l = gen(n->lhs);
     int slot = -1;
     if (!isSimple(n->rhs) && freeTempCount() < 6) {
@@ -1998,6 +2124,8 @@ Val Gen::genBinary64(Node* n) {
 Val Gen::genCompare64(Node* n) {
     Val l = gen(n->lhs);
     Val r = gen(n->rhs);
+    requirePair(l);
+    requirePair(r);
     if (n->kind == NodeKind::Eq || n->kind == NodeKind::Ne) {
         ins("xor", reg(l.reg), reg(l.reg), reg(r.reg));
         ins("xor", reg(l.hi), reg(l.hi), reg(r.hi));
@@ -2032,7 +2160,9 @@ Val Gen::genOpAssign64(Node* n, bool wantValue) {
     const bool bit = lv->kind == NodeKind::Member && lv->member->isBitField;
     Addr a = addressOf(lv);
     Val cur;
-    if (is64(lv->type)) {
+    if (is64(lv->type) && a.varReg >= 0) {
+        cur = Val{a.varReg, false, a.varRegHi}; // a register pair is updated in place
+    } else if (is64(lv->type)) {
         cur = load64(a);
     } else {
         if (bit) {
@@ -2048,7 +2178,7 @@ Val Gen::genOpAssign64(Node* n, bool wantValue) {
     if (is64(lv->type)) {
         store64(cur, a);
         release(a);
-        if (wantValue) return cur;
+        if (wantValue) return ownedPair(cur);
         release(cur);
         return Val{0, false};
     }
@@ -2074,7 +2204,7 @@ Val Gen::genIncDec64(Node* n, bool wantValue) {
     Node* lv = n->lhs;
     const bool post = n->kind == NodeKind::PostInc;
     Addr a = addressOf(lv);
-    Val cur = load64(a);
+    Val cur = a.varReg >= 0 ? Val{a.varReg, false, a.varRegHi} : load64(a);
     Val old{};
     if (post && wantValue) {
         old = newPair();
@@ -2102,7 +2232,7 @@ Val Gen::genIncDec64(Node* n, bool wantValue) {
         release(cur);
         return old;
     }
-    return cur;
+    return ownedPair(cur);
 }
 
 // ---- statements ----
@@ -2133,6 +2263,26 @@ void Gen::genReturn(Node* n) {
 }
 
 void Gen::genSwitch(Node* n) {
+    if (is64(n->cond->type)) {
+        // one comparison of both words per case
+        Val sel = gen(n->cond);
+        requirePair(sel);
+        int t = allocTemp(), u = allocTemp();
+        for (Node* c : n->cases) {
+            const uint64_t x = static_cast<uint64_t>(c->caseLow);
+            ins("xor", reg(t), reg(sel.reg), num(static_cast<int32_t>(static_cast<uint32_t>(x))));
+            ins("xor", reg(u), reg(sel.hi),
+                num(static_cast<int32_t>(static_cast<uint32_t>(x >> 32))));
+            ins("or", reg(t), reg(t), reg(u));
+            ins("beq", reg(t), "$0", label(c->label));
+        }
+        jump(n->defaultCase ? n->defaultCase->label : n->breakLabel);
+        busy_[t] = busy_[u] = false;
+        release(sel);
+        stmt(n->then);
+        place(n->breakLabel);
+        return;
+    }
     Val v = gen(n->cond);
     Val sel = ownedCopy(v);
     if (sel.reg != v.reg) release(v);
@@ -2319,10 +2469,27 @@ Val Gen::floatConstant(double v, const Type* t) {
     return Val{r, true};
 }
 
-Val Gen::genFloatBinary(Node* n) {
+void Gen::floatOperands(Node* n, Val& l, Val& r) {
     // a call inside the right operand saves the left one with the other live temporaries
-    Val l = gen(n->lhs);
-    Val r = gen(n->rhs);
+    l = gen(n->lhs);
+    const bool simple =
+        n->rhs->kind == NodeKind::FNum || (n->rhs->kind == NodeKind::Var && n->rhs->var->isLocal &&
+                                           !n->rhs->var->isStatic && n->rhs->var->reg >= 0);
+    int freeTemps = 0;
+    for (int t : kFTemps)
+        freeTemps += !busy_[t];
+    if (!l.owned || simple || freeTemps >= 3) {
+        r = gen(n->rhs);
+        return;
+    }
+    const int slot = spillValue(l);
+    r = gen(n->rhs);
+    l = reloadValue(slot, true);
+}
+
+Val Gen::genFloatBinary(Node* n) {
+    Val l, r;
+    floatOperands(n, l, r);
     release(l);
     release(r);
     const int t = allocFTemp();
@@ -2336,8 +2503,8 @@ Val Gen::genFloatBinary(Node* n) {
 
 // c.eq/c.lt/c.le are false for unordered operands, so a != b is "not c.eq": true with a NaN.
 bool Gen::floatCompare(Node* n) {
-    Val l = gen(n->lhs);
-    Val r = gen(n->rhs);
+    Val l, r;
+    floatOperands(n, l, r);
     const char* op = n->kind == NodeKind::Lt ? "c.lt" : n->kind == NodeKind::Le ? "c.le" : "c.eq";
     ins(std::string(op) + fmt(n->lhs->type), reg(l.reg), reg(r.reg));
     release(l);
@@ -2582,6 +2749,16 @@ void Gen::run(const std::vector<std::string>& extra) {
         }
     }
     for (Obj* p : fn_->params) {
+        if (p->regHi >= 0) {
+            for (int half = 0; half < 2; ++half) {
+                const int w = p->paramWord + half, r = half ? p->regHi : p->reg;
+                if (w < 4)
+                    L.push_back("move " + reg(r) + ",$" + std::to_string(4 + w));
+                else
+                    L.push_back("lw " + reg(r) + "," + frameOp(w * 4));
+            }
+            continue;
+        }
         if (p->reg < 0 || p->reg == 4 + p->paramWord) continue;
         if (isFloating(p->type)) {
             // the argument words hold the value's bits

@@ -1519,7 +1519,6 @@ Node* Parser::statement() {
         expect("(");
         Node* c = s_.rvalue(expr());
         if (!isInteger(c->type)) errorAt(c->pos, "switch quantity is not an integer");
-        if (is64(c->type)) errorAt(c->pos, "switch on a 'long long' value is not supported");
         n->cond = s_.cast(c, s_.promote(c->type), c->pos);
         expect(")");
         Node* sw = switch_;
@@ -1534,11 +1533,24 @@ Node* Parser::statement() {
     if (accept("case")) {
         if (!switch_) errorAt(pos, "'case' statement not in switch statement");
         SourcePos vpos = tok().pos;
-        int32_t v = constExpr();
-        int32_t hi = v;
-        if (accept("...")) hi = constExpr();
-        expect(":");
         Node* sw = switch_;
+        int64_t v, hi;
+        if (is64(sw->cond->type)) {
+            // the value converted to the controlling expression's type, in full
+            Node* e = conditionalExpr();
+            if (!isInteger(e->type))
+                errorAt(vpos, "expression is not an integer constant expression");
+            auto c = s_.evalConst(s_.cast(e, sw->cond->type, vpos));
+            if (!c || c->symbol) errorAt(vpos, "expression is not an integer constant expression");
+            v = hi = c->value;
+            if (is("..."))
+                errorAt(tok().pos, "a case range in a 'long long' switch is not supported");
+        } else {
+            v = constExpr();
+            hi = v;
+            if (accept("...")) hi = constExpr();
+        }
+        expect(":");
         if (sw->cond->type->isUnsigned == false || true) {
             for (Node* c : sw->cases)
                 if (!(hi < c->caseLow || v > c->caseHigh)) errorAt(vpos, "duplicate case value");

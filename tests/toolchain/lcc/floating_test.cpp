@@ -256,6 +256,33 @@ int main(void) {
      "1:0 fffffffe:ffffffff 7facf741:9d980000 805308be:62680000 7048:860ddf79 |0:0 0:1 1:0 "
      "f9ccd8a1:c5080000 81103cb9:fb220000 |0:3 2:540be400 0:12 42b30000:0 43d00000:0 "
      "43400000:20000000 c0080000:0 f21f494c:589c0000 0:2 6"},
+    // a variable double that starts in $7 and ends on the stack, float promoted to double
+    {"PackedVariableDoubles", R"(
+#include <stdio.h>
+#include <stdarg.h>
+static double f(int a, int b, int c, ...) {
+    va_list ap; va_start(ap, c);
+    double d = va_arg(ap, double);
+    int e = va_arg(ap, int);
+    double g = va_arg(ap, double);
+    float h = (float)va_arg(ap, double);
+    va_end(ap);
+    return a + b + c + d * 10 + e * 100 + g * 1000 + h * 10000;
+}
+static double g2(int a, ...) { va_list ap; va_start(ap, a); double x = va_arg(ap, double); va_end(ap); return x; }
+int main(void) {
+    float h = 0.5f;
+    printf("%d %d\n", (int)f(1, 2, 3, 4.5, 5, 6.25, h), (int)(g2(1, 2.75) * 100));
+    return 0;
+}
+)",
+     "11801 275\n"},
+    // more live floating values than temporaries: the left operands go to the stack
+    {"DeepExpressions", R"(
+#include <stdio.h>
+int main(void){ volatile double x=1.25,x0=0.5,y0=0.05,x1=1.5,y1=0.15,x2=2.5,y2=0.25,x3=3.5,y3=0.35,x4=4.5,y4=0.45,x5=5.5,y5=0.55,x6=6.5,y6=0.65; double r2 = (x6 - (y6 / ((x5 - (y5 / ((x4 - (y4 / ((x3 - (y3 / ((x2 - (y2 / ((x1 - (y1 / ((x0 - (y0 / (x + 1.5))) + 1.5))) + 1.5))) + 1.5))) + 1.5))) + 1.5))) + 1.5))); printf("%d\n", (int)(r2*1000)); return 0; }
+)",
+     "6405\n"},
 };
 
 class FloatingProgramTest : public ::testing::TestWithParam<FloatingCase> {};

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -167,6 +168,63 @@ int main(void) {
 1 1 1 1 1
 8 8 16
 )"},
+    {"WideningMultiplication", R"(
+#include <stdio.h>
+typedef long long ll;
+typedef unsigned long long ull;
+static ull h[4];
+static void mix(int k, ull r) { h[k] = ((h[k] << 7) | (h[k] >> 57)) ^ r; }
+int iv[] = {0, 1, -1, 2147483647, -2147483647 - 1, 65535, 65536, -65536, 123456789, -987654321};
+unsigned uv[] = {0, 1, 4294967295u, 2147483648u, 65535, 65536, 3000000000u, 123456789};
+int main(void) {
+    int i, j;
+    ll acc = 0;
+    for (i = 0; i < 10; ++i)
+        for (j = 0; j < 10; ++j) {
+            mix(0, (ull)((ll)iv[i] * iv[j]));
+            acc += (ll)iv[i] * iv[j];
+        }
+    for (i = 0; i < 10; ++i)
+        for (j = 0; j < 8; ++j) {
+            mix(1, (ull)((ll)iv[i] * uv[j]) ^ (ull)uv[j] * iv[i] << 1);
+            mix(2, (ull)uv[j] * uv[i % 8]);
+        }
+    for (i = 0; i < 10; ++i)
+        mix(3, (ull)(iv[i] * 1000000LL) ^ (ull)(iv[i] * -3LL) ^ (ull)(iv[i] * 4294967295LL) ^
+                   (ull)((ll)(short)iv[i] * (unsigned char)iv[i]));
+    for (i = 0; i < 4; ++i) printf("%x%08x ", (unsigned)(h[i] >> 32), (unsigned)h[i]);
+    printf("%x%08x\n", (unsigned)((ull)acc >> 32), (unsigned)acc);
+    return 0;
+}
+)",
+     R"(7b118976840d91b6 af574cb4135e53c e477f1d3b1aed82c b64705df4ba0b3cb a5ce59f27d4b584
+)"},
+    {"SwitchOnLongLong", R"(
+#include <stdio.h>
+static int kind(long long x) {
+    switch (x) {
+    case 0: return 1;
+    case -1: return 2;
+    case 0x100000000LL: return 3;
+    case 0xffffffff: return 4;
+    case -0x7fffffffffffffffLL - 1: return 5;
+    default: return 9;
+    }
+}
+static int ukind(unsigned long long x) {
+    switch (x) { case -1: return 7; case 1ULL << 63: return 8; case 5: break; }
+    return 0;
+}
+int main(void) {
+    long long v[] = {0, -1, 0x100000000LL, 0xffffffffLL, -0x7fffffffffffffffLL - 1, 1, 0x1ffffffffLL, -0x100000000LL};
+    int i;
+    for (i = 0; i < 8; i++) printf("%d", kind(v[i]));
+    printf(" %d%d%d%d\n", ukind(-1), ukind(1ULL << 63), ukind(5), ukind(0xffffffff));
+    return 0;
+}
+)",
+     R"(12345999 7800
+)"},
 };
 
 class LongLongProgram : public ::testing::TestWithParam<LongLongCase> {};
@@ -195,16 +253,23 @@ int main(void) {
     EXPECT_EQ(run.exitValue, 42);
 }
 
-TEST(LongLongCode, AccumulatingLoopCostsAtMostFourteenRecordsPerIteration) {
-    auto source = [](int n) {
-        return "int a[400];\nint main(void) {\n    int i, n = " + std::to_string(n) +
-               ";\n    long long s = 0;\n    for (i = 0; i < n; i++) s += a[i];\n"
-               "    return (int)(s >> 32);\n}\n";
+// Records per iteration of a loop over 200 more elements: the accumulator stays in a register
+// pair, and a product of two ints is multiplied inline.
+uint64_t recordsPerIteration(const std::string& statement) {
+    auto source = [&](int n) {
+        return "int a[400], b[400];\nint main(void) {\n    int i, n = " + std::to_string(n) +
+               ";\n    long long s = 0;\n    for (i = 0; i < n; i++) " + statement +
+               "\n    return (int)(s >> 32);\n}\n";
     };
     ProgramRun small = runProgram(source(100));
     ProgramRun large = runProgram(source(300));
-    ASSERT_TRUE(small.finished && large.finished) << small.diagnostic << large.diagnostic;
-    EXPECT_LE(large.executed - small.executed, 14u * 200u);
+    EXPECT_TRUE(small.finished && large.finished) << small.diagnostic << large.diagnostic;
+    return (large.executed - small.executed) / 200;
+}
+
+TEST(LongLongCode, AccumulatingLoopsStayCheap) {
+    EXPECT_LE(recordsPerIteration("s += a[i];"), 10u);
+    EXPECT_LE(recordsPerIteration("s += (long long)a[i] * b[i];"), 44u);
 }
 
 TEST(LongLongCode, NeverReadsHiNorUsesCompoundBranches) {

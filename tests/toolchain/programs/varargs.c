@@ -1,6 +1,8 @@
-/* Variadic functions: every promoted argument type read back with va_arg, the variable part
-   starting in a register or on the stack, va_list handed on to other functions, va_copy, and a
-   small formatter that walks its arguments the way a C library's vsnprintf does. */
+/* Variadic functions: every promoted argument type read back with va_arg (int, unsigned,
+   pointers, structs, long long and double, in every order), the variable part starting in a
+   register or on the stack, va_list handed on to other functions, va_copy, and a small formatter
+   that walks its arguments the way a C library's vsnprintf does. Doubles and long longs are
+   printed as their two 32-bit words. */
 #include <stdarg.h>
 #include <stdio.h>
 
@@ -206,8 +208,143 @@ static void list_passing(void) {
     printf("twice %d\n", sum_twice(4, 1, 2, 3, 4));
 }
 
-/* A small formatter: %d %u %x %c %s %p (as the pointer's difference to a base) and %%, writing
-   at most size-1 characters and returning the length the whole text would have. */
+/* 64-bit arguments: doubles and long longs after any number of ints, so that each starts at
+   every possible word, in registers and on the stack. */
+static void show_words(const char* label, unsigned high, unsigned low) {
+    printf(" %s=%08x:%08x", label, high, low);
+}
+static void show_double(const char* label, double d) {
+    union {
+        double d;
+        unsigned w[2];
+    } u;
+    u.d = d;
+    show_words(label, u.w[1], u.w[0]);
+}
+static void show_long(const char* label, long long v) {
+    show_words(label, (unsigned)((unsigned long long)v >> 32), (unsigned)v);
+}
+
+/* ints, then one double, then an int after it. */
+static void double_after_ints(int ints, ...) {
+    va_list ap;
+    va_start(ap, ints);
+    int sum = 0;
+    for (int i = 0; i < ints; i++)
+        sum += va_arg(ap, int);
+    double d = va_arg(ap, double);
+    int after = va_arg(ap, int);
+    va_end(ap);
+    printf("double after %d ints: %d %d", ints, sum, after);
+    show_double("d", d);
+    printf("\n");
+}
+
+static void long_after_ints(int ints, ...) {
+    va_list ap;
+    va_start(ap, ints);
+    int sum = 0;
+    for (int i = 0; i < ints; i++)
+        sum += va_arg(ap, int);
+    long long v = va_arg(ap, long long);
+    int after = va_arg(ap, int);
+    va_end(ap);
+    printf("long long after %d ints: %d %d", ints, sum, after);
+    show_long("v", v);
+    printf("\n");
+}
+
+static void wide_arguments(void) {
+    double_after_ints(0, 1.5, 99);
+    double_after_ints(1, 1, -2.25, 98);
+    double_after_ints(2, 1, 2, 1e300, 97);
+    double_after_ints(3, 1, 2, 3, -0.0, 96);
+    double_after_ints(4, 1, 2, 3, 4, 0.1, 95);
+    double_after_ints(5, 1, 2, 3, 4, 5, 3e-310, 94);
+    long_after_ints(0, 0x123456789ALL, 99);
+    long_after_ints(1, 1, -2LL, 98);
+    long_after_ints(2, 1, 2, 0x7FFFFFFFFFFFFFFFLL, 97);
+    long_after_ints(3, 1, 2, 3, -0x7FFFFFFFFFFFFFFFLL - 1, 96);
+    long_after_ints(4, 1, 2, 3, 4, 4294967296LL, 95);
+    long_after_ints(5, 1, 2, 3, 4, 5, -4294967297LL, 94);
+}
+
+/* A float argument arrives as a double; unsigned long long as its full 64 bits. */
+static void promoted_wide(int n, ...) {
+    va_list ap;
+    va_start(ap, n);
+    printf("promoted wide");
+    for (int i = 0; i < n; i++)
+        show_double("f", va_arg(ap, double));
+    show_long("u", (long long)va_arg(ap, unsigned long long));
+    va_end(ap);
+    printf("\n");
+}
+
+/* Doubles only, more than fit in the argument registers. */
+static double sum_doubles(int n, ...) {
+    va_list ap;
+    va_start(ap, n);
+    double sum = 0.0;
+    for (int i = 0; i < n; i++)
+        sum += va_arg(ap, double) * (i + 1);
+    va_end(ap);
+    return sum;
+}
+
+/* A va_copy taken between a double and a long long. */
+static void copy_wide(const char* label, ...) {
+    va_list ap, again;
+    va_start(ap, label);
+    double d = va_arg(ap, double);
+    va_copy(again, ap);
+    long long v = va_arg(ap, long long);
+    double e = va_arg(ap, double);
+    long long v2 = va_arg(again, long long);
+    double e2 = va_arg(again, double);
+    va_end(again);
+    va_end(ap);
+    printf("%s", label);
+    show_double("d", d);
+    show_long("v", v);
+    show_double("e", e);
+    printf(" same=%d%d\n", v == v2, e == e2);
+}
+
+struct measurement {
+    int channel;
+    double value;
+};
+
+static double measurements(int n, ...) {
+    va_list ap;
+    va_start(ap, n);
+    double total = 0.0;
+    for (int i = 0; i < n; i++) {
+        struct measurement m = va_arg(ap, struct measurement);
+        total += m.channel * m.value;
+    }
+    va_end(ap);
+    return total;
+}
+
+static void more_wide_arguments(void) {
+    float f = 0.1f;
+    promoted_wide(3, f, -f * 3, (float)1e30, 0xFFFFFFFF00000001ULL);
+    printf("doubles");
+    show_double("s", sum_doubles(1, 0.5));
+    show_double("s", sum_doubles(6, 0.5, -1.25, 3.0, 1e-3, -7.0, 0.125));
+    printf("\n");
+    copy_wide("copy", 2.5, -9LL, 0.75);
+    struct measurement a = {3, 0.5}, b = {-2, 1.25};
+    printf("struct doubles");
+    show_double("m", measurements(2, a, b));
+    printf("\n");
+}
+
+/* A small formatter: %d %u %x %c %s %p (as the pointer's difference to a base), %L (a long long
+   in hexadecimal), %F (a double's two words in hexadecimal) and %%, writing at most size-1
+   characters and returning the length the whole text would have. */
 static const char* base_pointer;
 
 static int put_unsigned(char* buf, int len, int size, unsigned v, unsigned radix) {
@@ -255,6 +392,24 @@ static int my_vformat(char* buf, int size, const char* fmt, va_list ap) {
             len = put_unsigned(buf, len, size, (unsigned)(va_arg(ap, const char*) - base_pointer),
                                10);
             break;
+        case 'L': {
+            unsigned long long v = va_arg(ap, unsigned long long);
+            len = put_unsigned(buf, len, size, (unsigned)(v >> 32), 16);
+            len = put_char(buf, len, size, '.');
+            len = put_unsigned(buf, len, size, (unsigned)v, 16);
+            break;
+        }
+        case 'F': {
+            union {
+                double d;
+                unsigned w[2];
+            } u;
+            u.d = va_arg(ap, double);
+            len = put_unsigned(buf, len, size, u.w[1], 16);
+            len = put_char(buf, len, size, ':');
+            len = put_unsigned(buf, len, size, u.w[0], 16);
+            break;
+        }
         default: len = put_char(buf, len, size, *fmt); break;
         }
     }
@@ -281,6 +436,9 @@ static void formatter(void) {
     printf("%d %s\n", len, buf);
     len = my_format(buf, sizeof buf, "%d %d %d %d %d %d %d", 1, -2, 3, -4, 5, -6, 0x7FFFFFFF);
     printf("%d %s\n", len, buf);
+    len = my_format(buf, sizeof buf, "%d%F%L%c%F%d%L", 1, 0.5, 0x1122334455667788ULL, '|', -2.0, -3,
+                    -1LL);
+    printf("%d %s\n", len, buf);
 }
 
 int main(void) {
@@ -288,6 +446,8 @@ int main(void) {
     named_parameters();
     pointer_arguments();
     list_passing();
+    wide_arguments();
+    more_wide_arguments();
     formatter();
     return 0;
 }
