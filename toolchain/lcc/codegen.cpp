@@ -30,6 +30,13 @@ std::string reg(int r) {
 bool isFReg(int r) {
     return r >= kF;
 }
+// add/sub/mul/div: the floating instruction of an arithmetic node, without its format
+const char* floatOpcode(NodeKind k) {
+    return k == NodeKind::Add   ? "add"
+           : k == NodeKind::Sub ? "sub"
+           : k == NodeKind::Mul ? "mul"
+                                : "div";
+}
 // ".d" or ".s": the format suffix of a floating instruction on values of type t
 const char* fmt(const Type* t) {
     return t->kind == TypeKind::Float ? ".s" : ".d";
@@ -116,6 +123,7 @@ class Gen {
     CodegenOutput& out_;
     std::vector<std::string> body_;
     bool busy_[64] = {};
+    size_t fTempCount_ = std::size(kFTemps); // the first ones of kFTemps that are temporaries
     bool savedUsed_[64] = {};
     bool isLeaf_ = true;
     int maxArgWords_ = 0;
@@ -280,8 +288,8 @@ int Gen::allocTemp() {
 }
 
 int Gen::allocFTemp() {
-    for (int r : kFTemps)
-        if (!busy_[r]) {
+    for (size_t i = 0; i < fTempCount_; ++i)
+        if (const int r = kFTemps[i]; !busy_[r]) {
             busy_[r] = true;
             return r;
         }
@@ -451,10 +459,16 @@ void Gen::assignStorage() {
             }
         return -1;
     };
-    size_t nextF = 0;
+    size_t nextF = 0, leafF = 0;
     for (Obj* v : cands) {
         if (v->reg >= 0) continue;
         if (isFloating(v->type)) {
+            // a function that makes no calls keeps up to four in the last temporaries, which
+            // need no saving
+            if (isLeaf_ && leafF < 4) {
+                v->reg = kFTemps[std::size(kFTemps) - 1 - leafF++];
+                continue;
+            }
             if (nextF >= std::size(kFSaved)) continue;
             v->reg = kFSaved[nextF++];
             savedUsed_[v->reg] = true;
@@ -471,6 +485,7 @@ void Gen::assignStorage() {
         }
         v->reg = take(false);
     }
+    fTempCount_ = std::size(kFTemps) - leafF;
     // Stack slots for everything else.
     outArea_ = isLeaf_ ? 0 : std::max(4, maxArgWords_) * 4;
     int off = outArea_;
@@ -777,6 +792,16 @@ void Gen::genTo(Node* n, int dst) {
     }
     if (n->kind == NodeKind::Addr && n->lhs->kind == NodeKind::Var && !n->lhs->var->isLocal) {
         ins("la", reg(dst), n->lhs->var->label);
+        return;
+    }
+    if (isFReg(dst) && (n->kind == NodeKind::Add || n->kind == NodeKind::Sub ||
+                        n->kind == NodeKind::Mul || n->kind == NodeKind::Div)) {
+        // straight into the destination (a register variable or $f0, never a temporary)
+        Val l, r;
+        floatOperands(n, l, r);
+        release(l);
+        release(r);
+        ins(std::string(floatOpcode(n->kind)) + fmt(n->type), reg(dst), reg(l.reg), reg(r.reg));
         return;
     }
     Val v = gen(n);
@@ -2476,8 +2501,8 @@ void Gen::floatOperands(Node* n, Val& l, Val& r) {
         n->rhs->kind == NodeKind::FNum || (n->rhs->kind == NodeKind::Var && n->rhs->var->isLocal &&
                                            !n->rhs->var->isStatic && n->rhs->var->reg >= 0);
     int freeTemps = 0;
-    for (int t : kFTemps)
-        freeTemps += !busy_[t];
+    for (size_t i = 0; i < fTempCount_; ++i)
+        freeTemps += !busy_[kFTemps[i]];
     if (!l.owned || simple || freeTemps >= 3) {
         r = gen(n->rhs);
         return;
@@ -2493,11 +2518,7 @@ Val Gen::genFloatBinary(Node* n) {
     release(l);
     release(r);
     const int t = allocFTemp();
-    const char* op = n->kind == NodeKind::Add   ? "add"
-                     : n->kind == NodeKind::Sub ? "sub"
-                     : n->kind == NodeKind::Mul ? "mul"
-                                                : "div";
-    ins(std::string(op) + fmt(n->type), reg(t), reg(l.reg), reg(r.reg));
+    ins(std::string(floatOpcode(n->kind)) + fmt(n->type), reg(t), reg(l.reg), reg(r.reg));
     return Val{t, true};
 }
 
@@ -2611,10 +2632,7 @@ Val Gen::genFloatOpAssign(Node* n, bool wantValue) {
         lv->kind == NodeKind::Var && lv->var->isLocal && !lv->var->isStatic && lv->var->reg >= 0;
     const Member* bits =
         lv->kind == NodeKind::Member && lv->member->isBitField ? lv->member : nullptr;
-    const char* op = n->op == NodeKind::Add   ? "add"
-                     : n->op == NodeKind::Sub ? "sub"
-                     : n->op == NodeKind::Mul ? "mul"
-                                              : "div";
+    const char* op = floatOpcode(n->op);
     if (regVar && lt->kind == common->kind) {
         // s += x on a register variable: straight into the register
         Val r = gen(n->rhs);
