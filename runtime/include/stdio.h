@@ -1,6 +1,8 @@
 #ifndef __CORVIDA_STDIO_H
 #define __CORVIDA_STDIO_H
 #include <corvida.h>
+#include <corvida/format_float.h>
+#include <corvida/sink.h>
 
 #ifndef __CORVIDA_SIZE_T
 #define __CORVIDA_SIZE_T
@@ -22,38 +24,54 @@ static int puts(const char* s) {
     return 0;
 }
 
-/* Where formatted text goes: the output port, or a buffer of cap bytes of which the last is
-   kept for the terminator. len counts every character produced, stored or not. */
-typedef struct {
-    int to_port;
-    char* buf;
-    size_t cap;
-    size_t len;
-} __corvida_sink;
-
-static void __corvida_emit(__corvida_sink* out, int c) {
-    if (out->to_port)
-        __corvida_putc(c);
-    else if (out->len + 1 < out->cap)
-        out->buf[out->len] = (char)c;
-    out->len++;
+/* The digits of the 64-bit magnitude high:low in base 8, 10 or 16, least significant first.
+   Values above 32 bits are divided by 10^4 through 16-bit limbs, so that no step needs more
+   than a 32-bit product or quotient. */
+static int __corvida_integer_digits_reversed(char* digits, unsigned int high, unsigned int low,
+                                             unsigned int base, const char* alphabet) {
+    int n = 0;
+    if (base != 10) {
+        unsigned int bits = base == 8 ? 3 : 4;
+        while (high) {
+            digits[n++] = alphabet[low & (base - 1)];
+            low = (low >> bits) | (high << (32 - bits));
+            high >>= bits;
+        }
+    } else if (high) {
+        unsigned int limb[4];
+        int top = 4;
+        limb[0] = low & 0xffff;
+        limb[1] = low >> 16;
+        limb[2] = high & 0xffff;
+        limb[3] = high >> 16;
+        while (top > 2) {
+            unsigned int rest = 0;
+            int i;
+            for (i = top - 1; i >= 0; i--) {
+                unsigned int current = (rest << 16) | limb[i];
+                limb[i] = current / 10000;
+                rest = current - limb[i] * 10000;
+            }
+            for (i = 0; i < 4; i++) {
+                digits[n++] = (char)('0' + rest % 10);
+                rest /= 10;
+            }
+            while (top > 2 && limb[top - 1] == 0)
+                top--;
+        }
+        low = limb[0] | (limb[1] << 16);
+    }
+    do {
+        digits[n++] = alphabet[low % base];
+        low /= base;
+    } while (low);
+    return n;
 }
-
-static void __corvida_emit_repeat(__corvida_sink* out, int c, int n) {
-    for (; n > 0; n--)
-        __corvida_emit(out, c);
-}
-
-#define __CORVIDA_LEFT 1
-#define __CORVIDA_PLUS 2
-#define __CORVIDA_SPACE 4
-#define __CORVIDA_ALT 8
-#define __CORVIDA_ZERO 16
 
 /* One integer conversion: magnitude, sign and base given, flags, width and precision (negative
    when absent) applied as the C library specifies. */
-static void __corvida_emit_integer(__corvida_sink* out, unsigned long magnitude, int negative,
-                                   int conv, int flags, int width, int precision) {
+static void __corvida_emit_integer(__corvida_sink* out, unsigned int high, unsigned int low,
+                                   int negative, int conv, int flags, int width, int precision) {
     char digits[24];
     char prefix[3];
     int ndigits = 0;
@@ -72,12 +90,8 @@ static void __corvida_emit_integer(__corvida_sink* out, unsigned long magnitude,
         alphabet = "0123456789ABCDEF";
     }
 
-    if (precision < 0 || magnitude != 0) {
-        do {
-            digits[ndigits++] = alphabet[magnitude % base];
-            magnitude /= base;
-        } while (magnitude);
-    }
+    if (precision < 0 || high != 0 || low != 0)
+        ndigits = __corvida_integer_digits_reversed(digits, high, low, base, alphabet);
 
     if (conv == 'd' || conv == 'i') {
         if (negative)
@@ -131,15 +145,25 @@ static int __corvida_read_count(const char** fmt) {
     return n;
 }
 
-/* The formatting engine behind every printf-like function. Length modifiers: hh, h, l, z, t
-   (ll, j and the floating-point conversions join with 64-bit and floating-point arguments). */
+/* How %l, %z and %t read their argument: as an int-sized one (1) where long is 32 bits, as a
+   64-bit one (2) where it is wider (the host build). */
+#if __CORVIDA_LONG_MAX > 2147483647
+#define __CORVIDA_LONG_SIZE 2
+#define __CORVIDA_HIGH_HALF(v) ((unsigned int)((unsigned long long)(v) >> 32))
+#else
+#define __CORVIDA_LONG_SIZE 1
+#define __CORVIDA_HIGH_HALF(v) 0U
+#endif
+
+/* The formatting engine behind every printf-like function. Length modifiers: hh, h, l, ll, j,
+   z, t, L. */
 static int __corvida_format(__corvida_sink* out, const char* fmt, __builtin_va_list ap) {
     while (*fmt) {
         const char* spec = fmt;
         int flags = 0;
         int width = 0;
         int precision = -1;
-        int size = 0; /* -2 hh, -1 h, 0 int, 1 long */
+        int size = 0; /* -2 hh, -1 h, 0 int, 1 long of 32 bits, 2 64 bits */
         int conv;
 
         if (*fmt != '%') {
@@ -188,34 +212,60 @@ static int __corvida_format(__corvida_sink* out, const char* fmt, __builtin_va_l
                 fmt++;
                 size = -2;
             }
-        } else if (*fmt == 'l' || *fmt == 'z' || *fmt == 't') {
+        } else if (*fmt == 'l') {
             fmt++;
-            size = 1;
+            size = __CORVIDA_LONG_SIZE;
+            if (*fmt == 'l') {
+                fmt++;
+                size = 2;
+            }
+        } else if (*fmt == 'z' || *fmt == 't') {
+            fmt++;
+            size = __CORVIDA_LONG_SIZE;
+        } else if (*fmt == 'j') {
+            fmt++;
+            size = 2;
+        } else if (*fmt == 'L') {
+            fmt++; /* long double is double here */
         }
 
         conv = *fmt;
         if (conv) fmt++;
-        if (conv == 'd' || conv == 'i') {
-            long v = size == 1 ? __builtin_va_arg(ap, long) : __builtin_va_arg(ap, int);
+        if ((conv == 'd' || conv == 'i') && size == 2) {
+            long long v = __builtin_va_arg(ap, long long);
+            unsigned long long magnitude =
+                v < 0 ? 0ULL - (unsigned long long)v : (unsigned long long)v;
+            __corvida_emit_integer(out, (unsigned int)(magnitude >> 32), (unsigned int)magnitude,
+                                   v < 0, conv, flags, width, precision);
+        } else if (conv == 'd' || conv == 'i') {
+            int v = size == 1 ? (int)__builtin_va_arg(ap, long) : __builtin_va_arg(ap, int);
             if (size == -1)
                 v = (short)v;
             else if (size == -2)
                 v = (signed char)v;
             /* The magnitude of the most negative value is formed without overflowing. */
-            __corvida_emit_integer(out, v < 0 ? 0UL - (unsigned long)v : (unsigned long)v, v < 0,
+            __corvida_emit_integer(out, 0, v < 0 ? 0U - (unsigned int)v : (unsigned int)v, v < 0,
                                    conv, flags, width, precision);
+        } else if ((conv == 'u' || conv == 'o' || conv == 'x' || conv == 'X') && size == 2) {
+            unsigned long long v = __builtin_va_arg(ap, unsigned long long);
+            __corvida_emit_integer(out, (unsigned int)(v >> 32), (unsigned int)v, 0, conv, flags,
+                                   width, precision);
         } else if (conv == 'u' || conv == 'o' || conv == 'x' || conv == 'X') {
-            unsigned long v = size == 1 ? __builtin_va_arg(ap, unsigned long)
-                                        : __builtin_va_arg(ap, unsigned int);
+            unsigned int v = size == 1 ? (unsigned int)__builtin_va_arg(ap, unsigned long)
+                                       : __builtin_va_arg(ap, unsigned int);
             if (size == -1)
                 v = (unsigned short)v;
             else if (size == -2)
                 v = (unsigned char)v;
-            __corvida_emit_integer(out, v, 0, conv, flags, width, precision);
+            __corvida_emit_integer(out, 0, v, 0, conv, flags, width, precision);
+        } else if (conv == 'f' || conv == 'F' || conv == 'e' || conv == 'E' || conv == 'g' ||
+                   conv == 'G') {
+            __corvida_emit_float(out, __builtin_va_arg(ap, double), conv, flags, width, precision);
         } else if (conv == 'p') {
             void* p = __builtin_va_arg(ap, void*);
             if (p)
-                __corvida_emit_integer(out, (unsigned long)(__corvida_uintptr_t)p, 0, 'p',
+                __corvida_emit_integer(out, __CORVIDA_HIGH_HALF((__corvida_uintptr_t)p),
+                                       (unsigned int)(__corvida_uintptr_t)p, 0, 'p',
                                        flags | __CORVIDA_ALT, width, precision);
             else
                 __corvida_emit_text(out, "(nil)", 5, flags, width);

@@ -1,6 +1,7 @@
 #ifndef __CORVIDA_STDLIB_H
 #define __CORVIDA_STDLIB_H
 #include <corvida.h>
+#include <corvida/decimal_to_double.h>
 
 #ifndef __CORVIDA_SIZE_T
 #define __CORVIDA_SIZE_T
@@ -24,6 +25,11 @@ typedef struct {
     long rem;
 } ldiv_t;
 
+typedef struct {
+    long long quot;
+    long long rem;
+} lldiv_t;
+
 /* Ends the run. On the platform the status is not kept: the run's result is what main returns. */
 static void exit(int status) {
     __corvida_halt(status);
@@ -39,6 +45,10 @@ static long labs(long v) {
     return v < 0 ? -v : v;
 }
 
+static long long llabs(long long v) {
+    return v < 0 ? -v : v;
+}
+
 static div_t div(int num, int den) {
     div_t r;
     r.quot = num / den;
@@ -48,6 +58,13 @@ static div_t div(int num, int den) {
 
 static ldiv_t ldiv(long num, long den) {
     ldiv_t r;
+    r.quot = num / den;
+    r.rem = num % den;
+    return r;
+}
+
+static lldiv_t lldiv(long long num, long long den) {
+    lldiv_t r;
     r.quot = num / den;
     r.rem = num % den;
     return r;
@@ -121,6 +138,225 @@ static int atoi(const char* s) {
 }
 static long atol(const char* s) {
     return strtol(s, NULL, 10);
+}
+
+/* strtol's parse for 64-bit results: the magnitude saturated at `limit`. */
+static unsigned long long __corvida_parse_integer64(const char* s, char** end, int base,
+                                                    unsigned long long limit, int* negative,
+                                                    int* overflow) {
+    const char* p = s;
+    const char* digits;
+    unsigned long long value = 0;
+    unsigned long long before_limit;
+    *negative = 0;
+    *overflow = 0;
+    if (end) *end = (char*)s;
+    if (base < 0 || base == 1 || base > 36) return 0;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        p++;
+    if (*p == '+' || *p == '-') *negative = *p++ == '-';
+    if ((base == 0 || base == 16) && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') &&
+        __corvida_digit_value(p[2]) < 16) {
+        p += 2;
+        base = 16;
+    } else if (base == 0) {
+        base = p[0] == '0' ? 8 : 10;
+    }
+    /* One division up front; each digit then checks against it. */
+    before_limit = limit / (unsigned long long)base;
+    digits = p;
+    for (;; p++) {
+        int d = __corvida_digit_value(*p);
+        if (d >= base) break;
+        if (*overflow) continue;
+        if (value > before_limit) {
+            *overflow = 1;
+        } else {
+            unsigned long long scaled = value * (unsigned long long)base;
+            if (scaled > limit - (unsigned long long)d)
+                *overflow = 1;
+            else
+                value = scaled + (unsigned long long)d;
+        }
+    }
+    if (p == digits) return 0;
+    if (end) *end = (char*)p;
+    return *overflow ? limit : value;
+}
+
+static long long strtoll(const char* s, char** end, int base) {
+    int negative;
+    int overflow;
+    unsigned long long magnitude =
+        __corvida_parse_integer64(s, end, base, 9223372036854775808ULL, &negative, &overflow);
+    if (negative) return magnitude == 0 ? 0 : -(long long)(magnitude - 1ULL) - 1LL;
+    return magnitude > 9223372036854775807ULL ? 9223372036854775807LL : (long long)magnitude;
+}
+
+static unsigned long long strtoull(const char* s, char** end, int base) {
+    int negative;
+    int overflow;
+    unsigned long long magnitude =
+        __corvida_parse_integer64(s, end, base, 18446744073709551615ULL, &negative, &overflow);
+    if (overflow) return 18446744073709551615ULL;
+    return negative ? 0ULL - magnitude : magnitude;
+}
+
+static long long atoll(const char* s) {
+    return strtoll(s, NULL, 10);
+}
+
+/* Whether s starts with `word` in either case. */
+static int __corvida_starts_with_word(const char* s, const char* word) {
+    for (; *word; s++, word++)
+        if ((*s | 32) != *word) return 0;
+    return 1;
+}
+
+/* The value of hexadecimal digits (after "0x") with an optional point and binary exponent,
+   rounded to the nearest double; *end is set past them. Returns -1 when no digit follows. */
+static double __corvida_parse_hex_float(const char* p, const char** end) {
+    unsigned long long mantissa = 0;
+    int exponent = 0, any = 0, sticky = 0, length = 0, keep, drop;
+    int point = 0;
+    for (;; p++) {
+        int d = __corvida_digit_value(*p);
+        if (*p == '.' && !point) {
+            point = 1;
+            continue;
+        }
+        if (d >= 16) break;
+        any = 1;
+        if (mantissa >> 56) {
+            /* Beyond 60 bits a digit only counts as something more. */
+            sticky |= d != 0;
+            if (!point) exponent += 4;
+        } else {
+            mantissa = (mantissa << 4) | (unsigned long long)d;
+            if (point) exponent -= 4;
+        }
+    }
+    if (!any) return -1.0;
+    if ((*p == 'p' || *p == 'P')) {
+        const char* q = p + 1;
+        int negative = 0, e = 0;
+        if (*q == '+' || *q == '-') negative = *q++ == '-';
+        if (*q >= '0' && *q <= '9') {
+            for (; *q >= '0' && *q <= '9'; q++)
+                if (e < 100000) e = e * 10 + (*q - '0');
+            exponent += negative ? -e : e;
+            p = q;
+        }
+    }
+    *end = p;
+    if (mantissa == 0) return 0.0;
+    for (length = 0; length < 64 && (mantissa >> length) != 0; length++)
+        ;
+    /* Below half the smallest subnormal. */
+    if (exponent + length - 1 < -1075) return 0.0;
+    /* Bits kept: 53, fewer in the subnormal range (value below 2^-1022). */
+    keep = 53;
+    if (exponent + length - 1 < -1022) keep = 53 - (-1022 - (exponent + length - 1));
+    drop = length - keep;
+    if (drop > 0) {
+        unsigned long long rest = drop >= 64 ? mantissa : mantissa & ((1ULL << drop) - 1);
+        unsigned long long half = 1ULL << (drop - 1);
+        mantissa = drop >= 64 ? 0 : mantissa >> drop;
+        if (rest > half || (rest == half && (sticky || (mantissa & 1)))) mantissa++;
+        exponent += drop;
+    }
+    if (exponent > 1100) return __corvida_power_of_two(1023) * 2.0;
+    return __corvida_scale((double)(unsigned int)(mantissa >> 32) * 4294967296.0 +
+                               (double)(unsigned int)mantissa,
+                           exponent);
+}
+
+/* Decimal numbers with an optional point and exponent, hexadecimal ones ("0x1.8p3"), "inf",
+   "infinity" and "nan" (with an optional parenthesised tail), after white space and a sign;
+   correctly rounded. */
+static double strtod(const char* s, char** end) {
+    const char* p = s;
+    char digits[__CORVIDA_PARSE_DIGITS + 1];
+    int count = 0;
+    int point = 0;
+    int seen_digit = 0;
+    int cut_nonzero = 0;
+    int negative = 0;
+    double value;
+    if (end) *end = (char*)s;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        p++;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    if (__corvida_starts_with_word(p, "inf")) {
+        p += __corvida_starts_with_word(p, "infinity") ? 8 : 3;
+        value = __corvida_power_of_two(1023) * 2.0;
+    } else if (__corvida_starts_with_word(p, "nan")) {
+        p += 3;
+        if (*p == '(') {
+            const char* q = p + 1;
+            while ((*q >= '0' && *q <= '9') || ((*q | 32) >= 'a' && (*q | 32) <= 'z') || *q == '_')
+                q++;
+            if (*q == ')') p = q + 1;
+        }
+        value = __corvida_from_words(0x7ff80000U, 0);
+    } else if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') &&
+               (value = __corvida_parse_hex_float(p + 2, &p)) >= 0.0) {
+        /* Hexadecimal: value and p are set. */
+    } else {
+        while (*p == '0') {
+            p++;
+            seen_digit = 1;
+        }
+        for (; *p >= '0' && *p <= '9'; p++) {
+            seen_digit = 1;
+            point++;
+            if (count < __CORVIDA_PARSE_DIGITS)
+                digits[count++] = *p;
+            else if (*p != '0')
+                cut_nonzero = 1;
+        }
+        if (*p == '.' && (seen_digit || (p[1] >= '0' && p[1] <= '9'))) {
+            p++;
+            if (count == 0)
+                for (; *p == '0'; p++) {
+                    seen_digit = 1;
+                    point--;
+                }
+            for (; *p >= '0' && *p <= '9'; p++) {
+                seen_digit = 1;
+                if (count < __CORVIDA_PARSE_DIGITS)
+                    digits[count++] = *p;
+                else if (*p != '0')
+                    cut_nonzero = 1;
+            }
+        }
+        if (!seen_digit) return 0.0;
+        if (*p == 'e' || *p == 'E') {
+            const char* q = p + 1;
+            int exponent_negative = 0;
+            int exponent = 0;
+            if (*q == '+' || *q == '-') exponent_negative = *q++ == '-';
+            if (*q >= '0' && *q <= '9') {
+                for (; *q >= '0' && *q <= '9'; q++)
+                    if (exponent < 100000) exponent = exponent * 10 + (*q - '0');
+                point += exponent_negative ? -exponent : exponent;
+                p = q;
+            }
+        }
+        /* Digits beyond those kept only matter as "something more". */
+        if (cut_nonzero)
+            digits[count++] = '1';
+        else
+            while (count > 0 && digits[count - 1] == '0')
+                count--;
+        value = count ? __corvida_decimal_to_double(digits, count, point) : 0.0;
+    }
+    if (end) *end = (char*)p;
+    return negative ? -value : value;
+}
+
+static double atof(const char* s) {
+    return strtod(s, NULL);
 }
 
 /* The pseudo-random generator of the C standard's example, so that sequences are reproducible

@@ -257,6 +257,8 @@ class Gen {
     void arith64(NodeKind k, const Val& l, const Val& r);
     void shift64(NodeKind k, bool isUnsigned, const Val& v, int count);
     Val callHelper(Obj* fn, Val a, Val b);
+    void arithConst64(NodeKind k, const Val& l, uint64_t c);
+    Val equalityTest64(Node* n);
     bool narrowOperand(Node* e, bool& isSigned);
     Val genNarrowOperand(Node* e);
     Val multiplyWide(Val x, bool xSigned, Val y, bool ySigned);
@@ -1781,6 +1783,13 @@ void Gen::genBranch(Node* n, bool onTrue, int target) {
     case NodeKind::Lt:
     case NodeKind::Le:
         if (!is64(n->lhs->type)) break;
+        if (n->kind == NodeKind::Eq || n->kind == NodeKind::Ne) {
+            Val v = equalityTest64(n);
+            ins((n->kind == NodeKind::Eq) == onTrue ? "beq" : "bne", reg(v.reg), "$0",
+                label(target));
+            release(v);
+            return;
+        }
         [[fallthrough]];
     default: {
         Val v = gen(n);
@@ -2039,12 +2048,76 @@ Val Gen::apply64(NodeKind k, bool isUnsigned, Val l, Node* rhs, Obj* helper) {
         }
         return callHelper(helper, l, gen(rhs));
     }
+    if (rhs->kind == NodeKind::Num && k != NodeKind::Mul && k != NodeKind::Div &&
+        k != NodeKind::Mod) {
+        arithConst64(k, l, static_cast<uint64_t>(rhs->value));
+        return l;
+    }
     Val r = gen(rhs);
     if (k == NodeKind::Mul || k == NodeKind::Div || k == NodeKind::Mod)
         return callHelper(helper, l, r);
     arith64(k, l, r);
     release(r);
     return l;
+}
+
+// l = l op c with immediates, leaving out what a zero (or all-ones) word makes no-ops.
+void Gen::arithConst64(NodeKind k, const Val& l, uint64_t c) {
+    requirePair(l);
+    if (k == NodeKind::Sub) {
+        c = 0 - c;
+        k = NodeKind::Add;
+    }
+    const uint32_t words[2] = {static_cast<uint32_t>(c), static_cast<uint32_t>(c >> 32)};
+    const int regs[2] = {l.reg, l.hi};
+    if (k == NodeKind::Add) {
+        if (words[0]) {
+            int t = allocTemp();
+            ins("addu", reg(l.reg), reg(l.reg), num(words[0]));
+            ins("sltiu", reg(t), reg(l.reg), num(words[0])); // carry
+            ins("addu", reg(l.hi), reg(l.hi), reg(t));
+            busy_[t] = false;
+        }
+        if (words[1]) ins("addu", reg(l.hi), reg(l.hi), num(words[1]));
+        return;
+    }
+    for (int i = 0; i < 2; ++i) {
+        const std::string r = reg(regs[i]);
+        switch (k) {
+        case NodeKind::BitAnd:
+            if (words[i] == 0)
+                ins("move", r, "$0");
+            else if (words[i] != 0xffffffffu)
+                ins("and", r, r, num(words[i]));
+            break;
+        case NodeKind::BitOr:
+        case NodeKind::BitXor:
+            if (words[i]) ins(registerOpcode(k, false), r, r, num(words[i]));
+            break;
+        default: errorAt(pos_, "internal: bad long long arithmetic");
+        }
+    }
+}
+
+// For == and !=: a register that is 0 exactly when the operands are equal.
+Val Gen::equalityTest64(Node* n) {
+    Val l = gen(n->lhs);
+    requirePair(l);
+    if (n->rhs->kind == NodeKind::Num) {
+        const uint64_t c = static_cast<uint64_t>(n->rhs->value);
+        if (static_cast<uint32_t>(c))
+            ins("xor", reg(l.reg), reg(l.reg), num(static_cast<uint32_t>(c)));
+        if (c >> 32) ins("xor", reg(l.hi), reg(l.hi), num(static_cast<uint32_t>(c >> 32)));
+    } else {
+        Val r = gen(n->rhs);
+        requirePair(r);
+        ins("xor", reg(l.reg), reg(l.reg), reg(r.reg));
+        ins("xor", reg(l.hi), reg(l.hi), reg(r.hi));
+        release(r);
+    }
+    ins("or", reg(l.reg), reg(l.reg), reg(l.hi));
+    busy_[l.hi] = false;
+    return Val{l.reg, true};
 }
 
 // A long long operand that is a 32-bit value widened (a conversion or a constant in range).
@@ -2147,6 +2220,14 @@ Val Gen::genBinary64(Node* n) {
 
 // 0 or 1 in one register.
 Val Gen::genCompare64(Node* n) {
+    if (n->kind == NodeKind::Eq || n->kind == NodeKind::Ne) {
+        Val v = equalityTest64(n);
+        if (n->kind == NodeKind::Eq)
+            ins("sltiu", reg(v.reg), reg(v.reg), "1");
+        else
+            ins("sltu", reg(v.reg), "$0", reg(v.reg));
+        return v;
+    }
     Val l = gen(n->lhs);
     Val r = gen(n->rhs);
     requirePair(l);
