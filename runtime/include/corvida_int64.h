@@ -4,8 +4,9 @@
    comparison and shifts by constants), so none of them calls another one recursively.
 
    The simulated multiply leaves HI at 0, so the 32 x 32 -> 64 bit product of the low words is
-   built from 16-bit partial products. Division shifts and subtracts one bit at a time; a
-   division by zero ends (with an unspecified result) like any other. */
+   built from 16-bit partial products. Division by a divisor below 2^16 takes three 32-bit
+   divisions; other divisors shift and subtract one bit at a time. A division by zero ends (with
+   an unspecified result) like any other. */
 #ifndef __CORVIDA_INT64_H
 #define __CORVIDA_INT64_H
 
@@ -31,9 +32,22 @@ static __corvida_u64 __corvida_rem64;
 static __corvida_u64 __corvida_udiv64(__corvida_u64 n, __corvida_u64 d) {
     __corvida_u64 q = 0, r = 0;
     int i;
-    if ((unsigned int)(n >> 32) == 0 && (unsigned int)(d >> 32) == 0 && (unsigned int)d != 0) {
-        __corvida_rem64 = (unsigned int)n % (unsigned int)d;
-        return (unsigned int)n / (unsigned int)d;
+    unsigned int dl = (unsigned int)d, nh = (unsigned int)(n >> 32), nl = (unsigned int)n;
+    if ((unsigned int)(d >> 32) == 0 && dl != 0 && nh == 0) {
+        __corvida_rem64 = nl % dl;
+        return nl / dl;
+    }
+    if ((unsigned int)(d >> 32) == 0 && dl != 0 && dl < 0x10000) {
+        /* a divisor below 2^16 (a decimal digit, say): long division by 16-bit digits, each
+           step's dividend fits 32 bits because the running remainder is below the divisor */
+        unsigned int qh = nh / dl, rem = nh % dl, t, q1, q0;
+        t = (rem << 16) | (nl >> 16);
+        q1 = t / dl;
+        rem = t % dl;
+        t = (rem << 16) | (nl & 0xffff);
+        q0 = t / dl;
+        __corvida_rem64 = t % dl;
+        return ((__corvida_u64)qh << 32) | (q1 << 16) | q0;
     }
     for (i = 0; i < 64; ++i) {
         /* r stays below d; a set top bit before the shift means r is already above d */
