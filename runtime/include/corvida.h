@@ -21,6 +21,7 @@ static void __corvida_putc(int c) {
     char ch = (char)c;
     write(1, &ch, 1);
 }
+#define __CORVIDA_PUTC(c) __corvida_putc(c)
 static void __corvida_halt(int status) {
     _exit(status);
 }
@@ -30,9 +31,11 @@ typedef int __corvida_ptrdiff_t;
 typedef int __corvida_intptr_t;
 typedef unsigned int __corvida_uintptr_t;
 #define __CORVIDA_LONG_MAX 2147483647L
-/* A byte stored at data address 0xFFFFFFFF goes to the program's output. */
+/* A byte stored at data address 0xFFFFFFFF goes to the program's output. The macro saves
+   printf a call per character. */
+#define __CORVIDA_PUTC(c) (*(volatile char*)-1 = (char)(c))
 static void __corvida_putc(int c) {
-    *(volatile char*)-1 = (char)c;
+    __CORVIDA_PUTC(c);
 }
 /* Control reaching record 0 ends the run; a call through a null function pointer gets there. */
 static void __corvida_halt(int status) {

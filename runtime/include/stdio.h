@@ -90,8 +90,18 @@ static void __corvida_emit_integer(__corvida_sink* out, unsigned int high, unsig
         alphabet = "0123456789ABCDEF";
     }
 
-    if (precision < 0 || high != 0 || low != 0)
+    if (high == 0 && base == 10) {
+        /* The common case without the call. */
+        if (precision < 0 || low != 0) {
+            do {
+                unsigned int q = low / 10;
+                digits[ndigits++] = (char)('0' + (low - q * 10));
+                low = q;
+            } while (low);
+        }
+    } else if (precision < 0 || high != 0 || low != 0) {
         ndigits = __corvida_integer_digits_reversed(digits, high, low, base, alphabet);
+    }
 
     if (conv == 'd' || conv == 'i') {
         if (negative)

@@ -85,21 +85,73 @@ static void __corvida_big_from_words(__corvida_big* a, unsigned int high, unsign
         a->length--;
 }
 
-/* Compares digits * 10^q with (high:low) * 2^f. */
-static int __corvida_compare_decimal(const char* digits, int count, int q, unsigned int high,
+/* a = p * (high:low), for p below 2^(16 * (__CORVIDA_BIG_LIMBS - 5)). */
+static void __corvida_big_mul_words(__corvida_big* a, const __corvida_big* p, unsigned int high,
+                                    unsigned int low) {
+    unsigned int n[4];
+    int i, j;
+    n[0] = low & 0xffff;
+    n[1] = low >> 16;
+    n[2] = high & 0xffff;
+    n[3] = high >> 16;
+    a->length = p->length + 4;
+    for (i = 0; i < a->length; i++)
+        a->limb[i] = 0;
+    for (j = 0; j < 4; j++) {
+        unsigned int carry = 0;
+        if (n[j] == 0) continue;
+        for (i = 0; i < p->length; i++) {
+            unsigned int t = p->limb[i] * n[j] + a->limb[i + j] + carry;
+            a->limb[i + j] = t & 0xffff;
+            carry = t >> 16;
+        }
+        for (i += j; carry; i++) {
+            unsigned int t = a->limb[i] + carry;
+            a->limb[i] = t & 0xffff;
+            carry = t >> 16;
+        }
+    }
+    while (a->length > 0 && a->limb[a->length - 1] == 0)
+        a->length--;
+}
+
+/* The decimal value digits * 10^q prepared for repeated comparisons: digits * 5^q when q >= 0,
+   else the digits and 5^-q apart (which then multiplies the other side). */
+typedef struct {
+    __corvida_big value;
+    __corvida_big five_power;
+    int q;
+} __corvida_scaled_decimal;
+
+static void __corvida_scale_decimal(__corvida_scaled_decimal* d, const char* digits, int count,
+                                    int q) {
+    d->q = q;
+    __corvida_big_from_digits(&d->value, digits, count);
+    if (q >= 0) {
+        __corvida_big_mul_pow5(&d->value, q);
+    } else {
+        d->five_power.limb[0] = 1;
+        d->five_power.length = 1;
+        __corvida_big_mul_pow5(&d->five_power, -q);
+    }
+}
+
+/* Compares the decimal value with (high:low) * 2^f. */
+static int __corvida_compare_decimal(const __corvida_scaled_decimal* d, unsigned int high,
                                      unsigned int low, int f) {
     __corvida_big a, b;
-    int a_twos = q;
-    __corvida_big_from_digits(&a, digits, count);
-    __corvida_big_from_words(&b, high, low);
-    if (q >= 0)
-        __corvida_big_mul_pow5(&a, q);
+    int i;
+    a.length = d->value.length;
+    for (i = 0; i < a.length; i++)
+        a.limb[i] = d->value.limb[i];
+    if (d->q >= 0)
+        __corvida_big_from_words(&b, high, low);
     else
-        __corvida_big_mul_pow5(&b, -q);
-    if (a_twos > f)
-        __corvida_big_shift_left(&a, a_twos - f);
+        __corvida_big_mul_words(&b, &d->five_power, high, low);
+    if (d->q > f)
+        __corvida_big_shift_left(&a, d->q - f);
     else
-        __corvida_big_shift_left(&b, f - a_twos);
+        __corvida_big_shift_left(&b, f - d->q);
     return __corvida_big_compare(&a, &b);
 }
 
@@ -115,8 +167,8 @@ static int __corvida_is_power_of_two_mantissa(const __corvida_binary* b) {
 
 /* Compares the decimal value with the point halfway between b and the next double up (up = 1)
    or down (up = 0). */
-static int __corvida_compare_midpoint(const char* digits, int count, int q,
-                                      const __corvida_binary* b, int up) {
+static int __corvida_compare_midpoint(const __corvida_scaled_decimal* d, const __corvida_binary* b,
+                                      int up) {
     unsigned int high = (b->high << 1) | (b->low >> 31);
     unsigned int low = b->low << 1;
     int f = b->exponent - 1;
@@ -133,19 +185,21 @@ static int __corvida_compare_midpoint(const char* digits, int count, int q,
         if (low == 0) high--;
         low--;
     }
-    return __corvida_compare_decimal(digits, count, q, high, low, f);
+    return __corvida_compare_decimal(d, high, low, f);
 }
 
 /* The nearest double to digits * 10^q, correcting the approximation `guess` (finite, >= 0). */
 static double __corvida_correct_rounding(const char* digits, int count, int q, double guess) {
+    __corvida_scaled_decimal d;
     __corvida_binary b;
     unsigned int high = __corvida_high_word(guess);
     int biased = (int)(high >> 20);
     b.low = __corvida_low_word(guess);
     b.high = (high & __CORVIDA_HIGH_MANTISSA) | (biased ? 0x100000 : 0);
     b.exponent = biased ? biased - 1075 : -1074;
+    __corvida_scale_decimal(&d, digits, count, q);
     for (;;) {
-        int c = __corvida_compare_midpoint(digits, count, q, &b, 1);
+        int c = __corvida_compare_midpoint(&d, &b, 1);
         if (c > 0 || (c == 0 && (b.low & 1))) {
             /* One step up. */
             if (++b.low == 0) b.high++;
@@ -157,7 +211,7 @@ static double __corvida_correct_rounding(const char* digits, int count, int q, d
             continue;
         }
         if (b.high == 0 && b.low == 0) break;
-        c = __corvida_compare_midpoint(digits, count, q, &b, 0);
+        c = __corvida_compare_midpoint(&d, &b, 0);
         if (c < 0 || (c == 0 && (b.low & 1))) {
             /* One step down. */
             if (b.low-- == 0) b.high--;

@@ -14,7 +14,7 @@ typedef struct {
 
 static void __corvida_emit(__corvida_sink* out, int c) {
     if (out->to_port)
-        __corvida_putc(c);
+        __CORVIDA_PUTC(c);
     else if (out->len + 1 < out->cap)
         out->buf[out->len] = (char)c;
     out->len++;
