@@ -283,6 +283,23 @@ int main(void) {
 int main(void){ volatile double x=1.25,x0=0.5,y0=0.05,x1=1.5,y1=0.15,x2=2.5,y2=0.25,x3=3.5,y3=0.35,x4=4.5,y4=0.45,x5=5.5,y5=0.55,x6=6.5,y6=0.65; double r2 = (x6 - (y6 / ((x5 - (y5 / ((x4 - (y4 / ((x3 - (y3 / ((x2 - (y2 / ((x1 - (y1 / ((x0 - (y0 / (x + 1.5))) + 1.5))) + 1.5))) + 1.5))) + 1.5))) + 1.5))) + 1.5))); printf("%d\n", (int)(r2*1000)); return 0; }
 )",
      "6405\n"},
+    // x op= y done in floating point for bit-fields, unsigned, char, long long and float lvalues
+    {"CompoundAssignmentConversions", R"(
+#include <stdio.h>
+struct B { unsigned a : 5; int b : 7; };
+int main(void) {
+    struct B s = {3, -5};
+    s.a += 2.75; s.b *= 2.5;
+    unsigned u = 3000000000u; u += 0.5; u -= 1e9;
+    unsigned char c = 10; c *= 2.6;
+    long long ll = 5; ll /= 2.0; 
+    float f = 1.0f; f += 1e-8; f -= 2;
+    double d = 7; d -= u; 
+    printf("%d %d %u %d %d %d %d\n", s.a, s.b, u, c, (int)ll, (int)(f * 100), (int)(d / 1000));
+    return 0;
+}
+)",
+     "5 -12 2000000000 26 2 -100 -1999999\n"},
 };
 
 class FloatingProgramTest : public ::testing::TestWithParam<FloatingCase> {};
