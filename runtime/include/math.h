@@ -4,12 +4,18 @@
 #include <corvida/double_bits.h>
 #include <corvida/double_double.h>
 
-/* Infinity by overflow, which every compiler folds the same way; NaN from its bits, so that
-   its sign is the same wherever the division 0/0 would be done. */
+/* Infinity by overflow, which every compiler folds the same way. NaN must be a constant
+   expression too: 0/0 gives the host's default NaN, which has the sign bit set on the x86 hosts
+   the compiler and the simulator run on, so its negation is the positive quiet NaN that C
+   libraries print as "nan" (the host build uses the host compiler's own constant). */
 #define HUGE_VAL (1e300 * 1e300)
 #define HUGE_VALF ((float)HUGE_VAL)
 #define INFINITY ((float)HUGE_VAL)
-#define NAN (__corvida_quiet_nan())
+#ifdef __CORVIDA_HOST__
+#define NAN (__builtin_nanf(""))
+#else
+#define NAN (-(0.0f / 0.0f))
+#endif
 
 #define M_E 2.7182818284590452354
 #define M_LOG2E 1.4426950408889634074
@@ -37,15 +43,6 @@
 #define isnormal(x) (__corvida_classify((double)(x)) == FP_NORMAL)
 #define fpclassify(x) __corvida_classify((double)(x))
 #define signbit(x) ((int)(__corvida_high_word((double)(x)) >> 31))
-
-static float __corvida_quiet_nan(void) {
-    union {
-        unsigned int bits;
-        float value;
-    } u;
-    u.bits = 0x7fc00000U;
-    return u.value;
-}
 
 static int __corvida_classify(double x) {
     unsigned int high = __corvida_high_word(x);
@@ -626,6 +623,68 @@ static double hypot(double x, double y) {
     a = __corvida_scale(a, -e);
     b = __corvida_scale(b, -e);
     return __corvida_scale(sqrt(a * a + b * b), e);
+}
+
+/* sinh(x) for |x| < 0.5 by its series, free of the cancellation in (e^x - e^-x) / 2. */
+static double __corvida_sinh_series(double x) {
+    double z = x * x;
+    double p = 2.8114572543455206e-15; /* 1/17! */
+    p = 7.647163731819816e-13 + z * p;
+    p = 1.6059043836821613e-10 + z * p;
+    p = 2.505210838544172e-08 + z * p;
+    p = 2.7557319223985893e-06 + z * p;
+    p = 0.0001984126984126984 + z * p;
+    p = 0.008333333333333333 + z * p;
+    p = 0.16666666666666666 + z * p;
+    return x + x * z * p;
+}
+
+static double sinh(double x) {
+    double a = fabs(x), e;
+    if (x != x) return x;
+    if (a < 0.5) return __corvida_sinh_series(x);
+    if (a > 709.0) {
+        /* e^a / 2 without overflowing early. */
+        e = exp(0.5 * a);
+        e = 0.5 * e * e;
+    } else {
+        e = exp(a);
+        e = 0.5 * (e - 1.0 / e);
+    }
+    return x < 0.0 ? -e : e;
+}
+
+static double cosh(double x) {
+    double a = fabs(x), e;
+    if (x != x) return x;
+    if (a > 709.0) {
+        e = exp(0.5 * a);
+        return 0.5 * e * e;
+    }
+    e = exp(a);
+    return 0.5 * (e + 1.0 / e);
+}
+
+static double tanh(double x) {
+    double a = fabs(x), r;
+    if (x != x) return x;
+    if (a < 0.5) {
+        double s = __corvida_sinh_series(x);
+        return s / sqrt(1.0 + s * s);
+    }
+    if (a > 22.0) return x < 0.0 ? -1.0 : 1.0;
+    r = 1.0 - 2.0 / (exp(2.0 * a) + 1.0);
+    return x < 0.0 ? -r : r;
+}
+
+static float sinhf(float x) {
+    return (float)sinh(x);
+}
+static float coshf(float x) {
+    return (float)cosh(x);
+}
+static float tanhf(float x) {
+    return (float)tanh(x);
 }
 
 /* The float versions compute in double and round once at the end. */

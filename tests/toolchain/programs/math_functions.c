@@ -210,8 +210,16 @@ static void exact(void) {
     printf("\n");
 }
 
+/* The constants are constant expressions. */
+static const double constants[] = {HUGE_VAL, -HUGE_VAL, NAN, -NAN, M_PI, M_E, M_SQRT2};
+static const float float_constants[] = {INFINITY, NAN, HUGE_VALF};
+
 static void specials(void) {
     double inf = HUGE_VAL, nan = NAN;
+    printf("constants: %f %f %f %f %.17g %.17g %.17g %f %f %f %d %d\n", constants[0], constants[1],
+           constants[2], constants[3], constants[4], constants[5], constants[6],
+           (double)float_constants[0], (double)float_constants[1], (double)float_constants[2],
+           signbit(constants[2]) != 0, signbit(constants[3]) != 0);
     printf("pow:");
     show(pow(0.0, -1.0));
     show(pow(-0.0, -1.0));
@@ -268,6 +276,9 @@ static void specials(void) {
 }
 
 static void more(void) {
+    printf("hyperbolic: %.12g %.12g %.12g %.12g %.12g %.12g %.12g %g %g %g\n", sinh(0.3),
+           sinh(-2.5), cosh(0.1), cosh(-3.0), tanh(-0.7), tanh(0.01), sinh(710.0), cosh(800.0),
+           tanh(30.0), sinh(-0.0));
     printf("asin/acos/hypot: %.15g %.15g %.17g %.15g %.17g %.17g %.15g\n", asin(0.5), asin(-1.0),
            acos(-1.0), acos(0.3), hypot(3.0, 4.0), hypot(1e300, 1e300), hypot(1e-310, 2e-310));
     printf("float: %.9g %.9g %.6g %.6g %.6g %.9g %.9g %.6g\n", (double)sqrtf(2.0f),

@@ -100,6 +100,14 @@ static void star_and_float_args(void) {
     printf("[%s=%.3f,%c,%g]\n", "x", -7.0625, 'q', 1e-300);
 }
 
+static void limits(void) {
+    printf("%.9g %.9g %.9g %.9g %d %d %d %d\n", FLT_MAX, FLT_MIN, FLT_EPSILON, FLT_TRUE_MIN,
+           FLT_DIG, FLT_MANT_DIG, FLT_MAX_EXP, FLT_MIN_10_EXP);
+    printf("%.17g %.17g %.17g %.17g %d %d %d %d\n", DBL_MAX, DBL_MIN, DBL_EPSILON, DBL_TRUE_MIN,
+           DBL_DIG, DBL_MANT_DIG, DBL_MAX_EXP, DBL_MIN_10_EXP);
+    printf("%e %e %g\n", FLT_MAX * 2.0f * 0.5f, (double)(FLT_MAX * 2.0f), 1.0 + DBL_EPSILON / 2);
+}
+
 static void into_buffers(void) {
     char small[8];
     char exact[16];
@@ -117,6 +125,7 @@ int main(void) {
     table();
     specials();
     star_and_float_args();
+    limits();
     into_buffers();
     return 0;
 }
