@@ -2399,11 +2399,37 @@ void Gen::genSwitch(Node* n) {
         int t = allocTemp(), u = allocTemp();
         for (Node* c : n->cases) {
             const uint64_t x = static_cast<uint64_t>(c->caseLow);
-            ins("xor", reg(t), reg(sel.reg), num(static_cast<int32_t>(static_cast<uint32_t>(x))));
-            ins("xor", reg(u), reg(sel.hi),
-                num(static_cast<int32_t>(static_cast<uint32_t>(x >> 32))));
-            ins("or", reg(t), reg(t), reg(u));
-            ins("beq", reg(t), "$0", label(c->label));
+            const uint32_t xlo = static_cast<uint32_t>(x), xhi = static_cast<uint32_t>(x >> 32);
+            if (c->caseLow == c->caseHigh) {
+                ins("xor", reg(t), reg(sel.reg), num(xlo));
+                ins("xor", reg(u), reg(sel.hi), num(xhi));
+                ins("or", reg(t), reg(t), reg(u));
+                ins("beq", reg(t), "$0", label(c->label));
+                continue;
+            }
+            // a range: sel - low, taken unsigned, is at most high - low
+            const uint64_t span = static_cast<uint64_t>(c->caseHigh) - x;
+            const uint32_t slo = static_cast<uint32_t>(span),
+                           shi = static_cast<uint32_t>(span >> 32);
+            const int b = allocTemp(), next = prog_.newLabel();
+            ins("sltiu", reg(b), reg(sel.reg), num(xlo)); // borrow
+            ins("addu", reg(t), reg(sel.reg), num(0u - xlo));
+            ins("addu", reg(u), reg(sel.hi), num(0u - xhi));
+            ins("subu", reg(u), reg(u), reg(b));
+            if (shi) {
+                ins("sltiu", reg(b), reg(u), num(shi));
+                ins("bne", reg(b), "$0", label(c->label));
+            }
+            ins("xor", reg(u), reg(u), num(shi));
+            ins("bne", reg(u), "$0", label(next));
+            if (slo == 0xffffffffu) {
+                jump(c->label);
+            } else {
+                ins("sltiu", reg(b), reg(t), num(slo + 1));
+                ins("bne", reg(b), "$0", label(c->label));
+            }
+            place(next);
+            busy_[b] = false;
         }
         jump(n->defaultCase ? n->defaultCase->label : n->breakLabel);
         busy_[t] = busy_[u] = false;

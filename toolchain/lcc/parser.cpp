@@ -1537,14 +1537,17 @@ Node* Parser::statement() {
         int64_t v, hi;
         if (is64(sw->cond->type)) {
             // the value converted to the controlling expression's type, in full
-            Node* e = conditionalExpr();
-            if (!isInteger(e->type))
-                errorAt(vpos, "expression is not an integer constant expression");
-            auto c = s_.evalConst(s_.cast(e, sw->cond->type, vpos));
-            if (!c || c->symbol) errorAt(vpos, "expression is not an integer constant expression");
-            v = hi = c->value;
-            if (is("..."))
-                errorAt(tok().pos, "a case range in a 'long long' switch is not supported");
+            auto value64 = [&] {
+                SourcePos p = tok().pos;
+                Node* e = conditionalExpr();
+                if (!isInteger(e->type))
+                    errorAt(p, "expression is not an integer constant expression");
+                auto c = s_.evalConst(s_.cast(e, sw->cond->type, p));
+                if (!c || c->symbol) errorAt(p, "expression is not an integer constant expression");
+                return c->value;
+            };
+            v = hi = value64();
+            if (accept("...")) hi = value64();
         } else {
             v = constExpr();
             hi = v;

@@ -246,9 +246,10 @@ const DiagnosticCase kDiagnostics[] = {
      "prog.c:4:14: error: cannot convert 'double' to 'int *'"},
     {"HexFloatWithoutExponent", "double d = 0x1.8;\nint main(void) { return 0; }\n",
      "prog.c:2:12: error: hexadecimal floating constant requires an exponent"},
-    {"LongLongCaseRange",
-     "int main(void) {\n    long long x = 1;\n    switch (x) { case 1 ... 3: return 1; }\n}\n",
-     "prog.c:4:25: error: a case range in a 'long long' switch is not supported"},
+    {"LongLongDuplicateCase",
+     "int main(void) {\n    long long x = 1;\n    switch (x) { case 1: case 0x100000001LL - "
+     "0x100000000LL: return 1; }\n}\n",
+     "prog.c:4:31: error: duplicate case value"},
     {"LongLongBitField", "struct S {\n    long long wide : 40;\n};\nint main(void) { return 0; }\n",
      "prog.c:3:15: error: a 'long long' bit-field is not supported"},
     {"IntegerConstantBeyond64Bits", "int main(void) {\n    return 18446744073709551616 > 0;\n}\n",
