@@ -257,6 +257,7 @@ class Gen {
     void arith64(NodeKind k, const Val& l, const Val& r);
     void shift64(NodeKind k, bool isUnsigned, const Val& v, int count);
     Val callHelper(Obj* fn, Val a, Val b);
+    Val genRead64(Node* n);
     void arithConst64(NodeKind k, const Val& l, uint64_t c);
     Val equalityTest64(Node* n);
     bool narrowOperand(Node* e, bool& isSigned);
@@ -1943,17 +1944,23 @@ void Gen::arith64(NodeKind k, const Val& l, const Val& r) {
     const std::string al = reg(l.reg), ah = reg(l.hi), bl = reg(r.reg), bh = reg(r.hi);
     switch (k) {
     case NodeKind::Add:
-        ins("addu", al, al, bl);
-        ins("sltu", bl, al, bl); // carry: the low sum wrapped below an addend
-        ins("addu", ah, ah, bh);
-        ins("addu", ah, ah, bl);
+    case NodeKind::Sub: {
+        // r may be a register variable: the carry or borrow goes to a temporary
+        const int t = allocTemp();
+        if (k == NodeKind::Add) {
+            ins("addu", al, al, bl);
+            ins("sltu", reg(t), al, bl); // carry: the low sum wrapped below an addend
+            ins("addu", ah, ah, bh);
+            ins("addu", ah, ah, reg(t));
+        } else {
+            ins("sltu", reg(t), al, bl); // borrow from the high word
+            ins("subu", al, al, bl);
+            ins("subu", ah, ah, bh);
+            ins("subu", ah, ah, reg(t));
+        }
+        busy_[t] = false;
         return;
-    case NodeKind::Sub:
-        ins("subu", ah, ah, bh);
-        ins("sltu", bh, al, bl); // borrow from the high word
-        ins("subu", al, al, bl);
-        ins("subu", ah, ah, bh);
-        return;
+    }
     case NodeKind::BitAnd:
     case NodeKind::BitOr:
     case NodeKind::BitXor: {
@@ -2053,12 +2060,19 @@ Val Gen::apply64(NodeKind k, bool isUnsigned, Val l, Node* rhs, Obj* helper) {
         arithConst64(k, l, static_cast<uint64_t>(rhs->value));
         return l;
     }
-    Val r = gen(rhs);
+    Val r = genRead64(rhs);
     if (k == NodeKind::Mul || k == NodeKind::Div || k == NodeKind::Mod)
         return callHelper(helper, l, r);
     arith64(k, l, r);
     release(r);
     return l;
+}
+
+// A long long operand that is only read: a register pair variable is used where it lives.
+Val Gen::genRead64(Node* n) {
+    if (n->kind == NodeKind::Var && n->var->isLocal && !n->var->isStatic && n->var->regHi >= 0)
+        return Val{n->var->reg, false, n->var->regHi};
+    return gen(n);
 }
 
 // l = l op c with immediates, leaving out what a zero (or all-ones) word makes no-ops.
@@ -2101,23 +2115,26 @@ void Gen::arithConst64(NodeKind k, const Val& l, uint64_t c) {
 
 // For == and !=: a register that is 0 exactly when the operands are equal.
 Val Gen::equalityTest64(Node* n) {
-    Val l = gen(n->lhs);
+    Val l = genRead64(n->lhs);
     requirePair(l);
+    // the differences go to l's own registers when it owns them
+    const int lo = l.owned ? l.reg : allocTemp(), hi = l.owned ? l.hi : allocTemp();
     if (n->rhs->kind == NodeKind::Num) {
         const uint64_t c = static_cast<uint64_t>(n->rhs->value);
-        if (static_cast<uint32_t>(c))
-            ins("xor", reg(l.reg), reg(l.reg), num(static_cast<uint32_t>(c)));
-        if (c >> 32) ins("xor", reg(l.hi), reg(l.hi), num(static_cast<uint32_t>(c >> 32)));
+        if (lo != l.reg || static_cast<uint32_t>(c))
+            ins("xor", reg(lo), reg(l.reg), num(static_cast<uint32_t>(c)));
+        if (hi != l.hi || (c >> 32))
+            ins("xor", reg(hi), reg(l.hi), num(static_cast<uint32_t>(c >> 32)));
     } else {
-        Val r = gen(n->rhs);
+        Val r = genRead64(n->rhs);
         requirePair(r);
-        ins("xor", reg(l.reg), reg(l.reg), reg(r.reg));
-        ins("xor", reg(l.hi), reg(l.hi), reg(r.hi));
+        ins("xor", reg(lo), reg(l.reg), reg(r.reg));
+        ins("xor", reg(hi), reg(l.hi), reg(r.hi));
         release(r);
     }
-    ins("or", reg(l.reg), reg(l.reg), reg(l.hi));
-    busy_[l.hi] = false;
-    return Val{l.reg, true};
+    ins("or", reg(lo), reg(lo), reg(hi));
+    busy_[hi] = false;
+    return Val{lo, true};
 }
 
 // A long long operand that is a 32-bit value widened (a conversion or a constant in range).
@@ -2228,36 +2245,42 @@ Val Gen::genCompare64(Node* n) {
             ins("sltu", reg(v.reg), "$0", reg(v.reg));
         return v;
     }
-    Val l = gen(n->lhs);
-    Val r = gen(n->rhs);
+    Val l = genRead64(n->lhs);
+    Val r = genRead64(n->rhs);
     requirePair(l);
     requirePair(r);
-    if (n->kind == NodeKind::Eq || n->kind == NodeKind::Ne) {
-        ins("xor", reg(l.reg), reg(l.reg), reg(r.reg));
-        ins("xor", reg(l.hi), reg(l.hi), reg(r.hi));
-        ins("or", reg(l.reg), reg(l.reg), reg(l.hi));
-        if (n->kind == NodeKind::Eq)
-            ins("sltiu", reg(l.reg), reg(l.reg), "1");
-        else
-            ins("sltu", reg(l.reg), "$0", reg(l.reg));
-    } else {
-        // a < b: the high words decide (signed or not), equal high words leave it to the low
-        // words (always unsigned); a <= b is !(b < a)
-        const bool le = n->kind == NodeKind::Le;
-        const Val& a = le ? r : l;
-        const Val& b = le ? l : r;
+    // a < b: the high words decide (signed or not), equal high words leave it to the low words
+    // (always unsigned); a <= b is !(b < a)
+    const bool le = n->kind == NodeKind::Le;
+    const Val& a = le ? r : l;
+    const Val& b = le ? l : r;
+    const char* hiLess = n->lhs->type->isUnsigned ? "sltu" : "slt";
+    if (l.owned && r.owned) {
+        // both are temporaries: work in their registers
         ins("sltu", reg(a.reg), reg(a.reg), reg(b.reg));
-        ins(n->lhs->type->isUnsigned ? "sltu" : "slt", reg(b.reg), reg(a.hi), reg(b.hi));
+        ins(hiLess, reg(b.reg), reg(a.hi), reg(b.hi));
         ins("xor", reg(a.hi), reg(a.hi), reg(b.hi));
         ins("sltiu", reg(a.hi), reg(a.hi), "1");
         ins("and", reg(a.reg), reg(a.reg), reg(a.hi));
         ins("or", reg(a.reg), reg(a.reg), reg(b.reg));
         if (le) ins("xor", reg(a.reg), reg(a.reg), "1");
-        if (le) std::swap(l, r); // the result is in l.reg
+        const int result = a.reg;
+        busy_[a.hi] = false;
+        busy_[b.reg] = busy_[b.hi] = false;
+        return Val{result, true};
     }
-    busy_[l.hi] = false;
+    const int t = allocTemp(), h = allocTemp(), e = allocTemp();
+    ins("sltu", reg(t), reg(a.reg), reg(b.reg));
+    ins(hiLess, reg(h), reg(a.hi), reg(b.hi));
+    ins("xor", reg(e), reg(a.hi), reg(b.hi));
+    ins("sltiu", reg(e), reg(e), "1");
+    ins("and", reg(t), reg(t), reg(e));
+    ins("or", reg(t), reg(t), reg(h));
+    if (le) ins("xor", reg(t), reg(t), "1");
+    busy_[h] = busy_[e] = false;
+    release(l);
     release(r);
-    return Val{l.reg, true};
+    return Val{t, true};
 }
 
 Val Gen::genOpAssign64(Node* n, bool wantValue) {

@@ -279,13 +279,12 @@ int main(void) {
     EXPECT_EQ(run.exitValue, 42);
 }
 
-// Records per iteration of a loop over 200 more elements: the accumulator stays in a register
-// pair, and a product of two ints is multiplied inline.
-uint64_t recordsPerIteration(const std::string& statement) {
+// Records per iteration of a loop over 200 more elements: long long variables stay in register
+// pairs, and a product of two ints is multiplied inline.
+uint64_t recordsPerIteration(const std::string& loop) {
     auto source = [&](int n) {
         return "int a[400], b[400];\nint main(void) {\n    int i, n = " + std::to_string(n) +
-               ";\n    long long s = 0;\n    for (i = 0; i < n; i++) " + statement +
-               "\n    return (int)(s >> 32);\n}\n";
+               ";\n    long long k, s = 0;\n    " + loop + "\n    return (int)(s >> 32);\n}\n";
     };
     ProgramRun small = runProgram(source(100));
     ProgramRun large = runProgram(source(300));
@@ -294,8 +293,9 @@ uint64_t recordsPerIteration(const std::string& statement) {
 }
 
 TEST(LongLongCode, AccumulatingLoopsStayCheap) {
-    EXPECT_LE(recordsPerIteration("s += a[i];"), 10u);
-    EXPECT_LE(recordsPerIteration("s += (long long)a[i] * b[i];"), 44u);
+    EXPECT_LE(recordsPerIteration("for (i = 0; i < n; i++) s += a[i];"), 10u);
+    EXPECT_LE(recordsPerIteration("for (i = 0; i < n; i++) s += (long long)a[i] * b[i];"), 44u);
+    EXPECT_LE(recordsPerIteration("for (k = 0; k < n; k++) s += k;"), 16u);
 }
 
 TEST(LongLongCode, NeverReadsHiNorUsesCompoundBranches) {
