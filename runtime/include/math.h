@@ -143,45 +143,16 @@ static double fmod(double x, double y) {
     return copysign(r, x);
 }
 
-/* 256-bit products of 16-bit limbs, for sqrt's exact check. */
-static void __corvida_limbs_product(const unsigned int* a, const unsigned int* b,
-                                    unsigned int* product) {
-    unsigned int carry = 0;
-    int i, j;
-    for (i = 0; i < 8; i++)
-        product[i] = 0;
-    for (i = 0; i < 4; i++)
-        for (j = 0; j < 4; j++) {
-            unsigned int t = a[i] * b[j];
-            product[i + j] += t & 0xffff;
-            product[i + j + 1] += t >> 16;
-        }
-    for (i = 0; i < 8; i++) {
-        product[i] += carry;
-        carry = product[i] >> 16;
-        product[i] &= 0xffff;
-    }
-}
-
-static int __corvida_limbs_compare(const unsigned int* a, const unsigned int* b) {
-    for (int i = 7; i >= 0; i--)
-        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
-    return 0;
-}
-
-static void __corvida_limbs_of(unsigned int* limb, unsigned int high, unsigned int low) {
-    limb[0] = low & 0xffff;
-    limb[1] = low >> 16;
-    limb[2] = high & 0xffff;
-    limb[3] = high >> 16;
-}
-
-/* Correctly rounded: Newton's iteration gets within an ulp, then the candidate Y (a 53-bit
-   integer) is checked against the radicand F exactly: Y is right when Y(Y-1) < F <= Y(Y+1). */
+/* Correctly rounded: Newton's iteration gets within an ulp u of sqrt(f), f in [1, 4); then y
+   is checked against the midpoints y +- u/2 exactly. f - y (y +- u) is a multiple of u^2, so
+   f > (y + u/2)^2 exactly when f - y (y + u) > 0, and f < (y - u/2)^2 exactly when
+   f - y (y - u) <= 0; Dekker's product gives y (y +- u) as P + E, and f - P is exact because
+   P is within a factor of two of f. */
 static double sqrt(double x) {
-    double f, y;
-    int e, i, step;
-    unsigned int f_high, f_low, radicand[8];
+    const double u = 2.220446049250313e-16; /* 2^-52 */
+    double f, y, up, down;
+    __corvida_dd p;
+    int e, i;
     if (x == 0.0 || x != x || x - x != 0.0) return x < 0.0 ? (x - x) / (x - x) : x;
     if (x < 0.0) return (x - x) / (x - x);
     f = __corvida_split_exponent(x, &e);
@@ -189,44 +160,20 @@ static double sqrt(double x) {
         f *= 2.0;
         e--;
     }
-    /* f in [1, 4): its square root in [1, 2). */
     y = 0.59 + 0.42 * f;
     for (i = 0; i < 5; i++)
         y = 0.5 * (y + f / y);
-    if (y >= 2.0) y = __corvida_from_words(0x3fffffffU, 0xffffffffU);
-    /* F = f * 2^104 as 16-bit limbs. */
-    f_high = (__corvida_high_word(f) & __CORVIDA_HIGH_MANTISSA) | 0x100000;
-    f_low = __corvida_low_word(f);
-    {
-        unsigned int m[4];
-        int shift = f >= 2.0 ? 53 : 52, k;
-        __corvida_limbs_of(m, f_high, f_low);
-        for (k = 0; k < 8; k++)
-            radicand[k] = 0;
-        for (k = 0; k < 4; k++) {
-            int bit = 16 * k + shift;
-            unsigned int v = m[k] << (bit % 16);
-            radicand[bit / 16] |= v & 0xffff;
-            if (bit / 16 + 1 < 8) radicand[bit / 16 + 1] |= v >> 16;
-        }
-    }
-    for (step = 0; step < 4; step++) {
-        unsigned int y_high = (__corvida_high_word(y) & __CORVIDA_HIGH_MANTISSA) | 0x100000;
-        unsigned int y_low = __corvida_low_word(y);
-        unsigned int a[4], b[4], bound[8];
-        __corvida_limbs_of(a, y_high, y_low);
-        /* Upper bound Y(Y+1). */
-        __corvida_limbs_of(b, y_high + (y_low == 0xffffffffU), y_low + 1);
-        __corvida_limbs_product(a, b, bound);
-        if (__corvida_limbs_compare(radicand, bound) > 0) {
-            y = __corvida_from_words(__corvida_high_word(y) + (y_low == 0xffffffffU), y_low + 1);
+    for (i = 0; i < 3; i++) {
+        up = y + u;
+        p = __corvida_two_product(y, up);
+        if (f - p.hi > p.lo && up < 2.0) {
+            y = up;
             continue;
         }
-        /* Lower bound Y(Y-1). */
-        __corvida_limbs_of(b, y_high - (y_low == 0), y_low - 1);
-        __corvida_limbs_product(a, b, bound);
-        if (__corvida_limbs_compare(radicand, bound) <= 0) {
-            y = __corvida_from_words(__corvida_high_word(y) - (y_low == 0), y_low - 1);
+        down = y - u;
+        p = __corvida_two_product(y, down);
+        if (f - p.hi <= p.lo && down >= 1.0) {
+            y = down;
             continue;
         }
         break;

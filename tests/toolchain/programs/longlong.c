@@ -318,6 +318,52 @@ static void floating_conversions(void) {
     printf("mixed fp %08x:%08x %d\n", du.w[1], du.w[0], big > 9007199254740992.0);
 }
 
+/* A long long controlling a switch: the case values differ only in the high word, only in the
+   low word, or in both; a dense run of small values may become a jump table. */
+static int classify(i64 v) {
+    switch (v) {
+    case 0: return 1;
+    case -1: return 2;
+    case 0x100000000LL: return 3;
+    case 0xFFFFFFFFLL: return 4;
+    case I64_MIN: return 5;
+    case 0x100000005LL: return 6;
+    case 5: return 7;
+    default: return 0;
+    }
+}
+static int classify_unsigned(u64 v) {
+    switch (v) {
+    case 1:
+    case 2: return 10;
+    case 3: return 11;
+    case 4: return 12;
+    case 5: return 13;
+    case 6: return 14;
+    case 0x8000000000000001ULL: return 15;
+    default: return -1;
+    }
+}
+
+static void selection(void) {
+    static const i64 probes[] = {0,
+                                 -1,
+                                 0x100000000LL,
+                                 0xFFFFFFFFLL,
+                                 I64_MIN,
+                                 0x100000005LL,
+                                 5,
+                                 0x500000000LL,
+                                 -0x100000000LL,
+                                 -0x7FFFFFFFFFFFFFFFLL,
+                                 3,
+                                 7};
+    printf("switch");
+    for (int k = 0; k < (int)(sizeof probes / sizeof probes[0]); k++)
+        printf(" %d/%d", classify(probes[k]), classify_unsigned((u64)probes[k]));
+    printf("\n");
+}
+
 /* Constants of every form, and static data initialised with them. */
 static i64 table[] = {1LL << 40,
                       -1,
@@ -487,6 +533,7 @@ int main(void) {
     shifts();
     conversions();
     floating_conversions();
+    selection();
     constants();
     memory_and_calls();
     algorithms();
