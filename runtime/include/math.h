@@ -378,6 +378,10 @@ static double pow(double x, double y) {
         return kind == 1 && signbit(x) ? -magnitude : magnitude;
     }
     if (x < 0.0 && kind == 0) return (x - x) / (x - x);
+    /* One correctly rounded operation for the commonest exponents. */
+    if (y == 2.0) return x * x;
+    if (y == 1.0) return x;
+    if (y == -1.0) return 1.0 / x;
     if (kind && fabs(y) < 2147483648.0) {
         double r = __corvida_pow_integer(ax, (long)y);
         return x < 0.0 && kind == 1 ? -r : r;

@@ -243,6 +243,15 @@ static void specials(void) {
     show(pow(2.0, -1074.0));
     show(pow(-3.0, 5.0));
     show(pow(1e10, 22.0));
+    {
+        static const double bases[] = {0.0, -0.0, 1e-200, -1e200, -3.0, 0.1, 1e-320, -HUGE_VAL};
+        for (size_t i = 0; i < sizeof bases / sizeof bases[0]; i++) {
+            show(pow(bases[i], 2.0));
+            show(pow(bases[i], 1.0));
+            show(pow(bases[i], -1.0));
+            show(pow(bases[i], -2.0));
+        }
+    }
     printf("\nother:");
     show(exp(1000.0));
     show(exp(-1000.0));
