@@ -49,7 +49,10 @@ static __corvida_u64 __corvida_udiv64(__corvida_u64 n, __corvida_u64 d) {
         __corvida_rem64 = t % dl;
         return ((__corvida_u64)qh << 32) | (q1 << 16) | q0;
     }
-    for (i = 0; i < 64; ++i) {
+    /* leading zero bytes of the dividend leave the remainder and the quotient at 0 */
+    for (i = 64; i > 0 && (unsigned int)(n >> 56) == 0; i -= 8)
+        n <<= 8;
+    for (; i > 0; --i) {
         /* r stays below d; a set top bit before the shift means r is already above d */
         unsigned int carry = (unsigned int)(r >> 63);
         r = (r << 1) | (n >> 63);
