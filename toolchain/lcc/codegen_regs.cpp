@@ -1,0 +1,100 @@
+// Temporary registers and the stack slots values are spilled to.
+#include "codegen_internal.h"
+
+#include <algorithm>
+
+namespace corvida::lcc {
+
+int Gen::allocTemp() {
+    for (int r : kTemps)
+        if (!busy_[r]) {
+            busy_[r] = true;
+            return r;
+        }
+    errorAt(pos_, "expression is too complex");
+}
+
+int Gen::allocFTemp() {
+    for (size_t i = 0; i < fTempCount_; ++i)
+        if (const int r = kFTemps[i]; !busy_[r]) {
+            busy_[r] = true;
+            return r;
+        }
+    errorAt(pos_, "expression is too complex");
+}
+
+void Gen::copyReg(int dst, int src) {
+    if (dst == src) return;
+    // mov.d also carries a float: the odd register of the pair is simply unused
+    ins(isFReg(dst) ? "mov.d" : "move", reg(dst), reg(src));
+}
+
+int Gen::spillValue(Val& v) {
+    const int slot = spillSlot();
+    if (isFReg(v.reg)) {
+        spillSlot();
+        ins("s.d", reg(v.reg), spillOperand(slot));
+    } else {
+        ins("sw", reg(v.reg), spillOperand(slot));
+        if (v.hi >= 0) ins("sw", reg(v.hi), spillOperand(spillSlot())); // the next slot
+    }
+    release(v);
+    return slot;
+}
+
+Val Gen::reloadValue(int slot, bool floating) {
+    const int t = floating ? allocFTemp() : allocTemp();
+    ins(floating ? "l.d" : "lw", reg(t), spillOperand(slot));
+    spillTop_ -= floating ? 2 : 1;
+    return Val{t, true};
+}
+
+int Gen::freeTempCount() const {
+    int n = 0;
+    for (int r : kTemps)
+        n += !busy_[r];
+    return n;
+}
+
+Val Gen::ownedCopy(Val v) {
+    if (v.owned) return v;
+    int t = isFReg(v.reg) ? allocFTemp() : allocTemp();
+    copyReg(t, v.reg);
+    return Val{t, true};
+}
+
+int Gen::spillAcrossCall(Node* next, Val& held) {
+    if (!hasCall(next) || !held.owned) return -1;
+    return spillValue(held);
+}
+
+void Gen::reloadSpilled(int slot, Val& held) {
+    if (slot < 0) return;
+    if (held.hi >= 0) {
+        held = newPair();
+        ins("lw", reg(held.reg), spillOperand(slot));
+        ins("lw", reg(held.hi), spillOperand(slot + 4));
+        spillTop_ -= 2;
+        return;
+    }
+    held = reloadValue(slot, isFReg(held.reg));
+}
+
+int Gen::spillSlot() {
+    int off = localsEnd_ + spillTop_ * 4;
+    ++spillTop_;
+    spillMax_ = std::max(spillMax_, spillTop_);
+    return off;
+}
+
+bool Gen::hasCall(Node* n, int depth) {
+    if (!n || depth > kMaxGenDepth) return n != nullptr;
+    if (n->kind == NodeKind::Call || callsRuntime(n)) return true;
+    for (Node* k : {n->lhs, n->rhs, n->cond, n->then, n->els, n->init, n->inc})
+        if (hasCall(k, depth + 1)) return true;
+    for (Node* k : n->body)
+        if (hasCall(k, depth + 1)) return true;
+    return false;
+}
+
+} // namespace corvida::lcc
