@@ -652,9 +652,7 @@ Val Gen::genAssign(Node* n, bool wantValue) {
         Addr a = addressOf(lv);
         store64(v, a);
         release(a);
-        if (wantValue) return v;
-        release(v);
-        return Val{0, false};
+        return valueIfWanted(v, wantValue);
     }
     if (lv->kind == NodeKind::Var && lv->var->isLocal && !lv->var->isStatic && lv->var->reg >= 0) {
         genTo(n->rhs, lv->var->reg);
@@ -675,21 +673,12 @@ Val Gen::genAssign(Node* n, bool wantValue) {
         // the value of the assignment is the value the field now holds
         Val t = ownedCopy(v);
         if (t.reg != v.reg) release(v);
-        const Member* m = lv->member;
-        if (m->bitWidth < 32) {
-            ins("sll", reg(t.reg), reg(t.reg), num(32 - m->bitWidth));
-            ins(m->type->isUnsigned || m->type->kind == TypeKind::Bool ? "srl" : "sra", reg(t.reg),
-                reg(t.reg), num(32 - m->bitWidth));
-        }
+        truncateToBitField(t.reg, lv->member);
         return t;
     }
     store(v.reg, a, lv->type);
     release(a);
-    if (!wantValue) {
-        release(v);
-        return Val{0, false};
-    }
-    return v;
+    return valueIfWanted(v, wantValue);
 }
 
 Val Gen::genOpAssign(Node* n, bool wantValue) {
@@ -768,22 +757,13 @@ Val Gen::genOpAssign(Node* n, bool wantValue) {
     (void)slot;
     if (bit) {
         storeBitField(cur.reg, a, lv->member);
-        const Member* m = lv->member;
-        if (wantValue && m->bitWidth < 32) {
-            ins("sll", reg(cur.reg), reg(cur.reg), num(32 - m->bitWidth));
-            ins(m->type->isUnsigned || m->type->kind == TypeKind::Bool ? "srl" : "sra",
-                reg(cur.reg), reg(cur.reg), num(32 - m->bitWidth));
-        }
+        if (wantValue) truncateToBitField(cur.reg, lv->member);
     } else {
         if (narrow && wantValue) normalize(cur.reg, lv->type);
         store(cur.reg, a, lv->type);
     }
     release(a);
-    if (!wantValue) {
-        release(cur);
-        return Val{0, false};
-    }
-    return cur;
+    return valueIfWanted(cur, wantValue);
 }
 
 Val Gen::genIncDec(Node* n, bool wantValue) {
@@ -827,26 +807,13 @@ Val Gen::genIncDec(Node* n, bool wantValue) {
         ins("addu", reg(cur.reg), reg(cur.reg), num(n->scale));
     if (bit) {
         storeBitField(cur.reg, a, lv->member);
-        const Member* m = lv->member;
-        if (wantValue && !post && m->bitWidth < 32) {
-            ins("sll", reg(cur.reg), reg(cur.reg), num(32 - m->bitWidth));
-            ins(m->type->isUnsigned || m->type->kind == TypeKind::Bool ? "srl" : "sra",
-                reg(cur.reg), reg(cur.reg), num(32 - m->bitWidth));
-        }
+        if (wantValue && !post) truncateToBitField(cur.reg, lv->member);
     } else {
         if (narrow && wantValue && !post) normalize(cur.reg, lv->type);
         store(cur.reg, a, lv->type);
     }
     release(a);
-    if (!wantValue) {
-        release(cur);
-        return Val{0, false};
-    }
-    if (post) {
-        release(cur);
-        return old;
-    }
-    return cur;
+    return incDecResult(cur, old, post, wantValue);
 }
 
 void Gen::genBranch(Node* n, bool onTrue, int target) {

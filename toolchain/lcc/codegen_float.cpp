@@ -253,11 +253,7 @@ Val Gen::genFloatOpAssign(Node* n, bool wantValue) {
     else
         store(res.reg, a, lt);
     release(a);
-    if (!wantValue) {
-        release(res);
-        return Val{0, false};
-    }
-    return res;
+    return valueIfWanted(res, wantValue);
 }
 
 Val Gen::genFloatIncDec(Node* n, bool wantValue) {
@@ -286,15 +282,7 @@ Val Gen::genFloatIncDec(Node* n, bool wantValue) {
     release(one);
     if (!regVar) store(cur.reg, a, t);
     release(a);
-    if (!wantValue) {
-        release(cur);
-        return Val{0, false};
-    }
-    if (post) {
-        release(cur);
-        return old;
-    }
-    return cur;
+    return incDecResult(cur, old, post, wantValue);
 }
 
 } // namespace corvida::lcc

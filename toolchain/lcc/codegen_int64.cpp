@@ -445,19 +445,12 @@ Val Gen::genOpAssign64(Node* n, bool wantValue) {
     Val t = narrow(cur, lv->type);
     if (bit) {
         storeBitField(t.reg, a, lv->member);
-        const Member* m = lv->member;
-        if (wantValue && m->bitWidth < 32) {
-            ins("sll", reg(t.reg), reg(t.reg), num(32 - m->bitWidth));
-            ins(m->type->isUnsigned || m->type->kind == TypeKind::Bool ? "srl" : "sra", reg(t.reg),
-                reg(t.reg), num(32 - m->bitWidth));
-        }
+        if (wantValue) truncateToBitField(t.reg, lv->member);
     } else {
         store(t.reg, a, lv->type);
     }
     release(a);
-    if (wantValue) return t;
-    release(t);
-    return Val{0, false};
+    return valueIfWanted(t, wantValue);
 }
 
 Val Gen::genIncDec64(Node* n, bool wantValue) {

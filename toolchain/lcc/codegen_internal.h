@@ -176,6 +176,20 @@ class Gen {
     void release(const Addr& a) {
         if (a.owned) busy_[a.base] = false;
     }
+    // An expression's result: `v` when the caller uses it, otherwise released.
+    Val valueIfWanted(Val v, bool wantValue) {
+        if (wantValue) return v;
+        release(v);
+        return Val{0, false};
+    }
+    // The result of ++/--: the old value for the postfix forms, the new one `cur` otherwise.
+    Val incDecResult(Val cur, Val old, bool post, bool wantValue) {
+        if (wantValue && post) {
+            release(cur);
+            return old;
+        }
+        return valueIfWanted(cur, wantValue);
+    }
     Val ownedCopy(Val v); // a temp that may be overwritten
     int freeTempCount() const;
     int spillSlot();
@@ -200,6 +214,8 @@ class Gen {
     void zeroBytes(const Addr& dst, int size);
     Val loadBitField(const Addr& a, const Member* m);
     void storeBitField(int src, const Addr& a, const Member* m);
+    // Brings the field value just stored from `r` to what the field now reads back as.
+    void truncateToBitField(int r, const Member* m);
     Addr baseOnly(int r, bool owned) {
         Addr a;
         a.base = r;

@@ -253,4 +253,11 @@ void Gen::storeBitField(int src, const Addr& a, const Member* m) {
     busy_[u] = busy_[s] = false;
 }
 
+void Gen::truncateToBitField(int r, const Member* m) {
+    if (m->bitWidth >= 32) return;
+    ins("sll", reg(r), reg(r), num(32 - m->bitWidth));
+    ins(m->type->isUnsigned || m->type->kind == TypeKind::Bool ? "srl" : "sra", reg(r), reg(r),
+        num(32 - m->bitWidth));
+}
+
 } // namespace corvida::lcc

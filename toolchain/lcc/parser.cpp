@@ -140,6 +140,8 @@ class Parser {
     DeclSpec declSpec(bool allowStorage);
     Type* structDecl(bool isUnion);
     Type* enumDecl();
+    std::string optionalTag();
+    Type* visibleTagOfKind(const std::string& tag, TypeKind kind, SourcePos pos);
     Type* declarator(Type* base, std::string& name, SourcePos& namePos);
     Type* abstractDeclarator(Type* base);
     Type* typeSuffix(Type* base);
@@ -417,23 +419,31 @@ DeclSpec Parser::declSpec(bool allowStorage) {
     return ds;
 }
 
+// The tag after 'struct', 'union' or 'enum', empty when there is none.
+std::string Parser::optionalTag() {
+    if (tok().kind != TokKind::Ident) return {};
+    std::string tag = tok().text;
+    advance();
+    return tag;
+}
+
+// A reference to a tag already declared in some enclosing scope; null when none is.
+Type* Parser::visibleTagOfKind(const std::string& tag, TypeKind kind, SourcePos pos) {
+    Type* existing = lookupTag(tag);
+    if (existing && existing->kind != kind)
+        errorAt(pos, "'" + tag + "' defined as the wrong kind of tag");
+    return existing;
+}
+
 Type* Parser::structDecl(bool isUnion) {
+    const TypeKind kind = isUnion ? TypeKind::Union : TypeKind::Struct;
     skipAttributes();
-    std::string tag;
     SourcePos pos = tok().pos;
-    if (tok().kind == TokKind::Ident) {
-        tag = tok().text;
-        advance();
-    }
+    std::string tag = optionalTag();
     if (!tag.empty() && !is("{")) {
-        Type* existing = lookupTag(tag);
-        if (existing) {
-            if (existing->kind != (isUnion ? TypeKind::Union : TypeKind::Struct))
-                errorAt(pos, "'" + tag + "' defined as the wrong kind of tag");
-            return existing;
-        }
+        if (Type* existing = visibleTagOfKind(tag, kind, pos)) return existing;
         Type t;
-        t.kind = isUnion ? TypeKind::Union : TypeKind::Struct;
+        t.kind = kind;
         t.isComplete = false;
         t.size = 0;
         t.align = 1;
@@ -448,14 +458,14 @@ Type* Parser::structDecl(bool isUnion) {
         auto f = scopes_.back().tags.find(tag);
         if (f != scopes_.back().tags.end()) {
             if (f->second->isComplete) errorAt(pos, "redefinition of '" + tag + "'");
-            if (f->second->kind != (isUnion ? TypeKind::Union : TypeKind::Struct))
+            if (f->second->kind != kind)
                 errorAt(pos, "'" + tag + "' defined as the wrong kind of tag");
             st = f->second;
         }
     }
     if (!st) {
         Type t;
-        t.kind = isUnion ? TypeKind::Union : TypeKind::Struct;
+        t.kind = kind;
         t.tag = tag.empty() ? "<anonymous>" : tag;
         st = prog_.types.make(t);
         if (!tag.empty()) scopes_.back().tags[tag] = st;
@@ -549,19 +559,10 @@ Type* Parser::structDecl(bool isUnion) {
 
 Type* Parser::enumDecl() {
     skipAttributes();
-    std::string tag;
     SourcePos pos = tok().pos;
-    if (tok().kind == TokKind::Ident) {
-        tag = tok().text;
-        advance();
-    }
+    std::string tag = optionalTag();
     if (!tag.empty() && !is("{")) {
-        Type* existing = lookupTag(tag);
-        if (existing) {
-            if (existing->kind != TypeKind::Enum)
-                errorAt(pos, "'" + tag + "' defined as the wrong kind of tag");
-            return existing;
-        }
+        if (Type* existing = visibleTagOfKind(tag, TypeKind::Enum, pos)) return existing;
         Type* t = prog_.types.enumType();
         t->tag = tag;
         scopes_.back().tags[tag] = t;
