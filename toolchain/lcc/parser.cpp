@@ -166,12 +166,16 @@ class Parser {
     int memberCount(Type* t) const { return static_cast<int>(t->members.size()); }
     Type* completeArrayFromInit(Type* t, Init* in);
     void lowerLocalInit(Init* in, Node* lvalue, std::vector<Node*>& out);
+    void initializeLocal(Obj* v, Init* in, Node* lvalue, SourcePos pos, std::vector<Node*>& out);
     void writeStaticInit(Init* in, Obj* obj, int offset);
     void parseGlobalInit(Obj* obj);
     Node* stringInitExpr(Init* in);
 
     // statements
     Node* statement();
+    void loopBody(Node* loop);
+    Node* jumpStatement(NodeKind kind, int label, SourcePos pos, const char* misplaced);
+    bool moreInBraceList(bool& first);
     Node* compoundStatement();
     int labelFor(const std::string& name);
 
@@ -574,12 +578,7 @@ Type* Parser::enumDecl() {
     if (!tag.empty()) scopes_.back().tags[tag] = t;
     int32_t next = 0;
     bool first = true;
-    while (!accept("}")) {
-        if (!first) {
-            expect(",");
-            if (accept("}")) break;
-        }
-        first = false;
+    while (moreInBraceList(first)) {
         SourcePos npos = tok().pos;
         std::string name = expectIdent();
         skipAttributes();
@@ -1098,12 +1097,7 @@ void Parser::initList(Init* in) {
     Type* t = in->type;
     int index = 0;
     bool first = true;
-    while (!accept("}")) {
-        if (!first) {
-            expect(",");
-            if (accept("}")) break;
-        }
-        first = false;
+    while (moreInBraceList(first)) {
         Init* target = in;
         int targetIndex = index;
         bool designated = false;
@@ -1183,6 +1177,18 @@ Type* Parser::completeArrayFromInit(Type* t, Init* in) {
     int n = in->kids.empty() ? 0 : in->kids.rbegin()->first + 1;
     in->type = prog_.types.arrayOf(t->base, n);
     return in->type;
+}
+
+// A braced initialiser leaves what it does not name zero, so the whole object is cleared first.
+void Parser::initializeLocal(Obj* v, Init* in, Node* lv, SourcePos pos, std::vector<Node*>& out) {
+    if (!in->expr) {
+        Node* z = prog_.newNode(NodeKind::MemZero, pos);
+        z->var = v;
+        z->type = prog_.types.voidT;
+        v->addressTaken = true;
+        out.push_back(z);
+    }
+    lowerLocalInit(in, lv, out);
 }
 
 void Parser::lowerLocalInit(Init* in, Node* lv, std::vector<Node*>& out) {
@@ -1402,15 +1408,7 @@ Node* Parser::localDeclaration() {
                 t = completeArrayFromInit(t, in.get());
                 if (!t->isComplete) errorAt(np, "variable '" + name + "' has incomplete type");
                 v->type = t;
-                Node* lv = s_.var(v, np);
-                if (!in->expr) {
-                    Node* z = prog_.newNode(NodeKind::MemZero, np);
-                    z->var = v;
-                    z->type = prog_.types.voidT;
-                    v->addressTaken = true;
-                    inits.push_back(z);
-                }
-                lowerLocalInit(in.get(), lv, inits);
+                initializeLocal(v, in.get(), s_.var(v, np), np, inits);
             }
         }
         if (accept(";")) break;
@@ -1442,6 +1440,36 @@ Node* Parser::compoundStatement() {
     return blk;
 }
 
+// The statement a loop repeats, with 'break' and 'continue' bound to this loop while it is read.
+void Parser::loopBody(Node* loop) {
+    int outerBreak = breakLabel_, outerContinue = continueLabel_;
+    loop->breakLabel = breakLabel_ = prog_.newLabel();
+    loop->continueLabel = continueLabel_ = prog_.newLabel();
+    loop->then = statement();
+    breakLabel_ = outerBreak;
+    continueLabel_ = outerContinue;
+}
+
+// 'break' or 'continue' after its keyword; `label` is negative outside a place it may stand.
+Node* Parser::jumpStatement(NodeKind kind, int label, SourcePos pos, const char* misplaced) {
+    if (label < 0) errorAt(pos, misplaced);
+    Node* n = prog_.newNode(kind, pos);
+    n->label = label;
+    expect(";");
+    return n;
+}
+
+// Steps through a comma-separated list up to its '}', which may follow a trailing comma.
+bool Parser::moreInBraceList(bool& first) {
+    if (accept("}")) return false;
+    if (!first) {
+        expect(",");
+        if (accept("}")) return false;
+    }
+    first = false;
+    return true;
+}
+
 Node* Parser::statement() {
     DepthGuard g(*this, tok().pos);
     SourcePos pos = tok().pos;
@@ -1461,22 +1489,12 @@ Node* Parser::statement() {
         expect("(");
         n->cond = s_.condition(expr());
         expect(")");
-        int sb = breakLabel_, sc = continueLabel_;
-        n->breakLabel = breakLabel_ = prog_.newLabel();
-        n->continueLabel = continueLabel_ = prog_.newLabel();
-        n->then = statement();
-        breakLabel_ = sb;
-        continueLabel_ = sc;
+        loopBody(n);
         return n;
     }
     if (accept("do")) {
         Node* n = prog_.newNode(NodeKind::DoWhile, pos);
-        int sb = breakLabel_, sc = continueLabel_;
-        n->breakLabel = breakLabel_ = prog_.newLabel();
-        n->continueLabel = continueLabel_ = prog_.newLabel();
-        n->then = statement();
-        breakLabel_ = sb;
-        continueLabel_ = sc;
+        loopBody(n);
         expect("while");
         expect("(");
         n->cond = s_.condition(expr());
@@ -1506,12 +1524,7 @@ Node* Parser::statement() {
             n->inc = e;
         }
         expect(")");
-        int sb = breakLabel_, sc = continueLabel_;
-        n->breakLabel = breakLabel_ = prog_.newLabel();
-        n->continueLabel = continueLabel_ = prog_.newLabel();
-        n->then = statement();
-        breakLabel_ = sb;
-        continueLabel_ = sc;
+        loopBody(n);
         leaveScope();
         return n;
     }
@@ -1579,20 +1592,12 @@ Node* Parser::statement() {
         n->then = is("}") ? prog_.newNode(NodeKind::Null, pos) : statement();
         return n;
     }
-    if (accept("break")) {
-        if (breakLabel_ < 0) errorAt(pos, "'break' statement not in loop or switch statement");
-        Node* n = prog_.newNode(NodeKind::Break, pos);
-        n->label = breakLabel_;
-        expect(";");
-        return n;
-    }
-    if (accept("continue")) {
-        if (continueLabel_ < 0) errorAt(pos, "'continue' statement not in loop statement");
-        Node* n = prog_.newNode(NodeKind::Continue, pos);
-        n->label = continueLabel_;
-        expect(";");
-        return n;
-    }
+    if (accept("break"))
+        return jumpStatement(NodeKind::Break, breakLabel_, pos,
+                             "'break' statement not in loop or switch statement");
+    if (accept("continue"))
+        return jumpStatement(NodeKind::Continue, continueLabel_, pos,
+                             "'continue' statement not in loop statement");
     if (accept("goto")) {
         if (is("*")) errorAt(pos, "computed goto is not supported");
         std::string name = expectIdent();
@@ -1789,14 +1794,7 @@ Node* Parser::compoundLiteral(Type* t, const SourcePos& pos) {
     Obj* v = newLocal("", t, pos);
     Node* lv = s_.var(v, pos);
     std::vector<Node*> inits;
-    if (!in->expr) {
-        Node* z = prog_.newNode(NodeKind::MemZero, pos);
-        z->var = v;
-        z->type = prog_.types.voidT;
-        v->addressTaken = true;
-        inits.push_back(z);
-    }
-    lowerLocalInit(in.get(), lv, inits);
+    initializeLocal(v, in.get(), lv, pos, inits);
     if (inits.size() > 512) errorAt(pos, "compound literal initializer is too large");
     Node* acc = nullptr;
     for (Node* e : inits) {
