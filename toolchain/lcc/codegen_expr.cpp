@@ -100,7 +100,7 @@ Val Gen::gen(Node* n) {
     case NodeKind::Var:
     case NodeKind::Deref:
     case NodeKind::Member: {
-        if (n->kind == NodeKind::Var && n->var->isLocal && !n->var->isStatic && n->var->reg >= 0)
+        if (isRegisterVar(n))
             return n->var->regHi >= 0 ? ownedPair(Val{n->var->reg, false, n->var->regHi})
                                       : Val{n->var->reg, false};
         Addr a = addressOf(n);
@@ -654,7 +654,7 @@ Val Gen::genAssign(Node* n, bool wantValue) {
         release(a);
         return valueIfWanted(v, wantValue);
     }
-    if (lv->kind == NodeKind::Var && lv->var->isLocal && !lv->var->isStatic && lv->var->reg >= 0) {
+    if (isRegisterVar(lv)) {
         genTo(n->rhs, lv->var->reg);
         return Val{lv->var->reg, false};
     }
@@ -706,21 +706,14 @@ Val Gen::genOpAssign(Node* n, bool wantValue) {
         arith(k, u, dst, cur, n->rhs);
     };
     bool narrow = lv->type->size < 4 || lv->type->kind == TypeKind::Bool;
-    if (lv->kind == NodeKind::Var && lv->var->isLocal && !lv->var->isStatic && lv->var->reg >= 0) {
+    if (isRegisterVar(lv)) {
         int r = lv->var->reg;
         apply(r, r);
         if (narrow) normalize(r, lv->type);
         return Val{r, false};
     }
     Addr a = addressOf(lv);
-    bool bit = lv->kind == NodeKind::Member && lv->member->isBitField;
-    Val cur;
-    if (bit) {
-        cur = loadBitField(a, lv->member);
-    } else {
-        cur = Val{allocTemp(), true};
-        load(cur.reg, a, lv->type);
-    }
+    Val cur = loadForUpdate(a, lv);
     int slot = -1;
     if (hasCall(n->rhs)) {
         // the address and current value live in memory across the call
@@ -755,13 +748,7 @@ Val Gen::genOpAssign(Node* n, bool wantValue) {
         apply(cur.reg, cur.reg);
     }
     (void)slot;
-    if (bit) {
-        storeBitField(cur.reg, a, lv->member);
-        if (wantValue) truncateToBitField(cur.reg, lv->member);
-    } else {
-        if (narrow && wantValue) normalize(cur.reg, lv->type);
-        store(cur.reg, a, lv->type);
-    }
+    storeUpdated(cur.reg, a, lv, wantValue);
     release(a);
     return valueIfWanted(cur, wantValue);
 }
@@ -772,7 +759,7 @@ Val Gen::genIncDec(Node* n, bool wantValue) {
     if (is64(lv->type)) return genIncDec64(n, wantValue);
     bool post = n->kind == NodeKind::PostInc;
     bool narrow = lv->type->size < 4 || lv->type->kind == TypeKind::Bool;
-    if (lv->kind == NodeKind::Var && lv->var->isLocal && !lv->var->isStatic && lv->var->reg >= 0) {
+    if (isRegisterVar(lv)) {
         int r = lv->var->reg;
         Val old{};
         if (post && wantValue) {
@@ -788,14 +775,7 @@ Val Gen::genIncDec(Node* n, bool wantValue) {
         return Val{r, false};
     }
     Addr a = addressOf(lv);
-    bool bit = lv->kind == NodeKind::Member && lv->member->isBitField;
-    Val cur;
-    if (bit) {
-        cur = loadBitField(a, lv->member);
-    } else {
-        cur = Val{allocTemp(), true};
-        load(cur.reg, a, lv->type);
-    }
+    Val cur = loadForUpdate(a, lv);
     Val old{};
     if (post && wantValue) {
         old = Val{allocTemp(), true};
@@ -805,13 +785,7 @@ Val Gen::genIncDec(Node* n, bool wantValue) {
         ins("la", reg(cur.reg), n->scale > 0 ? "1" : "0");
     else
         ins("addu", reg(cur.reg), reg(cur.reg), num(n->scale));
-    if (bit) {
-        storeBitField(cur.reg, a, lv->member);
-        if (wantValue && !post) truncateToBitField(cur.reg, lv->member);
-    } else {
-        if (narrow && wantValue && !post) normalize(cur.reg, lv->type);
-        store(cur.reg, a, lv->type);
-    }
+    storeUpdated(cur.reg, a, lv, wantValue && !post);
     release(a);
     return incDecResult(cur, old, post, wantValue);
 }

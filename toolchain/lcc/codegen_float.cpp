@@ -13,8 +13,7 @@ Val Gen::genFloat(Node* n) {
     case NodeKind::Var:
     case NodeKind::Deref:
     case NodeKind::Member: {
-        if (n->kind == NodeKind::Var && n->var->isLocal && !n->var->isStatic && n->var->reg >= 0)
-            return Val{n->var->reg, false};
+        if (isRegisterVar(n)) return Val{n->var->reg, false};
         Addr a = addressOf(n);
         release(a);
         int t = allocFTemp();
@@ -80,9 +79,7 @@ Val Gen::floatConstant(double v, const Type* t) {
 void Gen::floatOperands(Node* n, Val& l, Val& r) {
     // a call inside the right operand saves the left one with the other live temporaries
     l = gen(n->lhs);
-    const bool simple =
-        n->rhs->kind == NodeKind::FNum || (n->rhs->kind == NodeKind::Var && n->rhs->var->isLocal &&
-                                           !n->rhs->var->isStatic && n->rhs->var->reg >= 0);
+    const bool simple = n->rhs->kind == NodeKind::FNum || isRegisterVar(n->rhs);
     int freeTemps = 0;
     for (size_t i = 0; i < fTempCount_; ++i)
         freeTemps += !busy_[kFTemps[i]];
@@ -211,8 +208,7 @@ Val Gen::genFloatOpAssign(Node* n, bool wantValue) {
     Node* lv = n->lhs;
     Type* lt = lv->type;
     Type* common = n->inc ? n->inc->type : lt;
-    const bool regVar =
-        lv->kind == NodeKind::Var && lv->var->isLocal && !lv->var->isStatic && lv->var->reg >= 0;
+    const bool regVar = isRegisterVar(lv);
     const Member* bits =
         lv->kind == NodeKind::Member && lv->member->isBitField ? lv->member : nullptr;
     const char* op = floatOpcode(n->op);
@@ -260,8 +256,7 @@ Val Gen::genFloatIncDec(Node* n, bool wantValue) {
     Node* lv = n->lhs;
     Type* t = lv->type;
     const bool post = n->kind == NodeKind::PostInc;
-    const bool regVar =
-        lv->kind == NodeKind::Var && lv->var->isLocal && !lv->var->isStatic && lv->var->reg >= 0;
+    const bool regVar = isRegisterVar(lv);
     Addr a;
     Val cur;
     if (regVar) {

@@ -50,6 +50,11 @@ inline std::string label(int l) {
     return "L." + std::to_string(l);
 }
 
+// A local variable the allocator keeps in a register for its whole life: it has no address.
+inline bool isRegisterVar(const Node* n) {
+    return n->kind == NodeKind::Var && n->var->isLocal && !n->var->isStatic && n->var->reg >= 0;
+}
+
 // A value in a register; a long long value is a pair, `reg` the low word and `hi` the high one,
 // and always owned.
 struct Val {
@@ -216,6 +221,10 @@ class Gen {
     void storeBitField(int src, const Addr& a, const Member* m);
     // Brings the field value just stored from `r` to what the field now reads back as.
     void truncateToBitField(int r, const Member* m);
+    // The current value of an integer lvalue about to be updated in place (+=, ++).
+    Val loadForUpdate(const Addr& a, Node* lv);
+    // Stores the updated value `r` back; with `wantNewValue`, `r` then holds what `lv` now reads.
+    void storeUpdated(int r, const Addr& a, Node* lv, bool wantNewValue);
     Addr baseOnly(int r, bool owned) {
         Addr a;
         a.base = r;

@@ -260,4 +260,22 @@ void Gen::truncateToBitField(int r, const Member* m) {
         num(32 - m->bitWidth));
 }
 
+Val Gen::loadForUpdate(const Addr& a, Node* lv) {
+    if (lv->kind == NodeKind::Member && lv->member->isBitField) return loadBitField(a, lv->member);
+    Val cur{allocTemp(), true};
+    load(cur.reg, a, lv->type);
+    return cur;
+}
+
+void Gen::storeUpdated(int r, const Addr& a, Node* lv, bool wantNewValue) {
+    if (lv->kind == NodeKind::Member && lv->member->isBitField) {
+        storeBitField(r, a, lv->member);
+        if (wantNewValue) truncateToBitField(r, lv->member);
+        return;
+    }
+    const bool isNarrow = lv->type->size < 4 || lv->type->kind == TypeKind::Bool;
+    if (isNarrow && wantNewValue) normalize(r, lv->type);
+    store(r, a, lv->type);
+}
+
 } // namespace corvida::lcc
