@@ -173,6 +173,7 @@ class Parser {
 
     // statements
     Node* statement();
+    Node* parenthesizedCondition();
     void loopBody(Node* loop);
     Node* jumpStatement(NodeKind kind, int label, SourcePos pos, const char* misplaced);
     bool moreInBraceList(bool& first);
@@ -1440,6 +1441,14 @@ Node* Parser::compoundStatement() {
     return blk;
 }
 
+// The '(expression)' that decides an if, while or do-while.
+Node* Parser::parenthesizedCondition() {
+    expect("(");
+    Node* cond = s_.condition(expr());
+    expect(")");
+    return cond;
+}
+
 // The statement a loop repeats, with 'break' and 'continue' bound to this loop while it is read.
 void Parser::loopBody(Node* loop) {
     int outerBreak = breakLabel_, outerContinue = continueLabel_;
@@ -1477,18 +1486,14 @@ Node* Parser::statement() {
     if (accept(";")) return prog_.newNode(NodeKind::Null, pos);
     if (accept("if")) {
         Node* n = prog_.newNode(NodeKind::If, pos);
-        expect("(");
-        n->cond = s_.condition(expr());
-        expect(")");
+        n->cond = parenthesizedCondition();
         n->then = statement();
         if (accept("else")) n->els = statement();
         return n;
     }
     if (accept("while")) {
         Node* n = prog_.newNode(NodeKind::For, pos);
-        expect("(");
-        n->cond = s_.condition(expr());
-        expect(")");
+        n->cond = parenthesizedCondition();
         loopBody(n);
         return n;
     }
@@ -1496,9 +1501,7 @@ Node* Parser::statement() {
         Node* n = prog_.newNode(NodeKind::DoWhile, pos);
         loopBody(n);
         expect("while");
-        expect("(");
-        n->cond = s_.condition(expr());
-        expect(")");
+        n->cond = parenthesizedCondition();
         expect(";");
         return n;
     }
