@@ -30,19 +30,13 @@ void Gen::normalize(int r, const Type* t) {
     switch (t->kind) {
     case TypeKind::Bool: ins("sltu", reg(r), "$0", reg(r)); break;
     case TypeKind::Char:
-        if (t->isUnsigned) {
-            ins("and", reg(r), reg(r), "255");
-        } else {
-            ins("sll", reg(r), reg(r), "24");
-            ins("sra", reg(r), reg(r), "24");
-        }
-        break;
     case TypeKind::Short:
         if (t->isUnsigned) {
-            ins("and", reg(r), reg(r), "65535");
+            ins("and", reg(r), reg(r), t->size == 1 ? "255" : "65535");
         } else {
-            ins("sll", reg(r), reg(r), "16");
-            ins("sra", reg(r), reg(r), "16");
+            const std::string shift = t->size == 1 ? "24" : "16";
+            ins("sll", reg(r), reg(r), shift);
+            ins("sra", reg(r), reg(r), shift);
         }
         break;
     default: break;

@@ -282,6 +282,20 @@ DeclSpec Parser::declSpec(bool allowStorage) {
     int nVoid = 0, nBool = 0, nChar = 0, nShort = 0, nInt = 0, nLong = 0, nSigned = 0,
         nUnsigned = 0;
     int nFloat = 0, nDouble = 0;
+    // The basic type keywords only count here; their combination is checked once all are read.
+    auto basicTypeCount = [&](const std::string& k) -> int* {
+        if (k == "void") return &nVoid;
+        if (k == "_Bool") return &nBool;
+        if (k == "char") return &nChar;
+        if (k == "short") return &nShort;
+        if (k == "int") return &nInt;
+        if (k == "long") return &nLong;
+        if (k == "signed" || k == "__signed" || k == "__signed__") return &nSigned;
+        if (k == "unsigned") return &nUnsigned;
+        if (k == "float") return &nFloat;
+        if (k == "double") return &nDouble;
+        return nullptr;
+    };
     Type* named = nullptr;
     bool isConst = false;
     while (true) {
@@ -326,35 +340,8 @@ DeclSpec Parser::declSpec(bool allowStorage) {
             else
                 constExpr();
             expect(")");
-        } else if (k == "void") {
-            ++nVoid;
-            advance();
-        } else if (k == "_Bool") {
-            ++nBool;
-            advance();
-        } else if (k == "char") {
-            ++nChar;
-            advance();
-        } else if (k == "short") {
-            ++nShort;
-            advance();
-        } else if (k == "int") {
-            ++nInt;
-            advance();
-        } else if (k == "long") {
-            ++nLong;
-            advance();
-        } else if (k == "signed" || k == "__signed" || k == "__signed__") {
-            ++nSigned;
-            advance();
-        } else if (k == "unsigned") {
-            ++nUnsigned;
-            advance();
-        } else if (k == "float") {
-            ++nFloat;
-            advance();
-        } else if (k == "double") {
-            ++nDouble;
+        } else if (int* count = basicTypeCount(k)) {
+            ++*count;
             advance();
         } else if (k == "_Complex") {
             errorAt(t.pos, "'" + k + "' is not supported yet");
