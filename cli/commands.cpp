@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "core/evaluation_engine.h"
 #include "core/loader.h"
 #include "core/report_format.h"
 #include "core/simulate_job.h"
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -43,16 +45,18 @@ struct Invocation {
     std::string command;
     std::string source;
     SelectionGrid grid;
+    unsigned jobs = 0; // 0: one thread per core
 };
 
 void printUsage(std::ostream& err) {
-    err << "usage: corvida simulate|explore|run SOURCE [--set NAME=VALUES]...\n"
+    err << "usage: corvida simulate|explore|run SOURCE [--set NAME=VALUES]... [--jobs N]\n"
            "  SOURCE  a C file, or an assembly file ending in .s\n"
            "  NAME    "
         << legalParameterNames()
         << "\n"
            "  VALUES  comma-separated labels as the parameter dialog shows them (1K, 16, Bi,\n"
-           "          2.8), all, or none\n";
+           "          2.8), all, or none\n"
+           "  N       threads for the job (default: one per core)\n";
 }
 
 bool parseArguments(int argc, char** argv, Invocation& inv) {
@@ -70,6 +74,19 @@ bool parseArguments(int argc, char** argv, Invocation& inv) {
     for (int i = 3; i < argc; ++i) {
         const std::string arg = argv[i];
         std::string option;
+        if (arg == "--jobs" || arg.rfind("--jobs=", 0) == 0) {
+            const std::string value =
+                arg == "--jobs" ? (i + 1 < argc ? argv[++i] : "") : arg.substr(7);
+            char* end = nullptr;
+            const unsigned long n = std::strtoul(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || n < 1 || n > 1024 || value[0] == '-') {
+                std::cerr << "corvida: --jobs needs a whole number from 1 to 1024\n";
+                printUsage(std::cerr);
+                return false;
+            }
+            inv.jobs = static_cast<unsigned>(n);
+            continue;
+        }
         if (arg == "--set" && i + 1 < argc)
             option = argv[++i];
         else if (arg.rfind("--set=", 0) == 0)
@@ -209,13 +226,27 @@ int explore(Loader& loader) {
     return status;
 }
 
+// Receives run's single result: the program output to stdout, the record kept.
+class RunReceiver final : public EvaluationReceiver {
+  public:
+    explicit RunReceiver(Loader& loader) : loader_(loader) {}
+    void started(size_t) override {}
+    void output(std::string_view bytes) override { loader_.writeOutput(bytes); }
+    void finished(size_t, EvaluationOutcome outcome, const ConfigurationRecord* r) override {
+        if (outcome == EvaluationOutcome::Accepted) record = *r;
+    }
+    ConfigurationRecord record{};
+
+  private:
+    Loader& loader_;
+};
+
 int runOnce(Loader& loader) {
     const SelectedValues selected = decodeSelection(loader.grid());
     Configuration config;
     for (int p = 0; p < kParameterCount; ++p)
         config[p] = selected[p].values[0];
-    Platform& platform = loader.platform();
-    if (!configurePlatform(platform, config)) {
+    if (!isAccepted(config)) {
         std::cerr << "corvida: the configuration is not realisable: a cache is smaller than its "
                      "line size times its associativity\n";
         return kExitFailed;
@@ -223,18 +254,22 @@ int runOnce(Loader& loader) {
     interrupted.store(false);
     catchInterrupt();
     loader.setOutputEcho(stdout);
-    const RunOutcome outcome = platform.run(&interrupted);
+    EvaluationEngine engine(loader.platform());
+    engine.setJobs(loader.jobs());
+    RunReceiver receiver(loader);
+    const BatchOutcome outcome =
+        engine.evaluate(std::span<const Configuration>(&config, 1), &interrupted, receiver);
     loader.setOutputEcho(nullptr);
     std::fflush(stdout);
     switch (outcome) {
-    case RunOutcome::Finished: break;
-    case RunOutcome::Stopped: std::cerr << "corvida: stopped\n"; return kExitInterrupted;
-    case RunOutcome::LeftCode:
+    case BatchOutcome::Completed: break;
+    case BatchOutcome::Stopped: std::cerr << "corvida: stopped\n"; return kExitInterrupted;
+    case BatchOutcome::LeftCode:
         std::cerr << "corvida: the program jumped outside its code\n";
         return kExitFailed;
     }
     ReportLine line;
-    formatRepRow(figuresOf(platform), line);
+    formatRepRow(figuresOf(config, receiver.record), line);
     const std::string_view row = line.view();
     for (int i = 0; i < kRepColumns; ++i) {
         std::string_view field = row.substr(i * kFieldWidth, kFieldWidth);
@@ -242,7 +277,8 @@ int runOnce(Loader& loader) {
         std::fprintf(stderr, "%-12.*s %.*s\n", static_cast<int>(repTitle(i).size()),
                      repTitle(i).data(), static_cast<int>(field.size()), field.data());
     }
-    std::fprintf(stderr, "exit value: %" PRId32 "\n", static_cast<int32_t>(platform.reg(2)));
+    std::fprintf(stderr, "exit value: %" PRId32 "\n",
+                 static_cast<int32_t>(loader.platform().reg(2)));
     return kExitOk;
 }
 
@@ -271,6 +307,7 @@ int runCommandLine(int argc, char** argv) {
     }
     Loader loader(directory.string());
     loader.grid() = inv.grid;
+    loader.setJobs(inv.jobs);
     if (!load(loader, inv.source)) return kExitFailed;
 
     if (inv.command == "simulate") return simulate(loader);

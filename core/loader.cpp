@@ -93,10 +93,20 @@ void Loader::openReports() {
 }
 
 void Loader::writeReportRow() {
-    const ReportFigures f = figuresOf(*platform_);
+    writeReportRow(figuresOf(*platform_));
+}
+
+void Loader::writeReportRow(const ReportFigures& figures) {
     ReportLine line;
-    formatRepRow(f, line);
+    formatRepRow(figures, line);
     writeLine(rep_, line);
+}
+
+void Loader::writeOutput(std::string_view bytes) {
+    if (bytes.empty()) return;
+    out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out_.flush();
+    if (echo_) std::fwrite(bytes.data(), 1, bytes.size(), echo_);
 }
 
 void Loader::writeParetoRow(const Configuration& config, double power, double time) {

@@ -13,10 +13,12 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace corvida {
 
 class MipsAssembler;
+struct ReportFigures;
 
 class Loader final : public OutputSink {
   public:
@@ -46,8 +48,15 @@ class Loader final : public OutputSink {
     // Result files. Only these four operations write them; each line is flushed as written.
     void openReports();
     void writeReportRow();
+    void writeReportRow(const ReportFigures& figures);
+    // Program output, as putOutputChar for each byte but flushed once.
+    void writeOutput(std::string_view bytes);
     void writeParetoRow(const Configuration& config, double power, double time);
     void putOutputChar(char c) override;
+
+    // Threads a job's evaluations may use; 0 (the default) means one per core.
+    void setJobs(unsigned jobs) { jobs_ = jobs; }
+    unsigned jobs() const { return jobs_; }
 
     // Also copies every byte the program prints to `echo` (nullptr: no copy), e.g. stdout.
     void setOutputEcho(std::FILE* echo) { echo_ = echo; }
@@ -96,6 +105,7 @@ class Loader final : public OutputSink {
     std::ofstream rep_;
     std::ofstream par_;
     std::FILE* echo_ = nullptr;
+    unsigned jobs_ = 0;
 };
 
 } // namespace corvida

@@ -1,6 +1,6 @@
 #include "bus.h"
 
-#include "power_constants.h"
+#include "run_summary.h"
 
 namespace corvida {
 
@@ -107,12 +107,12 @@ void Bus::configure(uint32_t dataWidth, BusCode dataCode, uint32_t addrWidth, Bu
     voltage = voltage_;
 }
 
+BusSummary Bus::summary() const {
+    return {data.width, addr.width, dataTransitions, addrTransitions};
+}
+
 double Bus::energy() const {
-    using namespace model;
-    const uint32_t transitions = dataTransitions + addrTransitions;
-    const double perTransition =
-        (data.width + addr.width) * scaleBus / scaleCache * capLine * voltage * voltage * 0.5;
-    return transitions * perTransition;
+    return busEnergy(summary(), voltage);
 }
 
 } // namespace corvida

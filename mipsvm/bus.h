@@ -4,6 +4,7 @@
 
 #include "bit_count.h"
 #include "bus_code.h"
+#include "run_summary.h"
 
 #include <cstdint>
 
@@ -54,6 +55,8 @@ class Bus {
 
     // Joules for every transition counted since configure.
     double energy() const;
+    // Widths and counters.
+    BusSummary summary() const;
 
     uint32_t dataTransitions = 0;
     uint32_t addrTransitions = 0;
