@@ -1,6 +1,5 @@
 #include "evaluation_engine.h"
 
-#include "mipsvm/execute_loop.h"
 #include "model_bank.h"
 
 #include <algorithm>
@@ -145,12 +144,12 @@ void EvaluationEngine::runPass(Pass& pass, const std::atomic<bool>* stop, Output
         Platform& p = workers_[g - 1]->platform;
         p.setCarriedState(start);
         threads.emplace_back([&pass, &p, g, stop] {
-            pass.outcomes[g] = p.runWith(*pass.banks[g], stop);
+            pass.outcomes[g] = runWithBank(p, *pass.banks[g], stop);
             pass.weighted[g] = weightedRecordCount(p.execCount);
             pass.ends[g] = p.carriedState();
         });
     }
-    pass.outcomes[0] = platform_.runWith(*pass.banks[0], stop);
+    pass.outcomes[0] = runWithBank(platform_, *pass.banks[0], stop);
     pass.weighted[0] = weightedRecordCount(platform_.execCount);
     pass.ends[0] = platform_.carriedState();
     for (std::thread& t : threads)

@@ -1,5 +1,8 @@
 #include "model_bank.h"
 
+#include "mipsvm/execute_loop.h"
+#include "mipsvm/hardware_bit_count.h"
+
 #include <algorithm>
 #include <array>
 
@@ -32,7 +35,19 @@ std::vector<Cache> caches(const std::vector<Shape>& shapes) {
     return result;
 }
 
+CORVIDA_WITH_BIT_COUNT_INSTRUCTION
+RunOutcome runWithInstruction(Platform& platform, ModelBank& bank, const std::atomic<bool>* stop) {
+    BankModels<CORVIDA_HAS_BIT_COUNT_VARIANT != 0> models{bank};
+    return platform.runWith(models, stop);
+}
+
 } // namespace
+
+RunOutcome runWithBank(Platform& platform, ModelBank& bank, const std::atomic<bool>* stop) {
+    if (hardwareBitCount()) return runWithInstruction(platform, bank, stop);
+    BankModels<false> models{bank};
+    return platform.runWith(models, stop);
+}
 
 ModelBank::ModelBank(std::span<const Configuration> configs, std::string& output,
                      size_t outputLimit, OutputSink* live)

@@ -11,6 +11,7 @@
 #include "mipsvm/platform.h"
 #include "mipsvm/run_summary.h"
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -25,25 +26,25 @@ class ModelBank {
     ModelBank(std::span<const Configuration> configs, std::string& output, size_t outputLimit,
               OutputSink* live);
 
-    // The run loop's model interface.
-    void fetch(uint32_t index) {
+    // The run loop's model interface (through Models below). kInstruction: see bitCountFor.
+    template <bool kInstruction> void fetch(uint32_t index) {
         for (size_t g = 0; g < ciGroups_.size(); ++g)
-            ciCounts_[g] += ciGroups_[g].send(index);
+            ciCounts_[g] += ciGroups_[g].send<kInstruction>(index);
         for (size_t c = 0; c < icaches_.size(); ++c)
             if (const uint32_t moved = icaches_[c].read(index * 4))
-                moveLines(ipairs_[c], icaches_[c].lineSize, moved, index);
+                moveLines<kInstruction>(ipairs_[c], icaches_[c].lineSize, moved, index);
     }
-    void read(uint32_t address) {
-        sendData(address);
+    template <bool kInstruction> void read(uint32_t address) {
+        sendData<kInstruction>(address);
         for (size_t c = 0; c < dcaches_.size(); ++c)
             if (const uint32_t moved = dcaches_[c].read(address))
-                moveLines(dpairs_[c], dcaches_[c].lineSize, moved, address);
+                moveLines<kInstruction>(dpairs_[c], dcaches_[c].lineSize, moved, address);
     }
-    void write(uint32_t address) {
-        sendData(address);
+    template <bool kInstruction> void write(uint32_t address) {
+        sendData<kInstruction>(address);
         for (size_t c = 0; c < dcaches_.size(); ++c)
             if (const uint32_t moved = dcaches_[c].write(address))
-                moveLines(dpairs_[c], dcaches_[c].lineSize, moved, address);
+                moveLines<kInstruction>(dpairs_[c], dcaches_[c].lineSize, moved, address);
     }
     void output(char c) {
         if (live_) live_->putOutputChar(c);
@@ -66,12 +67,13 @@ class ModelBank {
         double voltage;
     };
 
-    void sendData(uint32_t address) {
+    template <bool kInstruction> void sendData(uint32_t address) {
         for (size_t g = 0; g < cdGroups_.size(); ++g)
-            cdCounts_[g] += cdGroups_[g].send(address);
+            cdCounts_[g] += cdGroups_[g].send<kInstruction>(address);
     }
     // Each moved line is lineSize / 4 words at the access's address plus 4j, on the memory bus
     // of every pair that holds the cache.
+    template <bool kInstruction>
     void moveLines(const std::vector<uint32_t>& pairs, uint32_t lineSize, uint32_t lines,
                    uint32_t address) {
         for (uint32_t pair : pairs) {
@@ -80,7 +82,7 @@ class ModelBank {
             for (uint32_t l = 0; l < lines; ++l)
                 for (uint32_t j = 0; j < lineSize / 4; ++j)
                     for (uint32_t g = 0; g < memGroupCount_; ++g)
-                        counts[g] += groups[g].send(address + 4 * j);
+                        counts[g] += groups[g].send<kInstruction>(address + 4 * j);
         }
     }
 
@@ -97,5 +99,18 @@ class ModelBank {
     OutputSink* live_;
     bool outputOverflowed_ = false;
 };
+
+// A bank as the run loop's models.
+template <bool kInstruction> struct BankModels {
+    ModelBank& bank;
+    void fetch(uint32_t index) { bank.fetch<kInstruction>(index); }
+    void read(uint32_t address) { bank.read<kInstruction>(address); }
+    void write(uint32_t address) { bank.write<kInstruction>(address); }
+    void output(char c) { bank.output(c); }
+};
+
+// Runs the platform's image with the bank's models (Platform::runWith), counting bits with the
+// processor's instruction where it has one.
+RunOutcome runWithBank(Platform& platform, ModelBank& bank, const std::atomic<bool>* stop);
 
 } // namespace corvida

@@ -14,28 +14,30 @@ static_assert(std::endian::native == std::endian::little,
 
 // Each moved line is lineSize / 4 words on the memory bus, at the access's own address plus 4j
 // (not the line's aligned address); for a fetch the address is the record index.
+template <bool kInstruction>
 inline void Platform::moveLines(uint32_t lines, uint32_t lineSize, uint32_t address) {
     for (; lines != 0; --lines)
         for (uint32_t j = 0; j < lineSize / 4; ++j)
-            memBus.transfer(address + 4 * j);
+            memBus.transfer<kInstruction>(address + 4 * j);
 }
 
-// The platform's own caches and buses, as the run loop's models.
-struct Platform::OwnModels {
+// The platform's own caches and buses, as the run loop's models. kInstruction: see
+// bitCountFor.
+template <bool kInstruction> struct Platform::OwnModels {
     Platform& p;
 
     // The instruction cache sees byte address index * 4; the processor bus sees the index.
     void fetch(uint32_t index) {
-        p.ciBus.transfer(index);
-        p.moveLines(p.icache.read(index * 4), p.icache.lineSize, index);
+        p.ciBus.transfer<kInstruction>(index);
+        p.moveLines<kInstruction>(p.icache.read(index * 4), p.icache.lineSize, index);
     }
     void read(uint32_t address) {
-        p.cdBus.transfer(address);
-        p.moveLines(p.dcache.read(address), p.dcache.lineSize, address);
+        p.cdBus.transfer<kInstruction>(address);
+        p.moveLines<kInstruction>(p.dcache.read(address), p.dcache.lineSize, address);
     }
     void write(uint32_t address) {
-        p.cdBus.transfer(address);
-        p.moveLines(p.dcache.write(address), p.dcache.lineSize, address);
+        p.cdBus.transfer<kInstruction>(address);
+        p.moveLines<kInstruction>(p.dcache.write(address), p.dcache.lineSize, address);
     }
     void output(char c) { p.loader_->putOutputChar(c); }
 };

@@ -145,8 +145,10 @@ class Platform {
     double voltage = 3.3;
 
   private:
-    struct OwnModels;
+    template <bool kInstruction> struct OwnModels;
     template <class Models> RunOutcome execute(Models& models, const std::atomic<bool>& stop);
+    RunOutcome executeWithBitCountInstruction(const std::atomic<bool>& stop);
+    template <bool kInstruction>
     void moveLines(uint32_t lines, uint32_t lineSize, uint32_t address);
     void computeStatistics();
 

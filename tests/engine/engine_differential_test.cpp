@@ -10,6 +10,7 @@
 #include "core/simultr.h"
 #include "explorer/explorer.h"
 #include "explorer/loader_host.h"
+#include "mipsvm/hardware_bit_count.h"
 #include "tests/core/programs.h"
 
 #include <gtest/gtest.h>
@@ -247,6 +248,17 @@ std::vector<Configuration> crossProduct(const SelectionGrid& grid) {
     }
 }
 
+// Runs the reference path with the portable bit count, whatever the processor has, so that the
+// engine (with the processor's instruction where it has one) is compared with it too.
+class PortableBitCount {
+  public:
+    PortableBitCount() : previous_(setHardwareBitCount(false)) {}
+    ~PortableBitCount() { setHardwareBitCount(previous_); }
+
+  private:
+    bool previous_;
+};
+
 // The same program loaded into two Loaders, each in its own folder: one evaluating through
 // the engine, one configuration at a time.
 class Twins {
@@ -294,6 +306,7 @@ class Twins {
         SimulationDriver slow(*reference);
         slow.setOneByOne(true);
         const DriverOutcome a = fast.run();
+        const PortableBitCount portable;
         const DriverOutcome b = slow.run();
         EXPECT_EQ(a, b);
         expectSameResults();
@@ -306,6 +319,7 @@ class Twins {
         Explorer fast(fastHost);
         Explorer slow(slowHost);
         const ExploreOutcome a = fast.Explore();
+        const PortableBitCount portable;
         const ExploreOutcome b = slow.Explore();
         EXPECT_EQ(a, b);
         expectSameResults();
@@ -319,6 +333,7 @@ class Twins {
         LogReceiver b(batch, &stopB, stopAtOutputOf, stopAfterFinishing);
         EvaluationEngine eng(engine->platform());
         const BatchOutcome oa = eng.evaluate(batch, &stopA, a);
+        const PortableBitCount portable;
         const BatchOutcome ob =
             EvaluationEngine::evaluateOneByOne(reference->platform(), batch, &stopB, b);
         EXPECT_EQ(oa, ob);
