@@ -181,7 +181,7 @@ TEST_F(CliTest, LoadFailureShowsTheErrorFile) {
     writeFile(dir_ / "prog.c", "int main(void) { return 0; }\n");
     const Result r = corvida({"simulate", "prog.c"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("C compiler failed on input! (see err.txt)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("C compiler failed on input! (see "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("prog.c:1:1: error: no good"), std::string::npos) << r.err;
 }
 
@@ -248,12 +248,12 @@ TEST_F(CliTest, CSourceBuildsWithTheToolchainBesideTheExecutable) {
     writeFile(dir_ / "src/hello.c", "#include <stdio.h>\n#include \"sum.h\"\n"
                                     "int main(void) { printf(\"sum=%d\\n\", SUM); return 9; }\n");
     const Result r = corvida({"run", "src/hello.c"});
-    ASSERT_EQ(r.status, 0) << r.err << readFile(dir_ / "error.txt");
+    ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "sum=5\n");
     EXPECT_NE(r.err.find("exit value: 9\n"), std::string::npos) << r.err;
-    // Intermediate files go to the working directory, not beside the source.
-    EXPECT_TRUE(std::filesystem::exists(dir_ / "lcc.o"));
-    EXPECT_FALSE(std::filesystem::exists(dir_ / "src/lcc.o"));
+    // Intermediate files go to a private folder: neither here nor beside the source.
+    for (const char* name : {"cpp.o", "lcc.o", "error.txt", "src/cpp.o", "src/lcc.o"})
+        EXPECT_FALSE(std::filesystem::exists(dir_ / name)) << name;
 }
 
 TEST_F(CliTest, UnbuildableFirstCacheIsWarnedBeforeExploring) {
