@@ -79,10 +79,13 @@ bool Loader::build(const std::string& sourcePath, std::string& message) {
         std::vector<std::string> searched;
         tools = findToolchain(directory_, searched);
         if (tools.empty()) {
-            message = "C preprocessor failed on input! (no cpp and lcc found in";
+            // The message stays the stage's own; the error file says what is missing.
+            std::ofstream errors(errorPath_, std::ios::trunc);
+            errors << "no C toolchain (cpp and lcc) found in:";
             for (const std::string& folder : searched)
-                message += " " + folder;
-            message += ")";
+                errors << " " << folder;
+            errors << "\n";
+            message = "C preprocessor failed on input!";
             return false;
         }
     }

@@ -236,8 +236,11 @@ TEST_F(BuildTest, ToolchainInTheWorkingDirectoryIsPreferred) {
     std::filesystem::remove(dir_ / "local-cpp-ran");
     EXPECT_FALSE(loader.build(dir_ / "src/fir.c", message));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "local-cpp-ran"));
-    // This test program has no toolchain beside it: the message says where it looked.
-    EXPECT_NE(message.find("no cpp and lcc found in " + work()), std::string::npos) << message;
+    // This test program has no toolchain beside it: the error file says where it looked.
+    EXPECT_EQ(message, "C preprocessor failed on input!");
+    EXPECT_NE(readFile(loader.errorPath()).find("no C toolchain (cpp and lcc) found in: " + work()),
+              std::string::npos)
+        << readFile(loader.errorPath());
 }
 
 TEST_F(BuildTest, ShippedToolchainBuildsAndRunsACProgram) {
