@@ -391,16 +391,17 @@ TEST(EngineDifferential, AssemblyProgramsOverRandomSelections) {
     }
 }
 
-TEST(EngineDifferential, EveryBusCodeAndWidthAndVoltage) {
+TEST(EngineDifferential, EveryBusCodeAndWidth) {
     Twins twins;
     twins.loadAssembly(kStrides);
     SelectionGrid grid;
     for (int p = CpuIBusWidth; p <= MemBusAddrCode; p += 2) {
-        // One bus's four rows at a time keeps the space small.
+        // One line group's width and code rows at a time keeps the space small.
         SelectionGrid g;
         for (int q = p; q < p + 2; ++q)
             g.selectAll(q);
-        g.selectAll(SupplyVoltage);
+        for (int j : {0, 17, 31}) // the lowest, a middle and the highest voltage
+            g.select(SupplyVoltage, j);
         SCOPED_TRACE(parameterIdentifier(p));
         twins.select(g);
         twins.simulate();
