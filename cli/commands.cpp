@@ -2,6 +2,8 @@
 
 #include "core/loader.h"
 #include "core/report_format.h"
+#include "core/shard_merge.h"
+#include "core/shard_run.h"
 #include "core/simulate_job.h"
 #include "explorer/explore_job.h"
 #include "explorer/selection_checks.h"
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -43,16 +46,21 @@ struct Invocation {
     std::string command;
     std::string source;
     SelectionGrid grid;
+    std::optional<ShardSpec> shard;
 };
 
 void printUsage(std::ostream& err) {
     err << "usage: corvida simulate|explore|run SOURCE [--set NAME=VALUES]...\n"
+           "       corvida simulate SOURCE --shard K/N [--set NAME=VALUES]...\n"
+           "       corvida merge SOURCE\n"
            "  SOURCE  a C file, or an assembly file ending in .s\n"
            "  NAME    "
         << legalParameterNames()
         << "\n"
            "  VALUES  comma-separated labels as the parameter dialog shows them (1K, 16, Bi,\n"
-           "          2.8), all, or none\n";
+           "          2.8), all, or none\n"
+           "  --shard K/N  simulate only part K of N of the sweep, into NAME.shard-K-of-N.*;\n"
+           "          merge then joins the N parts into the files one run writes\n";
 }
 
 bool parseArguments(int argc, char** argv, Invocation& inv) {
@@ -61,7 +69,8 @@ bool parseArguments(int argc, char** argv, Invocation& inv) {
         return false;
     }
     inv.command = argv[1];
-    if (inv.command != "simulate" && inv.command != "explore" && inv.command != "run") {
+    if (inv.command != "simulate" && inv.command != "explore" && inv.command != "run" &&
+        inv.command != "merge") {
         std::cerr << "corvida: unknown command '" << inv.command << "'\n";
         printUsage(std::cerr);
         return false;
@@ -70,11 +79,25 @@ bool parseArguments(int argc, char** argv, Invocation& inv) {
     for (int i = 3; i < argc; ++i) {
         const std::string arg = argv[i];
         std::string option;
-        if (arg == "--set" && i + 1 < argc)
+        if (arg == "--set" && i + 1 < argc && inv.command != "merge")
             option = argv[++i];
-        else if (arg.rfind("--set=", 0) == 0)
+        else if (arg.rfind("--set=", 0) == 0 && inv.command != "merge")
             option = arg.substr(6);
-        else {
+        else if ((arg == "--shard" && i + 1 < argc) || arg.rfind("--shard=", 0) == 0) {
+            const std::string text = arg == "--shard" ? argv[++i] : arg.substr(8);
+            if (inv.command != "simulate") {
+                std::cerr << "corvida: --shard applies to simulate only\n";
+                return false;
+            }
+            std::string error;
+            ShardSpec spec;
+            if (!parseShardSpec(text, spec, error)) {
+                std::cerr << "corvida: " << error << "\n";
+                return false;
+            }
+            inv.shard = spec;
+            continue;
+        } else {
             std::cerr << "corvida: unexpected argument '" << arg << "'\n";
             printUsage(std::cerr);
             return false;
@@ -164,9 +187,15 @@ bool reportUnwritable(const Loader& loader) {
     return ok;
 }
 
-int simulate(Loader& loader) {
+int simulate(Loader& loader, ShardRun* shard) {
     announceSpace(decodeSelection(loader.grid()), "simulate");
     SimulateJob job(loader);
+    if (shard) {
+        const EnumerationRange range = shard->range();
+        job.setRange(range);
+        std::cerr << "corvida: this shard simulates configurations " << range.begin + 1 << " to "
+                  << range.end << " of the enumeration (" << range.size() << ")\n";
+    }
     watch(job, loader, "Simulating");
     int status = kExitOk;
     switch (job.lastOutcome()) {
@@ -179,10 +208,45 @@ int simulate(Loader& loader) {
         std::cerr << "corvida: the program jumped outside its code; the simulation ended there\n";
         status = kExitFailed;
         break;
+    case DriverOutcome::LeftCodeBeforeRange:
+        std::cerr << "corvida: the program jumped outside its code before this shard's part; "
+                     "the whole sweep ends in an earlier shard\n";
+        status = kExitFailed;
+        break;
     }
-    if (!reportUnwritable(loader) && status == kExitOk) status = kExitFailed;
+    const bool written = reportUnwritable(loader);
+    if (!written && status == kExitOk) status = kExitFailed;
     std::cout << loader.outPath() << "\n" << loader.repPath() << "\n";
+    if (shard && written) {
+        // The manifest comes last: its presence tells a merge that the shard's files are whole.
+        std::string error;
+        if (!shard->finish(job.lastOutcome(), error)) {
+            std::cerr << "corvida: " << error << "\n";
+            if (status == kExitOk) status = kExitFailed;
+        } else if (job.lastOutcome() != DriverOutcome::Stopped) {
+            std::cout << shard->manifestPath() << "\n";
+        }
+    }
     return status;
+}
+
+// Joins the shards of SOURCE in the working directory into the files one simulation writes.
+int merge(const std::string& directory, const std::string& source) {
+    const std::string name = std::filesystem::path(source).filename().string();
+    const MergeResult result = mergeShards(directory, name);
+    if (!result.written) {
+        std::cerr << "corvida: merge refused: " << result.error << "\n";
+        return kExitFailed;
+    }
+    std::cerr << "corvida: merged " << result.shardCount << " shard"
+              << (result.shardCount == 1 ? "" : "s") << " of " << name << "\n";
+    for (const std::string& path : result.paths)
+        std::cout << path << "\n";
+    if (result.outcome == ShardOutcome::LeftCode) {
+        std::cerr << "corvida: the program jumped outside its code; the simulation ended there\n";
+        return kExitFailed;
+    }
+    return kExitOk;
 }
 
 int explore(Loader& loader) {
@@ -269,11 +333,21 @@ int runCommandLine(int argc, char** argv) {
         std::cerr << "corvida: cannot read the working directory: " << ec.message() << "\n";
         return kExitFailed;
     }
+    if (inv.command == "merge") return merge(directory.string(), inv.source);
     Loader loader(directory.string());
     loader.grid() = inv.grid;
+    std::optional<ShardRun> shard;
+    if (inv.shard) {
+        shard.emplace(loader, *inv.shard, std::vector<std::string>{inv.source});
+        std::string error;
+        if (!shard->prepare(error)) {
+            std::cerr << "corvida: " << error << "\n";
+            return kExitFailed;
+        }
+    }
     if (!load(loader, inv.source)) return kExitFailed;
 
-    if (inv.command == "simulate") return simulate(loader);
+    if (inv.command == "simulate") return simulate(loader, shard ? &*shard : nullptr);
     if (inv.command == "explore") return explore(loader);
     return runOnce(loader);
 }

@@ -29,7 +29,7 @@ Loader::~Loader() = default;
 
 void Loader::setResultPaths(const std::string& sourcePath) {
     const std::string name = std::filesystem::path(sourcePath).filename().string();
-    const std::string stem = directory_ + "/" + name;
+    const std::string stem = directory_ + "/" + name + resultInfix_;
     outPath_ = stem + ".out.txt";
     repPath_ = stem + ".rep.txt";
     parPath_ = stem + ".par.txt";
@@ -106,6 +106,7 @@ void Loader::writeParetoRow(const Configuration& config, double power, double ti
 }
 
 void Loader::putOutputChar(char c) {
+    if (outputDiscarded_) return;
     out_.put(c);
     out_.flush();
     if (echo_) std::fputc(static_cast<unsigned char>(c), echo_);

@@ -51,6 +51,12 @@ class Loader final : public OutputSink {
 
     // Also copies every byte the program prints to `echo` (nullptr: no copy), e.g. stdout.
     void setOutputEcho(std::FILE* echo) { echo_ = echo; }
+    // Drops the program's output instead, while runs that only recreate state are made.
+    void setOutputDiscarded(bool discarded) { outputDiscarded_ = discarded; }
+
+    // Inserted between the source's name and ".out.txt" etc. in the result paths, e.g.
+    // ".shard-2-of-4"; set before build or loadAssembly.
+    void setResultInfix(std::string infix) { resultInfix_ = std::move(infix); }
 
     const std::string& directory() const { return directory_; }
     const std::string& preprocessedPath() const { return preprocessedPath_; }
@@ -96,6 +102,8 @@ class Loader final : public OutputSink {
     std::ofstream rep_;
     std::ofstream par_;
     std::FILE* echo_ = nullptr;
+    bool outputDiscarded_ = false;
+    std::string resultInfix_;
 };
 
 } // namespace corvida

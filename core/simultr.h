@@ -2,7 +2,10 @@
 // The exhaustive simulation driver: runs the loaded program on every configuration of the
 // selected cross product and writes one rep line per accepted configuration.
 
+#include "shard_plan.h"
+
 #include <atomic>
+#include <optional>
 
 namespace corvida {
 
@@ -13,6 +16,9 @@ enum class DriverOutcome {
     Completed, // every configuration was visited
     Stopped,   // the stop flag ended the run; no line describes the interrupted simulation
     LeftCode,  // the program ran off its code segment; the run ended there, without a line
+    // Only for a run limited to a range: a run before the range ran off the code segment, so a
+    // sweep of the whole selection would have ended before the range. Nothing was written.
+    LeftCodeBeforeRange,
 };
 
 class SimulationDriver {
@@ -25,8 +31,14 @@ class SimulationDriver {
     // `stop` is polled before each configuration and handed to every simulator run.
     DriverOutcome run(const std::atomic<bool>* stop = nullptr);
 
+    // Limits the next runs to a range of the enumeration order (clamped to the selection), with
+    // the state that the runs before the range would have left (see carried_state.h). `total`
+    // and `done` then count the range's configurations.
+    void setRange(std::optional<EnumerationRange> range) { range_ = range; }
+
   private:
     Loader& loader_;
+    std::optional<EnumerationRange> range_;
 };
 
 } // namespace corvida
