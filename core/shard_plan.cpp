@@ -1,5 +1,6 @@
 #include "shard_plan.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace corvida {
@@ -80,10 +81,9 @@ SweepShape sweepShape(const SelectedValues& selected) {
     return shape;
 }
 
-uint64_t CacheWeightedCost::blockPrefixCost(const Configuration& cache, uint64_t count,
-                                            uint64_t) const {
-    if (count == 0 || !isRealisable(cache)) return 0;
-    return kPerCacheConfiguration + count * kPerVariant;
+uint64_t CacheWeightedCost::blockCost(const Configuration& cache, uint64_t blockSize) const {
+    if (!isRealisable(cache)) return 0;
+    return kPerCacheConfiguration + blockSize * kPerVariant;
 }
 
 std::vector<EnumerationRange> planShards(const SelectedValues& selected, uint32_t count,
@@ -97,7 +97,7 @@ std::vector<EnumerationRange> planShards(const SelectedValues& selected, uint32_
     if (total > 0) {
         BlockWalk walk(selected);
         for (uint64_t b = 0; b < shape.blockCount; ++b, walk.next())
-            totalCost += cost.blockPrefixCost(walk.cache(), shape.blockSize, shape.blockSize);
+            totalCost += cost.blockCost(walk.cache(), shape.blockSize);
     }
     if (totalCost == 0) {
         // Nothing to weigh (every configuration refused, or none): split by count.
@@ -105,25 +105,21 @@ std::vector<EnumerationRange> planShards(const SelectedValues& selected, uint32_
             bounds[k] = scaled(total, k, count, false);
     } else {
         // Boundary k is the first configuration at which the cost so far reaches k/N of the
-        // whole; inside a block, a binary search over the block's prefix cost.
+        // whole, a block's cost accruing evenly over its configurations; compared as
+        // N * cost >= k * total in 128 bits, so that no rounding skews the split.
+        using Wide = unsigned __int128;
         uint32_t k = 1;
         uint64_t before = 0;
         BlockWalk walk(selected);
         for (uint64_t b = 0; b < shape.blockCount && k < count; ++b, walk.next()) {
-            const uint64_t whole =
-                cost.blockPrefixCost(walk.cache(), shape.blockSize, shape.blockSize);
+            const uint64_t whole = cost.blockCost(walk.cache(), shape.blockSize);
             for (; k < count; ++k) {
-                const uint64_t target = scaled(totalCost, k, count, true);
-                if (before + whole < target) break;
-                uint64_t low = 0, high = shape.blockSize;
-                while (low < high) {
-                    const uint64_t mid = low + (high - low) / 2;
-                    if (before + cost.blockPrefixCost(walk.cache(), mid, shape.blockSize) >= target)
-                        high = mid;
-                    else
-                        low = mid + 1;
-                }
-                bounds[k] = b * shape.blockSize + low;
+                const Wide target = Wide{totalCost} * k;
+                if (Wide{before + whole} * count < target) break;
+                const Wide owed = target - std::min(target, Wide{before} * count);
+                const Wide share = Wide{whole} * count;
+                bounds[k] = b * shape.blockSize +
+                            static_cast<uint64_t>((owed * shape.blockSize + share - 1) / share);
             }
             before += whole;
         }

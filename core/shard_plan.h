@@ -44,24 +44,25 @@ struct SweepShape {
 };
 SweepShape sweepShape(const SelectedValues& selected);
 
-// The cost the split balances. A model gives the cost of the first `count` configurations of a
-// block (count from 0 to blockSize, never decreasing with count); only the first six values of
-// `cache` (the cache parameters) are set. Integer costs keep the split identical on every machine.
+// The cost the split balances, per block: `cache` holds the block's cache parameters (the other
+// values are unset). Within a block the cost is taken as spread evenly over its configurations.
+// Integer costs keep the split identical on every machine. An engine whose cost differs between
+// cache configurations (size, associativity, a measured figure) refines this hook.
 class SweepCostModel {
   public:
     virtual ~SweepCostModel() = default;
-    virtual uint64_t blockPrefixCost(const Configuration& cache, uint64_t count,
-                                     uint64_t blockSize) const = 0;
+    virtual uint64_t blockCost(const Configuration& cache, uint64_t blockSize) const = 0;
 };
 
 // The default estimate: simulating a cache configuration is the expensive part, each bus or
 // voltage variant of it adds a little, and a configuration the platform refuses costs nothing.
+// In a cross product every accepted block then weighs the same, so the split balances accepted
+// configurations and leaves refused ones out of the count.
 class CacheWeightedCost final : public SweepCostModel {
   public:
     static constexpr uint64_t kPerCacheConfiguration = 100;
     static constexpr uint64_t kPerVariant = 1;
-    uint64_t blockPrefixCost(const Configuration& cache, uint64_t count,
-                             uint64_t blockSize) const override;
+    uint64_t blockCost(const Configuration& cache, uint64_t blockSize) const override;
 };
 
 // The N ranges, in order; together they cover [0, total) once. Ranges may be empty when there
