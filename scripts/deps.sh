@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(g++ cmake make cpp libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-          qt6-base-dev qt6-charts-dev nlohmann-json3-dev libssl-dev)
+          qt6-base-dev qt6-charts-dev nlohmann-json3-dev libssl-dev
+          parallel slurmctld slurmd slurm-client munge)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Corvida and runs every test: once in a normal build with
-# warnings as errors, once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# warnings as errors, once under AddressSanitizer and UndefinedBehaviorSanitizer; then the Slurm
+# recipe for real on a one-node cluster (about 30 s; it needs root to start the daemons).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -15,3 +16,9 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCORVIDA_SANITIZE=ON -DCORVID
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+if [ "$(id -u)" -eq 0 ]; then
+    scripts/slurm-check.sh build
+else
+    echo "Skipping the Slurm check: starting its daemons needs root."
+fi
