@@ -1,6 +1,7 @@
 #include "shard_merge.h"
 
 #include "file_checksum.h"
+#include "report_csv.h"
 #include "report_format.h"
 
 #include <unistd.h>
@@ -21,7 +22,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kKinds[] = {"out", "rep", "par"};
+// The files of a simulation, as a shard writes them and as the merge joins them: rows after a
+// header line are concatenated in shard order; a header-only file must be just its header.
+struct Layout {
+    const char* kind;   // as the manifest names it
+    const char* suffix; // after NAME (or NAME.shard-K-of-N)
+    std::string_view (*header)();
+    bool headerOnly;
+};
+
+std::string_view noHeader() {
+    return {};
+}
+
+constexpr Layout kLayouts[] = {
+    {"out", ".out.txt", &noHeader, false},        {"rep", ".rep.txt", &repHeader, false},
+    {"par", ".par.txt", &parHeader, true},        {"rep.csv", ".rep.csv", &repCsvHeader, false},
+    {"par.csv", ".par.csv", &parCsvHeader, true},
+};
+constexpr size_t kTextLayouts = 3; // out, rep, par: always; the CSV files when written
+
+std::string headerLine(const Layout& layout) {
+    const std::string_view header = layout.header();
+    return header.empty() ? std::string() : std::string(header) + "\n";
+}
 
 // K and N of a file named NAME.shard-K-of-N.SUFFIX with a suffix a shard writes.
 bool parseShardFileName(const std::string& file, const std::string& name, ShardSpec& spec) {
@@ -35,8 +59,10 @@ bool parseShardFileName(const std::string& file, const std::string& name, ShardS
     auto [afterN, en] = std::from_chars(afterK + 4, end, spec.count);
     if (en != std::errc()) return false;
     const std::string_view suffix(afterN, end - afterN);
-    return suffix == ".json" || suffix == ".out.txt" || suffix == ".rep.txt" ||
-           suffix == ".par.txt";
+    if (suffix == ".json") return true;
+    for (const Layout& layout : kLayouts)
+        if (suffix == layout.suffix) return true;
+    return false;
 }
 
 std::string listOf(const std::set<uint32_t>& values) {
@@ -92,7 +118,7 @@ bool append(std::FILE* to, const std::string& from, uint64_t skip) {
 
 struct Shard {
     ShardManifest manifest;
-    std::string paths[3]; // out, rep, par
+    std::string paths[std::size(kLayouts)];
 };
 
 class Merge {
@@ -163,6 +189,7 @@ class Merge {
     bool check(std::vector<Shard>& shards) {
         const uint32_t count = static_cast<uint32_t>(shards.size());
         const ShardManifest& first = shards.front().manifest;
+        if (fileOf(first, "rep.csv")) layouts_ = std::size(kLayouts);
         uint64_t expectedBegin = 0;
         bool ended = false; // a shard before this one ended the sweep
         for (uint32_t k = 1; k <= count; ++k) {
@@ -202,56 +229,70 @@ class Merge {
                 result_.outcome = ShardOutcome::LeftCode;
             }
             ++included_;
-            for (int i = 0; i < 3; ++i) {
-                const ShardFileRecord* record = fileOf(m, kKinds[i]);
-                if (!record || record->name.find('/') != std::string::npos)
-                    return refuse(file + " lists no " + kKinds[i] + " file");
-                shard.paths[i] = pathOf(record->name);
-                std::string sha256, error;
-                uint64_t size = 0;
-                if (!fileChecksum(shard.paths[i], sha256, size, error)) return refuse(error);
-                if (size != record->size || sha256 != record->sha256)
-                    return refuse(shard.paths[i] + " changed after its shard wrote it (size or " +
-                                  "checksum differs from " + file + ")");
-            }
-            const std::string repStart = std::string(repHeader()) + "\n";
-            const std::string parWhole = std::string(parHeader()) + "\n";
-            std::string head(repStart.size(), '\0');
-            std::ifstream rep(shard.paths[1], std::ios::binary);
-            if (!rep.read(head.data(), static_cast<std::streamsize>(head.size())) ||
-                head != repStart)
-                return refuse(shard.paths[1] + " does not start with the rep header");
-            std::string par;
-            if (!readText(shard.paths[2], par) || par != parWhole)
-                return refuse(shard.paths[2] + " is not the header-only par file of a simulation");
+            if (!checkFiles(shard, file)) return false;
         }
+        return true;
+    }
+
+    // The shard's files are those its manifest describes, unchanged, with the right headers.
+    bool checkFiles(Shard& shard, const std::string& manifestFile) {
+        for (size_t i = 0; i < layouts_; ++i) {
+            const Layout& layout = kLayouts[i];
+            const ShardFileRecord* record = fileOf(shard.manifest, layout.kind);
+            if (!record || record->name.find('/') != std::string::npos)
+                return refuse(
+                    manifestFile + " lists no " + layout.kind + " file" +
+                    (i >= kTextLayouts ? " (shard 1 wrote CSV files, this one did not)" : ""));
+            shard.paths[i] = pathOf(record->name);
+            std::string sha256, error;
+            uint64_t size = 0;
+            if (!fileChecksum(shard.paths[i], sha256, size, error)) return refuse(error);
+            if (size != record->size || sha256 != record->sha256)
+                return refuse(shard.paths[i] + " changed after its shard wrote it (size or " +
+                              "checksum differs from " + manifestFile + ")");
+            const std::string header = headerLine(layout);
+            std::string text;
+            if (layout.headerOnly) {
+                if (!readText(shard.paths[i], text) || text != header)
+                    return refuse(shard.paths[i] + " is not the header-only " + layout.kind +
+                                  " file of a simulation");
+            } else if (!header.empty()) {
+                text.resize(header.size());
+                std::ifstream in(shard.paths[i], std::ios::binary);
+                if (!in.read(text.data(), static_cast<std::streamsize>(text.size())) ||
+                    text != header)
+                    return refuse(shard.paths[i] + " does not start with the " + layout.kind +
+                                  " header");
+            }
+        }
+        for (const ShardFileRecord& record : shard.manifest.files)
+            if (layouts_ == kTextLayouts && record.kind == "rep.csv")
+                return refuse(manifestFile + " lists CSV files, but shard 1 wrote none");
         return true;
     }
 
     bool write(const std::vector<Shard>& shards) {
         const std::string suffix = ".merge-" + std::to_string(getpid()) + ".tmp";
-        std::string finals[3], temporaries[3];
-        for (int i = 0; i < 3; ++i) {
-            finals[i] = pathOf(name_ + "." + kKinds[i] + ".txt");
-            temporaries[i] = finals[i] + suffix;
+        std::vector<std::string> finals, temporaries;
+        for (size_t i = 0; i < layouts_; ++i) {
+            finals.push_back(pathOf(name_ + kLayouts[i].suffix));
+            temporaries.push_back(finals.back() + suffix);
         }
-        const size_t repHeaderBytes = repHeader().size() + 1;
         bool ok = true;
-        for (int i = 0; i < 3 && ok; ++i) {
+        for (size_t i = 0; i < layouts_ && ok; ++i) {
+            const Layout& layout = kLayouts[i];
+            const std::string header = headerLine(layout);
             std::FILE* file = std::fopen(temporaries[i].c_str(), "wb");
             ok = file != nullptr;
             if (!ok) break;
-            if (i == 1 || i == 2) {
-                const std::string_view header = i == 1 ? repHeader() : parHeader();
-                ok = std::fwrite(header.data(), 1, header.size(), file) == header.size() &&
-                     std::fputc('\n', file) != EOF;
-            }
-            if (i != 2)
+            ok = std::fwrite(header.data(), 1, header.size(), file) == header.size();
+            if (!layout.headerOnly)
                 for (size_t s = 0; s < included_ && ok; ++s)
-                    ok = append(file, shards[s].paths[i], i == 1 ? repHeaderBytes : 0);
+                    ok = append(file, shards[s].paths[i], header.size());
             ok = std::fclose(file) == 0 && ok;
         }
-        for (int i = 0; i < 3 && ok; ++i)
+        // Every file is complete before the first takes its final name.
+        for (size_t i = 0; i < layouts_ && ok; ++i)
             ok = std::rename(temporaries[i].c_str(), finals[i].c_str()) == 0;
         if (!ok) {
             const std::string reason = std::strerror(errno);
@@ -260,13 +301,14 @@ class Merge {
             return refuse("cannot write the merged files in " + directory_ + ": " + reason);
         }
         result_.written = true;
-        result_.paths.assign(std::begin(finals), std::end(finals));
+        result_.paths = finals;
         return true;
     }
 
     std::string directory_;
     std::string name_;
-    size_t included_ = 0; // shards whose files make up the result
+    size_t included_ = 0;           // shards whose files make up the result
+    size_t layouts_ = kTextLayouts; // the kinds of file shard 1 wrote
     MergeResult result_;
 };
 

@@ -8,12 +8,14 @@
 
 namespace corvida {
 
-ShardRun::ShardRun(Loader& loader, ShardSpec spec, std::vector<std::string> sources)
+ShardRun::ShardRun(Loader& loader, ShardSpec spec, std::vector<std::string> sources,
+                   std::string resultFolder)
     : loader_(loader), spec_(spec), sources_(std::move(sources)),
+      resultFolder_(std::move(resultFolder)),
       name_(std::filesystem::path(sources_.at(0)).filename().string()) {}
 
 std::string ShardRun::manifestPath() const {
-    return loader_.directory() + "/" + shardStem(name_, spec_) + ".json";
+    return resultFolder_ + "/" + shardStem(name_, spec_) + ".json";
 }
 
 bool ShardRun::prepare(std::string& error) {
@@ -52,8 +54,12 @@ bool ShardRun::finish(DriverOutcome outcome, std::string& error) {
     m.shard = spec_;
     m.total = spaceSize64(decodeSelection(loader_.grid()));
     m.range = range();
-    const std::pair<const char*, const std::string*> files[] = {
+    std::vector<std::pair<const char*, const std::string*>> files = {
         {"out", &loader_.outPath()}, {"rep", &loader_.repPath()}, {"par", &loader_.parPath()}};
+    if (loader_.csv()) {
+        files.emplace_back("rep.csv", &loader_.repCsvPath());
+        files.emplace_back("par.csv", &loader_.parCsvPath());
+    }
     for (const auto& [kind, path] : files) {
         ShardFileRecord record{kind, std::filesystem::path(*path).filename().string(), 0, {}};
         if (!fileChecksum(*path, record.sha256, record.size, error)) return false;

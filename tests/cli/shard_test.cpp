@@ -108,8 +108,8 @@ class ShardTest : public ::testing::Test {
         return f;
     }
 
-    // Runs the N shards of a sweep of `source` in `f`, all at once when `together`.
-    void runShards(const fs::path& f, const std::string& source, uint32_t n, bool together,
+    // Runs the N shards of a sweep of `source` in `f`, all at once.
+    void runShards(const fs::path& f, const std::string& source, uint32_t n,
                    int expectedStatus = 0) {
         std::vector<pid_t> running;
         for (uint32_t k = 1; k <= n; ++k) {
@@ -117,11 +117,9 @@ class ShardTest : public ::testing::Test {
             args.insert(args.end(), kSweep.begin(), kSweep.end());
             args.insert(args.end(), {"--shard", std::to_string(k) + "/" + std::to_string(n)});
             running.push_back(start(f, args));
-            if (!together) expectShardStatus(finish(running.back()), expectedStatus, k);
         }
-        if (together)
-            for (uint32_t k = 1; k <= n; ++k)
-                expectShardStatus(finish(running[k - 1]), expectedStatus, k);
+        for (uint32_t k = 1; k <= n; ++k)
+            expectShardStatus(finish(running[k - 1]), expectedStatus, k);
     }
     static void expectShardStatus(const Result& r, int expected, uint32_t k) {
         if (expected >= 0) {
@@ -171,13 +169,33 @@ TEST_F(ShardTest, ShardsMergeIntoTheFilesOfOneSweep) {
         }
         for (uint32_t n : {1u, 2u, 3u, 7u}) {
             const fs::path f = folder(name + "-" + std::to_string(n));
-            // C shards share the working folder's intermediate files, so they run in turn.
-            runShards(f, source, n, name == "count.s");
+            runShards(f, source, n);
             const Result merged = corvida(f, {"merge", source});
             ASSERT_EQ(merged.status, 0) << name << " " << n << merged.err;
             expectSameResults(f, one, name, name + " in " + std::to_string(n) + " shards");
         }
     }
+}
+
+TEST_F(ShardTest, CsvFilesAndAnOutputFolderMergeToo) {
+    writeFile(dir_ / "count.s", kCountingProgram);
+    const std::string source = dir_ / "count.s";
+    const fs::path one = folder("one");
+    std::vector<std::string> args = {"simulate", source, "--csv"};
+    args.insert(args.end(), kSweep.begin(), kSweep.end());
+    ASSERT_EQ(corvida(one, args).status, 0);
+    const fs::path f = folder("work");
+    args.insert(args.end(), {"-o", "results", "--shard", "", "-q"});
+    for (const char* k : {"1/3", "2/3", "3/3"}) {
+        args[args.size() - 2] = k;
+        ASSERT_EQ(corvida(f, args).status, 0) << k;
+    }
+    const Result merged = corvida(f, {"merge", source, "--output-dir", "results"});
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    expectSameResults(f / "results", one, "count.s", "CSV shards");
+    for (const char* csv : {"count.s.rep.csv", "count.s.par.csv"})
+        EXPECT_EQ(readFile(f / "results" / csv), readFile(one / csv)) << csv;
+    EXPECT_EQ(snapshot(f).size(), 1u); // only the results folder
 }
 
 TEST_F(ShardTest, MergedSweepEndsWhereOneSweepLeavesTheCode) {
@@ -189,7 +207,7 @@ TEST_F(ShardTest, MergedSweepEndsWhereOneSweepLeavesTheCode) {
     ASSERT_EQ(readFile(one / "away.s.out.txt"), "12345");
     for (uint32_t n : {2u, 7u}) {
         const fs::path f = folder("split-" + std::to_string(n));
-        runShards(f, source, n, true, -1);
+        runShards(f, source, n, -1);
         const Result merged = corvida(f, {"merge", source});
         EXPECT_EQ(merged.status, 1) << merged.err;
         EXPECT_NE(merged.err.find("jumped outside its code"), std::string::npos) << merged.err;
@@ -204,7 +222,7 @@ TEST_F(ShardTest, RefusedMergeLeavesEveryFileAsItWas) {
     writeFile(dir_ / "other/count.s", std::string(kCountingProgram) + "nop\n");
     const std::string source = dir_ / "count.s";
     const fs::path base = folder("base");
-    runShards(base, source, 3, true);
+    runShards(base, source, 3);
     // An earlier single sweep's files, which a refused merge must not touch either.
     ASSERT_EQ(single(base, source).status, 0);
     writeFile((base / "count.s.rep.txt").string(), "an earlier result\n");
