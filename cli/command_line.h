@@ -19,6 +19,7 @@ struct Invocation {
     bool quiet = false;
     bool csv = false;
     std::optional<ShardSpec> shard; // simulate --shard K/N
+    unsigned jobs = 0;              // threads; 0: one per core
 };
 
 // Value of parseCommandLine when the job is to run.

@@ -1,32 +1,18 @@
 #pragma once
-// What one run of the program leaves for the next: the registers, HI/LO, the floating registers
-// and condition, and the spare bytes past the data segment (configure restores only the data
-// segment itself). A process that starts a sweep in the middle must first recreate this state,
-// or a program that reads a register before writing it would behave differently there.
+// Recreating what the runs before a point of a sweep leave in the processor (the platform's
+// CarriedState: registers, HI/LO, floating registers and condition, the spare bytes past the
+// data segment). A process that starts a sweep in the middle needs it, or a program that reads
+// a register before writing it would behave differently there.
 
 #include "configuration.h"
 #include "mipsvm/platform.h"
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 
 namespace corvida {
 
 class Loader;
-
-struct CarriedState {
-    std::array<uint32_t, 32> regs{};
-    std::array<uint32_t, 32> fprs{};
-    uint32_t hi = 0;
-    uint32_t lo = 0;
-    bool fpCond = false;
-    std::array<uint8_t, 4> spare{};
-
-    friend bool operator==(const CarriedState&, const CarriedState&) = default;
-};
-
-CarriedState carriedStateOf(Loader& loader);
 
 // Brings the loaded program into the state it has after `runs` runs from a fresh load, as a
 // single sweep would, by running it on `config` (an accepted configuration) with its output

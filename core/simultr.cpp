@@ -3,13 +3,15 @@
 #include "carried_state.h"
 #include "configuration.h"
 #include "loader.h"
+#include "loader_receiver.h"
 #include "selection.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace corvida {
 
-SimulationDriver::SimulationDriver(Loader& loader) : loader_(loader) {
+SimulationDriver::SimulationDriver(Loader& loader) : loader_(loader), engine_(loader.platform()) {
     loader_.total.store(0, std::memory_order_relaxed);
     loader_.done.store(0, std::memory_order_relaxed);
 }
@@ -25,6 +27,8 @@ DriverOutcome SimulationDriver::run(const std::atomic<bool>* stop) {
     loader_.done.store(0, std::memory_order_relaxed);
     loader_.total.store(static_cast<uint32_t>(range.size()), std::memory_order_relaxed);
     loader_.openReports();
+    engine_.reset();
+    engine_.setJobs(loader_.jobs());
     if (range.size() == 0) return DriverOutcome::Completed;
 
     // A range that starts inside the sweep starts from the state the runs before it leave.
@@ -38,7 +42,8 @@ DriverOutcome SimulationDriver::run(const std::atomic<bool>* stop) {
         }
     }
 
-    // The 19 nested loops as one odometer: the last parameter turns fastest.
+    // The 19 nested loops as one odometer: the last parameter turns fastest. It fills blocks
+    // of configurations in that order for the engine.
     uint32_t position[kParameterCount] = {};
     uint64_t rest = range.begin;
     for (int p = kParameterCount - 1; p >= 0; --p) {
@@ -47,25 +52,33 @@ DriverOutcome SimulationDriver::run(const std::atomic<bool>* stop) {
     }
     Configuration config = configurationAt(selected, range.begin);
 
-    Platform& platform = loader_.platform();
-    for (uint64_t index = range.begin; index < range.end; ++index) {
-        if (stop && stop->load(std::memory_order_relaxed)) return DriverOutcome::Stopped;
-        loader_.done.fetch_add(1, std::memory_order_relaxed);
-        if (configurePlatform(platform, config)) {
-            switch (platform.run(stop)) {
-            case RunOutcome::Finished: loader_.writeReportRow(); break;
-            case RunOutcome::Stopped: return DriverOutcome::Stopped;
-            case RunOutcome::LeftCode: return DriverOutcome::LeftCode;
+    std::vector<Configuration> block;
+    block.reserve(kBlock);
+    uint32_t visited = 0;
+    for (uint64_t index = range.begin; index < range.end;) {
+        block.clear();
+        for (; index < range.end && block.size() < kBlock; ++index) {
+            block.push_back(config);
+            for (int p = kParameterCount - 1; p >= 0; --p) {
+                if (++position[p] < selected[p].count) {
+                    config[p] = selected[p].values[position[p]];
+                    break;
+                }
+                position[p] = 0;
+                config[p] = selected[p].values[0];
             }
         }
-        for (int p = kParameterCount - 1; p >= 0; --p) {
-            if (++position[p] < selected[p].count) {
-                config[p] = selected[p].values[position[p]];
-                break;
-            }
-            position[p] = 0;
-            config[p] = selected[p].values[0];
+        LoaderReceiver receiver(loader_, block, visited);
+        const BatchOutcome outcome =
+            oneByOne_
+                ? EvaluationEngine::evaluateOneByOne(loader_.platform(), block, stop, receiver)
+                : engine_.evaluate(block, stop, receiver);
+        switch (outcome) {
+        case BatchOutcome::Completed: break;
+        case BatchOutcome::Stopped: return DriverOutcome::Stopped;
+        case BatchOutcome::LeftCode: return DriverOutcome::LeftCode;
         }
+        visited += static_cast<uint32_t>(block.size());
     }
     return DriverOutcome::Completed;
 }

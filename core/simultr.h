@@ -2,6 +2,7 @@
 // The exhaustive simulation driver: runs the loaded program on every configuration of the
 // selected cross product and writes one rep line per accepted configuration.
 
+#include "evaluation_engine.h"
 #include "shard_plan.h"
 
 #include <atomic>
@@ -23,6 +24,9 @@ enum class DriverOutcome {
 
 class SimulationDriver {
   public:
+    // Configurations handed to the engine at once: enough for the sweeps that share most.
+    static constexpr size_t kBlock = 8192;
+
     // Sets the loader's progress counters to 0.
     explicit SimulationDriver(Loader& loader);
 
@@ -36,8 +40,13 @@ class SimulationDriver {
     // and `done` then count the range's configurations.
     void setRange(std::optional<EnumerationRange> range) { range_ = range; }
 
+    // Evaluates one configuration at a time (the reference path) instead of through the engine.
+    void setOneByOne(bool on) { oneByOne_ = on; }
+
   private:
     Loader& loader_;
+    EvaluationEngine engine_;
+    bool oneByOne_ = false;
     std::optional<EnumerationRange> range_;
 };
 
