@@ -5,6 +5,8 @@
 #include "core/image_summary.h"
 #include "core/loader.h"
 #include "core/report_format.h"
+#include "core/shard_merge.h"
+#include "core/shard_run.h"
 #include "core/simulate_job.h"
 #include "explorer/explore_job.h"
 #include "explorer/selection_checks.h"
@@ -19,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -143,15 +146,37 @@ int finishedStatus(const Loader& loader, bool withPar, bool emptySelection) {
     return kExitOk;
 }
 
-int simulate(Loader& loader, bool quiet) {
+bool allWritten(const Loader& loader) {
+    return !loader.outFailed() && !loader.repFailed() && !loader.parFailed() &&
+           !loader.repCsvFailed() && !loader.parCsvFailed();
+}
+
+// A shard with no row of its own has something to evaluate when another part of the sweep does.
+int shardStatus(const Loader& loader, int status) {
+    Configuration accepted;
+    if (status != kExitNothingToEvaluate || loader.reportRows() > 0 ||
+        !firstAccepted(decodeSelection(loader.grid()), accepted))
+        return status;
+    return kExitOk;
+}
+
+int simulate(Loader& loader, bool quiet, ShardRun* shard) {
     const SelectedValues selected = decodeSelection(loader.grid());
     announceSpace(selected, quiet);
     SimulateJob job(loader);
+    if (shard) {
+        const EnumerationRange range = shard->range();
+        job.setRange(range);
+        if (!quiet)
+            std::cerr << "corvida: this shard simulates configurations " << range.begin + 1
+                      << " to " << range.end << " of the enumeration (" << range.size() << ")\n";
+    }
     watch(job, loader, "Simulating", quiet);
     int status = kExitOk;
     switch (job.lastOutcome()) {
     case DriverOutcome::Completed:
         status = finishedStatus(loader, false, spaceSize64(selected) == 0);
+        if (shard) status = shardStatus(loader, status);
         break;
     case DriverOutcome::Stopped:
         std::cerr << "corvida: stopped\n";
@@ -163,9 +188,45 @@ int simulate(Loader& loader, bool quiet) {
         reportUnwritable(loader, false);
         status = kExitFailed;
         break;
+    case DriverOutcome::LeftCodeBeforeRange:
+        std::cerr << "corvida: the program jumped outside its code before this shard's part; "
+                     "the whole sweep ends in an earlier shard\n";
+        reportUnwritable(loader, false);
+        status = kExitFailed;
+        break;
     }
     printResultPaths(loader, false);
+    if (shard && status != kExitInterrupted && allWritten(loader)) {
+        // The manifest comes last: its presence tells a merge that the shard's files are whole.
+        std::string error;
+        if (!shard->finish(job.lastOutcome(), error)) {
+            std::cerr << "corvida: " << error << "\n";
+            if (status == kExitOk) status = kExitFailed;
+        } else {
+            std::cout << shard->manifestPath() << "\n";
+        }
+    }
     return status;
+}
+
+// Joins the shards of SOURCE in the result folder into the files one simulation writes.
+int merge(const std::string& folder, const std::string& source, bool quiet) {
+    const std::string name = std::filesystem::path(source).filename().string();
+    const MergeResult result = mergeShards(folder, name);
+    if (!result.written) {
+        std::cerr << "corvida: merge refused: " << result.error << "\n";
+        return kExitFailed;
+    }
+    if (!quiet)
+        std::cerr << "corvida: merged " << result.shardCount << " shard"
+                  << (result.shardCount == 1 ? "" : "s") << " of " << name << "\n";
+    for (const std::string& path : result.paths)
+        std::cout << path << "\n";
+    if (result.outcome == ShardOutcome::LeftCode) {
+        std::cerr << "corvida: the program jumped outside its code; the simulation ended there\n";
+        return kExitFailed;
+    }
+    return kExitOk;
 }
 
 int explore(Loader& loader, bool quiet) {
@@ -314,18 +375,29 @@ int runCommandLine(int argc, char** argv) {
         std::cerr << "corvida: cannot read the working directory: " << ec.message() << "\n";
         return kExitFailed;
     }
-    Loader loader(directory.string());
+    std::string results = directory.string();
     if (!inv.outputDirectory.empty()) {
-        const std::string results = prepareOutputDirectory(directory, inv.outputDirectory);
+        results = prepareOutputDirectory(directory, inv.outputDirectory);
         if (results.empty()) return kExitFailed;
-        loader.setResultDirectory(results);
     }
+    if (inv.command == "merge") return merge(results, inv.sources.front(), inv.quiet);
+    Loader loader(directory.string());
+    loader.setResultDirectory(results);
     loader.setCsv(inv.csv);
     loader.grid() = inv.grid;
+    std::optional<ShardRun> shard;
+    if (inv.shard) {
+        shard.emplace(loader, *inv.shard, inv.sources, results);
+        std::string error;
+        if (!shard->prepare(error)) {
+            std::cerr << "corvida: " << error << "\n";
+            return kExitFailed;
+        }
+    }
     loader.setJobs(inv.jobs);
     if (!load(loader, inv.sources.front(), inv.quiet)) return kExitFailed;
 
-    if (inv.command == "simulate") return simulate(loader, inv.quiet);
+    if (inv.command == "simulate") return simulate(loader, inv.quiet, shard ? &*shard : nullptr);
     if (inv.command == "explore") return explore(loader, inv.quiet);
     return runOnce(loader, inv.quiet);
 }

@@ -42,7 +42,7 @@ Loader::~Loader() = default;
 void Loader::setResultPaths(const std::string& sourcePath) {
     const std::string name = std::filesystem::path(sourcePath).filename().string();
     const std::string stem =
-        (resultDirectory_.empty() ? directory_ : resultDirectory_) + "/" + name;
+        (resultDirectory_.empty() ? directory_ : resultDirectory_) + "/" + name + resultInfix_;
     outPath_ = stem + ".out.txt";
     repPath_ = stem + ".rep.txt";
     parPath_ = stem + ".par.txt";
@@ -170,6 +170,7 @@ void Loader::writeParetoRow(const Configuration& config, double power, double ti
 }
 
 void Loader::putOutputChar(char c) {
+    if (outputDiscarded_) return;
     out_.put(c);
     out_.flush();
     if (echo_) std::fputc(static_cast<unsigned char>(c), echo_);

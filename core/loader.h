@@ -73,6 +73,12 @@ class Loader final : public OutputSink {
 
     // Also copies every byte the program prints to `echo` (nullptr: no copy), e.g. stdout.
     void setOutputEcho(std::FILE* echo) { echo_ = echo; }
+    // Drops the program's output instead, while runs that only recreate state are made.
+    void setOutputDiscarded(bool discarded) { outputDiscarded_ = discarded; }
+
+    // Inserted between the source's name and ".out.txt" etc. in the result paths, e.g.
+    // ".shard-2-of-4"; set before build or loadAssembly.
+    void setResultInfix(std::string infix) { resultInfix_ = std::move(infix); }
 
     const std::string& directory() const { return directory_; }
     // The private folder's files; empty until the first load.
@@ -137,6 +143,8 @@ class Loader final : public OutputSink {
     std::ofstream repCsv_;
     std::ofstream parCsv_;
     std::FILE* echo_ = nullptr;
+    bool outputDiscarded_ = false;
+    std::string resultInfix_;
     unsigned jobs_ = 0;
 };
 
