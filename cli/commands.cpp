@@ -4,6 +4,8 @@
 #include "core/report_format.h"
 #include "core/simulate_job.h"
 #include "explorer/explore_job.h"
+#include "explorer/front_compare.h"
+#include "explorer/front_job.h"
 #include "explorer/selection_checks.h"
 #include "set_option.h"
 
@@ -43,10 +45,12 @@ struct Invocation {
     std::string command;
     std::string source;
     SelectionGrid grid;
+    std::string compareWith; // front: a par file to compare with the exact front
 };
 
 void printUsage(std::ostream& err) {
     err << "usage: corvida simulate|explore|run SOURCE [--set NAME=VALUES]...\n"
+           "       corvida front SOURCE [--set NAME=VALUES]... [--compare NAME.par.txt]\n"
            "  SOURCE  a C file, or an assembly file ending in .s\n"
            "  NAME    "
         << legalParameterNames()
@@ -61,7 +65,8 @@ bool parseArguments(int argc, char** argv, Invocation& inv) {
         return false;
     }
     inv.command = argv[1];
-    if (inv.command != "simulate" && inv.command != "explore" && inv.command != "run") {
+    if (inv.command != "simulate" && inv.command != "explore" && inv.command != "run" &&
+        inv.command != "front") {
         std::cerr << "corvida: unknown command '" << inv.command << "'\n";
         printUsage(std::cerr);
         return false;
@@ -74,7 +79,13 @@ bool parseArguments(int argc, char** argv, Invocation& inv) {
             option = argv[++i];
         else if (arg.rfind("--set=", 0) == 0)
             option = arg.substr(6);
-        else {
+        else if (inv.command == "front" && arg == "--compare" && i + 1 < argc) {
+            inv.compareWith = argv[++i];
+            continue;
+        } else if (inv.command == "front" && arg.rfind("--compare=", 0) == 0) {
+            inv.compareWith = arg.substr(10);
+            continue;
+        } else {
             std::cerr << "corvida: unexpected argument '" << arg << "'\n";
             printUsage(std::cerr);
             return false;
@@ -209,6 +220,63 @@ int explore(Loader& loader) {
     return status;
 }
 
+void printComparison(const FrontComparison& c, const std::string& parPath) {
+    std::fprintf(stderr,
+                 "%s: %zu row%s, %zu on the exact front; the exact front has %zu point%s, %zu "
+                 "missed; hypervolume ratio %.6f\n",
+                 parPath.c_str(), c.rows, c.rows == 1 ? "" : "s", c.rowsOnFront, c.frontPoints,
+                 c.frontPoints == 1 ? "" : "s", c.missed, c.volumeRatio);
+}
+
+int front(Loader& loader, const std::string& compareWith) {
+    // The par file is read first: a bad one is a usage error, found before any work.
+    std::vector<ParRow> rows;
+    if (!compareWith.empty()) {
+        std::string error;
+        if (!readParFile(compareWith, rows, error)) {
+            std::cerr << "corvida: " << error << "\n";
+            return kExitUsage;
+        }
+    }
+    announceSpace(decodeSelection(loader.grid()), "front");
+    FrontJob job(loader);
+    watch(job, loader, "Searching");
+    int status = kExitOk;
+    switch (job.lastOutcome()) {
+    case FrontOutcome::Finished: break;
+    case FrontOutcome::Stopped:
+        std::cerr << "corvida: stopped\n";
+        status = kExitInterrupted;
+        break;
+    case FrontOutcome::LeftCode:
+        std::cerr << "corvida: the program jumped outside its code; the search ended there\n";
+        status = kExitFailed;
+        break;
+    }
+    const FrontStatistics& stats = job.statistics();
+    if (status == kExitOk) {
+        std::fprintf(stderr,
+                     "corvida: %zu point%s on the exact front of %" PRIu64
+                     " accepted configurations (%" PRIu64 " run one by one, %" PRIu64
+                     " shared runs, %" PRIu64 " of %" PRIu64 " blocks pruned)\n",
+                     job.front().size(), job.front().size() == 1 ? "" : "s", stats.accepted,
+                     stats.individualRuns, stats.sharedRuns, stats.blocksPruned, stats.blocks);
+        if (!compareWith.empty())
+            printComparison(compareWithFront(rows, job.front(), stats.maxTime, stats.maxPower),
+                            compareWith);
+    }
+    if (loader.outFailed()) {
+        std::cerr << "corvida: could not write " << loader.outPath() << "\n";
+        if (status == kExitOk) status = kExitFailed;
+    }
+    if (!job.frontWritten()) {
+        std::cerr << "corvida: could not write " << loader.frontPath() << "\n";
+        if (status == kExitOk) status = kExitFailed;
+    }
+    std::cout << loader.outPath() << "\n" << loader.frontPath() << "\n";
+    return status;
+}
+
 int runOnce(Loader& loader) {
     const SelectedValues selected = decodeSelection(loader.grid());
     Configuration config;
@@ -275,6 +343,7 @@ int runCommandLine(int argc, char** argv) {
 
     if (inv.command == "simulate") return simulate(loader);
     if (inv.command == "explore") return explore(loader);
+    if (inv.command == "front") return front(loader, inv.compareWith);
     return runOnce(loader);
 }
 

@@ -33,6 +33,7 @@ void Loader::setResultPaths(const std::string& sourcePath) {
     outPath_ = stem + ".out.txt";
     repPath_ = stem + ".rep.txt";
     parPath_ = stem + ".par.txt";
+    frontPath_ = stem + ".front.txt";
 }
 
 bool Loader::build(const std::string& sourcePath, std::string& message) {
@@ -105,7 +106,14 @@ void Loader::writeParetoRow(const Configuration& config, double power, double ti
     writeLine(par_, line);
 }
 
+void Loader::openOutput() {
+    if (out_.is_open()) out_.close();
+    out_.clear();
+    out_.open(outPath_, std::ios::out | std::ios::trunc);
+}
+
 void Loader::putOutputChar(char c) {
+    if (outputMuted_) return;
     out_.put(c);
     out_.flush();
     if (echo_) std::fputc(static_cast<unsigned char>(c), echo_);

@@ -48,6 +48,10 @@ class Loader final : public OutputSink {
     void writeReportRow();
     void writeParetoRow(const Configuration& config, double power, double time);
     void putOutputChar(char c) override;
+    // Truncates the out file alone, for a job that writes no rep or par file (front).
+    void openOutput();
+    // While muted, the program's bytes go nowhere (runs that repeat one already recorded).
+    void setOutputMuted(bool muted) { outputMuted_ = muted; }
 
     // Also copies every byte the program prints to `echo` (nullptr: no copy), e.g. stdout.
     void setOutputEcho(std::FILE* echo) { echo_ = echo; }
@@ -59,6 +63,7 @@ class Loader final : public OutputSink {
     const std::string& outPath() const { return outPath_; }
     const std::string& repPath() const { return repPath_; }
     const std::string& parPath() const { return parPath_; }
+    const std::string& frontPath() const { return frontPath_; }
 
     // Whether a result file could not be opened by the last openReports.
     bool outFailed() const { return out_.fail(); }
@@ -86,6 +91,7 @@ class Loader final : public OutputSink {
     std::string outPath_;
     std::string repPath_;
     std::string parPath_;
+    std::string frontPath_;
     std::string toolchainDirectory_;
 
     std::unique_ptr<MipsAssembler> assembler_;
@@ -96,6 +102,7 @@ class Loader final : public OutputSink {
     std::ofstream rep_;
     std::ofstream par_;
     std::FILE* echo_ = nullptr;
+    bool outputMuted_ = false;
 };
 
 } // namespace corvida
