@@ -1,5 +1,6 @@
 #include "explorer/front_job.h"
 
+#include "core/report_csv.h"
 #include "core/report_format.h"
 #include "mipsasm/mips_assembler.h"
 
@@ -7,18 +8,34 @@
 
 namespace corvida {
 
-bool writeFrontFile(const std::string& path, const std::vector<FrontPoint>& points) {
-    std::ofstream out(path, std::ios::out | std::ios::trunc);
-    out << parHeader() << '\n';
+namespace {
+
+void writeLine(std::ofstream& out, std::string_view line) {
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    out.put('\n');
     out.flush();
+}
+
+} // namespace
+
+bool writeFrontFile(const std::string& path, const std::string& csvPath,
+                    const std::vector<FrontPoint>& points) {
+    std::ofstream out(path, std::ios::out | std::ios::trunc);
+    writeLine(out, parHeader());
     for (const FrontPoint& p : points) {
         ReportLine line;
         formatParRow(p.config, p.power, p.time, line);
-        out.write(line.view().data(), static_cast<std::streamsize>(line.size()));
-        out.put('\n');
-        out.flush();
+        writeLine(out, line.view());
     }
-    return static_cast<bool>(out);
+    if (csvPath.empty()) return static_cast<bool>(out);
+    std::ofstream csv(csvPath, std::ios::out | std::ios::trunc);
+    writeLine(csv, parCsvHeader());
+    for (const FrontPoint& p : points) {
+        CsvLine line;
+        formatParCsvRow(p.config, p.power, p.time, line);
+        writeLine(csv, line.view());
+    }
+    return out && csv;
 }
 
 void FrontJob::Run() {
@@ -27,7 +44,12 @@ void FrontJob::Run() {
     loader_.total.store(spaceSize(selected), std::memory_order_relaxed);
     loader_.openOutput();
     // A stopped or failed search leaves the header alone: no row of an incomplete front.
-    written_.store(writeFrontFile(loader_.frontPath(), {}));
+    std::string csvPath;
+    if (loader_.csv()) {
+        csvPath = loader_.frontPath();
+        csvPath.replace(csvPath.size() - 4, 4, ".csv"); // NAME.front.txt -> NAME.front.csv
+    }
+    written_.store(writeFrontFile(loader_.frontPath(), csvPath, {}));
 
     MipsAssembler& image = loader_.assembler();
     FrontSearch search(loader_.platform(), image.dataSeg() + image.szDataSeg(), selected);
@@ -40,7 +62,7 @@ void FrontJob::Run() {
         front_ = search.front().points();
         loader_.done.store(loader_.total.load(std::memory_order_relaxed),
                            std::memory_order_relaxed);
-        written_.store(writeFrontFile(loader_.frontPath(), front_));
+        written_.store(writeFrontFile(loader_.frontPath(), csvPath, front_));
     }
     outcome_.store(outcome);
 }

@@ -2,7 +2,8 @@
 // The "Front" job: the exact Pareto front of the loader's selection (front_search.h), written
 // to the front file in the par file's layout, on a worker thread. The out file receives the
 // program's output of the runs made one by one; the rep and par files are left alone, so an
-// exploration's par file can be compared with the front afterwards.
+// exploration's par file can be compared with the front afterwards. With the loader's CSV
+// option, NAME.front.csv holds the same rows.
 
 #include "core/loader.h"
 #include "core/worker_thread.h"
@@ -38,8 +39,10 @@ class FrontJob final : public WorkerThread {
     FrontStatistics stats_;
 };
 
-// Writes the header, then one par-layout row per point, each line flushed whole. False when
-// the file cannot be written.
-bool writeFrontFile(const std::string& path, const std::vector<FrontPoint>& points);
+// Writes the header, then one par-layout row per point, each line flushed whole; with a
+// `csvPath`, the same rows in the par CSV layout there too. False when a file cannot be
+// written.
+bool writeFrontFile(const std::string& path, const std::string& csvPath,
+                    const std::vector<FrontPoint>& points);
 
 } // namespace corvida
