@@ -116,7 +116,8 @@ std::vector<CacheShape> cacheShapes(const SelectedValues& s, int first) {
 
 CollectOutcome collectSpaceCounters(Platform& platform, uint8_t* spare, const CarriedState& start,
                                     const SelectedValues& s, const std::atomic<bool>* stop,
-                                    SpaceCounters& out, uint64_t& runs) {
+                                    SpaceCounters& out, uint64_t& runs,
+                                    const std::function<void()>& pairMeasured) {
     out.ishapes = cacheShapes(s, ICacheSize);
     out.dshapes = cacheShapes(s, DCacheSize);
     out.icounts.assign(out.ishapes.size(), CacheCounts{kUnmeasured});
@@ -178,6 +179,7 @@ CollectOutcome collectSpaceCounters(Platform& platform, uint8_t* spare, const Ca
                                   platform.memBus))
                     return CollectOutcome::Inconsistent;
             }
+            if (pairMeasured) pairMeasured();
         }
     out.weightedRecords = 0;
     for (int type = 0; type < kInstructionTypeCount; ++type)

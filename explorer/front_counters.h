@@ -16,6 +16,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace corvida {
@@ -77,9 +78,11 @@ enum class CollectOutcome { Done, Stopped, LeftCode, Inconsistent };
 
 // Fills `out` from runs of the platform's image, each started from `start`, which must be a
 // state such runs leave unchanged (checked: Inconsistent otherwise, or when a count that must
-// not depend on the configuration differs between runs). `runs` counts the runs made.
+// not depend on the configuration differs between runs). `runs` counts the runs made;
+// `pairMeasured` (optional) is called after each cache pair's runs, for progress.
 CollectOutcome collectSpaceCounters(Platform& platform, uint8_t* spare, const CarriedState& start,
                                     const SelectedValues& selected, const std::atomic<bool>* stop,
-                                    SpaceCounters& out, uint64_t& runs);
+                                    SpaceCounters& out, uint64_t& runs,
+                                    const std::function<void()>& pairMeasured = {});
 
 } // namespace corvida

@@ -60,8 +60,14 @@ FrontOutcome FrontSearch::run(const std::atomic<bool>* stop, std::atomic<uint32_
     const CarriedState fixpoint = carriedStateOf(platform_, spare_);
     SpaceCounters counters;
     if (mute_) mute_(true);
-    const CollectOutcome collected = collectSpaceCounters(platform_, spare_, fixpoint, selected_,
-                                                          stop, counters, stats_.sharedRuns);
+    // Progress: each cache pair's configurations count half when the pair is measured and half
+    // when its blocks are done, so that neither phase stands still.
+    uint64_t perPair = stats_.configurations;
+    for (int p = ICacheSize; p <= DCacheAssoc; ++p)
+        perPair /= selected_[p].count;
+    const CollectOutcome collected =
+        collectSpaceCounters(platform_, spare_, fixpoint, selected_, stop, counters,
+                             stats_.sharedRuns, [&] { count(perPair / 2); });
     if (mute_) mute_(false);
     restoreCarriedState(platform_, spare_, fixpoint);
     switch (collected) {
@@ -146,6 +152,10 @@ FrontOutcome FrontSearch::runFactorised(uint64_t from, const SpaceCounters& coun
     for (int g = 0; g < 6; ++g)
         widthCombos *= s[kGroupWidthParam[g]].count;
 
+    uint64_t perPair = stats_.configurations;
+    for (int p = ICacheSize; p <= DCacheAssoc; ++p)
+        perPair /= s[p].count;
+    uint64_t countedBefore = from;
     std::vector<double> cpuEnergies(nv);
     std::array<std::vector<CodeChoice>, 6> choices; // per group, at the current widths
     uint32_t leastTransitions[6], mostTransitions[6];
@@ -228,7 +238,6 @@ FrontOutcome FrontSearch::runFactorised(uint64_t from, const SpaceCounters& coun
                         stats_.maxPower = std::max(stats_.maxPower, powerWith(mostTransitions));
                         if (prune && front_.beats(time, first, powerWith(leastTransitions))) {
                             ++stats_.blocksPruned;
-                            count(blockSize);
                             continue;
                         }
                     }
@@ -256,10 +265,7 @@ FrontOutcome FrontSearch::runFactorised(uint64_t from, const SpaceCounters& coun
                         }
                         if (index >= from) {
                             const double power = powerWith(t);
-                            if (partlyDone) {
-                                ++stats_.accepted;
-                                count(1);
-                            }
+                            if (partlyDone) ++stats_.accepted;
                             ++stats_.pointsEvaluated;
                             stats_.maxTime = std::max(stats_.maxTime, time);
                             stats_.maxPower = std::max(stats_.maxPower, power);
@@ -277,9 +283,12 @@ FrontOutcome FrontSearch::runFactorised(uint64_t from, const SpaceCounters& coun
                         }
                         if (g < 0) break;
                     }
-                    if (!partlyDone) count(blockSize);
                 }
             }
+            // The pair's second half of progress, less what the runs one by one counted.
+            const uint64_t half = perPair - perPair / 2, counted = std::min(half, countedBefore);
+            countedBefore -= counted;
+            count(half - counted);
         }
     return FrontOutcome::Finished;
 }
