@@ -17,6 +17,7 @@ struct Invocation {
     bool quiet = false;
     bool csv = false;
     std::string compareWith; // front: a par file to compare with the exact front
+    unsigned jobs = 0; // threads; 0: one per core
 };
 
 // Value of parseCommandLine when the job is to run.

@@ -1,12 +1,10 @@
 #include "explorer/front_counters.h"
 
-#include "explorer/front_figures.h"
-
 #include "core/configuration.h"
 #include "mipsvm/platform.h"
+#include "mipsvm/run_summary.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 namespace corvida {
@@ -72,36 +70,6 @@ GroupTable unmeasuredTable() {
 
 } // namespace
 
-CarriedState carriedStateOf(const Platform& platform, const uint8_t* spare) {
-    CarriedState s;
-    for (unsigned n = 0; n < 32; ++n) {
-        s.regs[n] = platform.reg(n);
-        s.fregs[n] = platform.fpr(n);
-    }
-    s.hi = platform.hi();
-    s.lo = platform.lo();
-    s.fpCond = platform.fpCond();
-    std::memcpy(s.spare, spare, 4);
-    return s;
-}
-
-void restoreCarriedState(Platform& platform, uint8_t* spare, const CarriedState& s) {
-    for (unsigned n = 0; n < 32; ++n) {
-        platform.setReg(n, s.regs[n]);
-        platform.setFpr(n, s.fregs[n]);
-    }
-    platform.setHi(s.hi);
-    platform.setLo(s.lo);
-    platform.setFpCond(s.fpCond);
-    std::memcpy(spare, s.spare, 4);
-}
-
-bool startsAlike(const CarriedState& a, const CarriedState& b) {
-    return std::equal(a.regs + 1, a.regs + 32, b.regs + 1) &&
-           std::equal(a.fregs + 1, a.fregs + 32, b.fregs + 1) && a.hi == b.hi && a.lo == b.lo &&
-           a.fpCond == b.fpCond && std::memcmp(a.spare, b.spare, 4) == 0;
-}
-
 std::vector<CacheShape> cacheShapes(const SelectedValues& s, int first) {
     std::vector<CacheShape> shapes;
     for (uint32_t a = 0; a < s[first].count; ++a)
@@ -114,7 +82,7 @@ std::vector<CacheShape> cacheShapes(const SelectedValues& s, int first) {
     return shapes;
 }
 
-CollectOutcome collectSpaceCounters(Platform& platform, uint8_t* spare, const CarriedState& start,
+CollectOutcome collectSpaceCounters(Platform& platform, const CarriedState& start,
                                     const SelectedValues& s, const std::atomic<bool>* stop,
                                     SpaceCounters& out, uint64_t& runs,
                                     const std::function<void()>& pairMeasured) {
@@ -150,7 +118,7 @@ CollectOutcome collectSpaceCounters(Platform& platform, uint8_t* spare, const Ca
                 assignGroups(c, CpuIBusWidth, ci, k);
                 assignGroups(c, CpuDBusWidth, cd, k);
                 assignGroups(c, MemBusWidth, mem, k);
-                restoreCarriedState(platform, spare, start);
+                platform.setCarriedState(start);
                 if (!configurePlatform(platform, c)) return CollectOutcome::Inconsistent;
                 ++runs;
                 switch (platform.run(stop)) {
@@ -159,7 +127,7 @@ CollectOutcome collectSpaceCounters(Platform& platform, uint8_t* spare, const Ca
                 case RunOutcome::LeftCode: return CollectOutcome::LeftCode;
                 }
                 // Every run must behave as the first: same records, same end state.
-                if (!startsAlike(carriedStateOf(platform, spare), start))
+                if (!startsAlike(platform.carriedState(), start))
                     return CollectOutcome::Inconsistent;
                 if (first) {
                     std::copy(platform.execCount, platform.execCount + kInstructionTypeCount,
@@ -181,9 +149,7 @@ CollectOutcome collectSpaceCounters(Platform& platform, uint8_t* spare, const Ca
             }
             if (pairMeasured) pairMeasured();
         }
-    out.weightedRecords = 0;
-    for (int type = 0; type < kInstructionTypeCount; ++type)
-        out.weightedRecords += recordWeightOf(type) * out.execCount[type];
+    out.weightedRecords = weightedRecordCount(out.execCount);
     return CollectOutcome::Done;
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/selection.h"
 #include "mipsasm/instruction.h"
+#include "mipsvm/platform.h"
 
 #include <array>
 #include <atomic>
@@ -20,8 +21,6 @@
 #include <vector>
 
 namespace corvida {
-
-class Platform;
 
 struct CacheShape {
     int32_t size = 0, line = 0, assoc = 0;
@@ -56,21 +55,6 @@ struct SpaceCounters {
     std::vector<GroupTable> memTables; // per pair: ishape * dshapes.size() + dshape
 };
 
-// Everything a run reads that an earlier run may have left behind: the data segment is
-// restored by configure, the processor's registers and the 4 spare bytes past it are not.
-struct CarriedState {
-    uint32_t regs[32] = {};
-    uint32_t fregs[32] = {};
-    uint32_t hi = 0, lo = 0;
-    bool fpCond = false;
-    uint8_t spare[4] = {};
-};
-// `spare` points at the 4 bytes past the data segment.
-CarriedState carriedStateOf(const Platform& platform, const uint8_t* spare);
-void restoreCarriedState(Platform& platform, uint8_t* spare, const CarriedState& state);
-// Whether runs from a and b behave alike: a run clears R0 and F0 before its first record.
-bool startsAlike(const CarriedState& a, const CarriedState& b);
-
 // The realisable cache shapes of the selection (parameters first, first + 1, first + 2).
 std::vector<CacheShape> cacheShapes(const SelectedValues& selected, int first);
 
@@ -80,7 +64,7 @@ enum class CollectOutcome { Done, Stopped, LeftCode, Inconsistent };
 // state such runs leave unchanged (checked: Inconsistent otherwise, or when a count that must
 // not depend on the configuration differs between runs). `runs` counts the runs made;
 // `pairMeasured` (optional) is called after each cache pair's runs, for progress.
-CollectOutcome collectSpaceCounters(Platform& platform, uint8_t* spare, const CarriedState& start,
+CollectOutcome collectSpaceCounters(Platform& platform, const CarriedState& start,
                                     const SelectedValues& selected, const std::atomic<bool>* stop,
                                     SpaceCounters& out, uint64_t& runs,
                                     const std::function<void()>& pairMeasured = {});

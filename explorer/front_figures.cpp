@@ -6,25 +6,6 @@
 
 namespace corvida {
 
-uint32_t recordWeightOf(int type) {
-    switch (type) {
-    case LB:
-    case LBU:
-    case LH:
-    case LHU:
-    case LW:
-    case LUI:
-    case SB:
-    case SH:
-    case SW:
-    case L_D:
-    case L_S:
-    case S_D:
-    case S_S: return 3;
-    default: return 2;
-    }
-}
-
 // Each factor is read back from the model with a count of one: n * factor is then exactly
 // the model's own product.
 FigureModel::FigureModel(const SpaceCounters& counters, const ValueList& voltages)

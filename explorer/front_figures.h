@@ -10,10 +10,6 @@
 
 namespace corvida {
 
-// Weight of an executed record of the given type in the processor energy: 3 for loads, stores
-// and lui, 2 otherwise.
-uint32_t recordWeightOf(int type);
-
 // Per-voltage and per-shape factors of the energy model, each taken from the model itself.
 class FigureModel {
   public:

@@ -51,8 +51,7 @@ void FrontJob::Run() {
     }
     written_.store(writeFrontFile(loader_.frontPath(), csvPath, {}));
 
-    MipsAssembler& image = loader_.assembler();
-    FrontSearch search(loader_.platform(), image.dataSeg() + image.szDataSeg(), selected);
+    FrontSearch search(loader_.platform(), selected);
     search.setMuteOutput([this](bool muted) { loader_.setOutputMuted(muted); });
     const FrontOutcome outcome = search.run(&stopFlag(), &loader_.done);
     loader_.setOutputMuted(false);

@@ -23,8 +23,8 @@ struct CodeChoice {
 
 } // namespace
 
-FrontSearch::FrontSearch(Platform& platform, uint8_t* spare, const SelectedValues& selected)
-    : platform_(platform), spare_(spare), selected_(selected) {
+FrontSearch::FrontSearch(Platform& platform, const SelectedValues& selected)
+    : platform_(platform), selected_(selected) {
     uint64_t stride = 1;
     for (int p = kParameterCount - 1; p >= 0; --p) {
         strides_[p] = stride;
@@ -57,7 +57,7 @@ FrontOutcome FrontSearch::run(const std::atomic<bool>* stop, std::atomic<uint32_
     if (!atFixpoint) return runOneByOne(next, false, stop, next, atFixpoint);
 
     // Every later run starts from this state, the one the last run left unchanged.
-    const CarriedState fixpoint = carriedStateOf(platform_, spare_);
+    const CarriedState fixpoint = platform_.carriedState();
     SpaceCounters counters;
     if (mute_) mute_(true);
     // Progress: each cache pair's configurations count half when the pair is measured and half
@@ -66,10 +66,10 @@ FrontOutcome FrontSearch::run(const std::atomic<bool>* stop, std::atomic<uint32_
     for (int p = ICacheSize; p <= DCacheAssoc; ++p)
         perPair /= selected_[p].count;
     const CollectOutcome collected =
-        collectSpaceCounters(platform_, spare_, fixpoint, selected_, stop, counters,
-                             stats_.sharedRuns, [&] { count(perPair / 2); });
+        collectSpaceCounters(platform_, fixpoint, selected_, stop, counters, stats_.sharedRuns,
+                             [&] { count(perPair / 2); });
     if (mute_) mute_(false);
-    restoreCarriedState(platform_, spare_, fixpoint);
+    platform_.setCarriedState(fixpoint);
     switch (collected) {
     case CollectOutcome::Done: break;
     case CollectOutcome::Stopped: return FrontOutcome::Stopped;
@@ -91,7 +91,7 @@ FrontOutcome FrontSearch::runOneByOne(uint64_t from, bool untilFixpoint,
         Configuration config;
         for (int p = 0; p < kParameterCount; ++p)
             config[p] = selected_[p].values[(index / strides_[p]) % selected_[p].count];
-        const CarriedState before = carriedStateOf(platform_, spare_);
+        const CarriedState before = platform_.carriedState();
         if (!configurePlatform(platform_, config)) continue;
         switch (platform_.run(stop)) {
         case RunOutcome::Finished: break;
@@ -102,7 +102,7 @@ FrontOutcome FrontSearch::runOneByOne(uint64_t from, bool untilFixpoint,
         ++stats_.accepted;
         add({platform_.time, platform_.totalPower, index, config});
         if (!untilFixpoint) continue;
-        atFixpoint = startsAlike(carriedStateOf(platform_, spare_), before);
+        atFixpoint = startsAlike(platform_.carriedState(), before);
         if (atFixpoint || --runsLeft == 0) {
             next = index + 1;
             return FrontOutcome::Finished;

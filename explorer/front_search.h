@@ -48,8 +48,7 @@ class FrontSearch {
   public:
     static constexpr int kIndividualRuns = 4;
 
-    // `spare` points at the 4 bytes past the platform's data segment (carried state too).
-    FrontSearch(Platform& platform, uint8_t* spare, const SelectedValues& selected);
+    FrontSearch(Platform& platform, const SelectedValues& selected);
 
     // `done` (optional) counts the configurations dealt with, refused ones included, wrapping
     // as the progress counters do.
@@ -79,7 +78,6 @@ class FrontSearch {
     void add(const FrontPoint& p);
 
     Platform& platform_;
-    uint8_t* spare_;
     SelectedValues selected_;
     uint64_t strides_[kParameterCount] = {};
     bool pruning_ = true;

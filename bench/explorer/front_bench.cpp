@@ -29,9 +29,7 @@ struct Timed {
 };
 
 Timed timeSearch(Loader& loader, bool pruning, bool oneByOne) {
-    MipsAssembler& image = loader.assembler();
-    FrontSearch search(loader.platform(), image.dataSeg() + image.szDataSeg(),
-                       decodeSelection(loader.grid()));
+    FrontSearch search(loader.platform(), decodeSelection(loader.grid()));
     search.setPruning(pruning);
     search.setOneByOne(oneByOne);
     const auto start = std::chrono::steady_clock::now();

@@ -197,9 +197,7 @@ struct SearchResult {
 };
 
 SearchResult search(Loader& loader, bool pruning = true) {
-    MipsAssembler& image = loader.assembler();
-    FrontSearch search(loader.platform(), image.dataSeg() + image.szDataSeg(),
-                       decodeSelection(loader.grid()));
+    FrontSearch search(loader.platform(), decodeSelection(loader.grid()));
     search.setPruning(pruning);
     const FrontOutcome outcome = search.run(nullptr);
     return {outcome, search.front().points(), search.statistics()};
