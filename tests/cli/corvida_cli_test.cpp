@@ -130,7 +130,9 @@ TEST_F(CliTest, UnwritableResultFileIsReported) {
     EXPECT_NE(r.err.find("could not write " + (dir_ / "prog.s.rep.txt")), std::string::npos)
         << r.err;
     // The job still ran.
-    EXPECT_EQ(readFile(dir_ / "prog.s.out.txt"), "hi");
+    // The runs made one by one print: the first (from a fresh state) and the one that shows the
+    // state settled; the shared runs that follow are muted.
+    EXPECT_EQ(readFile(dir_ / "prog.s.out.txt"), "hihi");
     EXPECT_EQ(finalProgress(r.err), std::make_pair(1L, 1L));
 }
 
@@ -261,7 +263,9 @@ TEST_F(CliTest, FrontWritesItsFileAndComparesAnExploration) {
     const std::string d = dir_.path().string();
     EXPECT_EQ(r.out, d + "/prog.s.out.txt\n" + d + "/prog.s.front.txt\n");
     EXPECT_EQ(readFile(dir_ / "prog.s.par.txt"), par); // left alone
-    EXPECT_EQ(readFile(dir_ / "prog.s.out.txt"), "hi");
+    // The runs made one by one print: the first (from a fresh state) and the one that shows the
+    // state settled; the shared runs that follow are muted.
+    EXPECT_EQ(readFile(dir_ / "prog.s.out.txt"), "hihi");
     // Each voltage is a point of its own: the fastest is the most power-hungry.
     const size_t points = rows("prog.s.front.txt", parHeader());
     EXPECT_GE(points, 3u);
