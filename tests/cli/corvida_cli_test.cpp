@@ -130,9 +130,7 @@ TEST_F(CliTest, UnwritableResultFileIsReported) {
     EXPECT_NE(r.err.find("could not write " + (dir_ / "prog.s.rep.txt")), std::string::npos)
         << r.err;
     // The job still ran.
-    // The runs made one by one print: the first (from a fresh state) and the one that shows the
-    // state settled; the shared runs that follow are muted.
-    EXPECT_EQ(readFile(dir_ / "prog.s.out.txt"), "hihi");
+    EXPECT_EQ(readFile(dir_ / "prog.s.out.txt"), "hi");
     EXPECT_EQ(finalProgress(r.err), std::make_pair(1L, 1L));
 }
 
