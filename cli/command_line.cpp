@@ -24,6 +24,10 @@ struct Job {
 constexpr Job kJobs[] = {
     {"simulate", "Simulate every configuration of the selection", true},
     {"explore", "Find the Pareto-optimal (time, power) configurations of the selection", true},
+    {"front",
+     "Find the exact Pareto front of the selection (NAME.front.txt); --compare measures how "
+     "close an exploration's par file comes to it",
+     true},
     {"run", "Run one configuration: the program's output to stdout, its statistics to stderr",
      false},
 };
@@ -71,7 +75,7 @@ int parseCommandLine(int argc, const char* const* argv, Invocation& inv, std::os
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && !args[0].empty() && args[0][0] != '-' && !isJob(args[0])) {
         err << "corvida: unknown command '" << args[0]
-            << "'; the commands are simulate, explore, run, merge and help\n"
+            << "'; the commands are simulate, explore, front, run, merge and help\n"
                "Run 'corvida --help' for more.\n";
         return kExitUsage;
     }
@@ -118,6 +122,12 @@ int parseCommandLine(int argc, const char* const* argv, Invocation& inv, std::os
                             "and a manifest NAME.shard-K-of-N.json; 'corvida merge' joins the "
                             "N parts")
                 ->type_name("K/N");
+        if (std::string_view(job.name) == "front")
+            sub->add_option("--compare", inv.compareWith,
+                            "An exploration's par file: how many of its rows are on the exact "
+                            "front, how many front points it missed, and the ratio of the "
+                            "hypervolumes (reference: the largest time and power)")
+                ->type_name("NAME.par.txt");
         sub->footer(footer());
     }
     CLI::App* merge = app.add_subcommand(
@@ -134,7 +144,7 @@ int parseCommandLine(int argc, const char* const* argv, Invocation& inv, std::os
     merge->footer(kExitCodeHelp);
     std::string topic;
     CLI::App* help = app.add_subcommand("help", "Show the help of a command");
-    help->add_option("COMMAND", topic, "simulate, explore, run or merge")->type_name("");
+    help->add_option("COMMAND", topic, "simulate, explore, front, run or merge")->type_name("");
 
     std::vector<const char*> raw = {argv[0]};
     for (const std::string& a : args)
@@ -168,7 +178,7 @@ int parseCommandLine(int argc, const char* const* argv, Invocation& inv, std::os
             return kExitOk;
         }
         err << "corvida: no help for '" << topic
-            << "'; the commands are simulate, explore, run and merge\n";
+            << "'; the commands are simulate, explore, front, run and merge\n";
         return kExitUsage;
     }
     for (const Job& job : kJobs)

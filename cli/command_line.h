@@ -12,13 +12,14 @@
 namespace corvida::cli {
 
 struct Invocation {
-    std::string command; // "simulate", "explore", "run" or "merge"
+    std::string command; // "simulate", "explore", "front", "run" or "merge"
     std::vector<std::string> sources;
     SelectionGrid grid;
     std::string outputDirectory; // empty: the working directory
     bool quiet = false;
     bool csv = false;
     std::optional<ShardSpec> shard; // simulate --shard K/N
+    std::string compareWith;        // front: a par file to compare with the exact front
     unsigned jobs = 0;              // threads; 0: one per core
 };
 

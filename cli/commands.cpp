@@ -9,6 +9,8 @@
 #include "core/shard_run.h"
 #include "core/simulate_job.h"
 #include "explorer/explore_job.h"
+#include "explorer/front_compare.h"
+#include "explorer/front_job.h"
 #include "explorer/selection_checks.h"
 #include "progress.h"
 
@@ -267,6 +269,77 @@ int explore(Loader& loader, bool quiet) {
     return status;
 }
 
+void printComparison(const FrontComparison& c, const std::string& parPath) {
+    std::fprintf(stderr,
+                 "%s: %zu row%s, %zu on the exact front; the exact front has %zu point%s, %zu "
+                 "missed; hypervolume ratio %.6f\n",
+                 parPath.c_str(), c.rows, c.rows == 1 ? "" : "s", c.rowsOnFront, c.frontPoints,
+                 c.frontPoints == 1 ? "" : "s", c.missed, c.volumeRatio);
+}
+
+int front(Loader& loader, const std::string& compareWith, bool quiet) {
+    // The par file is read first: a bad one is a usage error, found before any work.
+    std::vector<ParRow> rows;
+    if (!compareWith.empty()) {
+        std::string error;
+        if (!readParFile(compareWith, rows, error)) {
+            std::cerr << "corvida: " << error << "\n";
+            return kExitUsage;
+        }
+    }
+    const SelectedValues selected = decodeSelection(loader.grid());
+    announceSpace(selected, quiet);
+    FrontJob job(loader);
+    watch(job, loader, "Searching", quiet);
+    int status = kExitOk;
+    const FrontStatistics& stats = job.statistics();
+    switch (job.lastOutcome()) {
+    case FrontOutcome::Finished:
+        if (stats.accepted == 0) {
+            std::cerr << "corvida: nothing to evaluate: "
+                      << (spaceSize64(selected) == 0
+                              ? "a parameter has no selected value\n"
+                              : "every configuration was refused (a cache smaller than its "
+                                "line size times its associativity)\n");
+            status = kExitNothingToEvaluate;
+        }
+        break;
+    case FrontOutcome::Stopped:
+        std::cerr << "corvida: stopped\n";
+        status = kExitInterrupted;
+        break;
+    case FrontOutcome::LeftCode:
+        std::cerr << "corvida: the program jumped outside its code; the search ended there\n";
+        status = kExitFailed;
+        break;
+    }
+    if (job.lastOutcome() == FrontOutcome::Finished) {
+        if (!quiet)
+            std::fprintf(stderr,
+                         "corvida: %zu point%s on the exact front of %" PRIu64
+                         " accepted configurations (%" PRIu64 " run one by one, %" PRIu64
+                         " shared runs; %" PRIu64 " of %" PRIu64 " blocks pruned)\n",
+                         job.front().size(), job.front().size() == 1 ? "" : "s", stats.accepted,
+                         stats.individualRuns, stats.sharedRuns, stats.blocksPruned, stats.blocks);
+        if (!compareWith.empty())
+            printComparison(compareWithFront(rows, job.front(), stats.maxTime, stats.maxPower),
+                            compareWith);
+    }
+    if (loader.outFailed()) {
+        std::cerr << "corvida: could not write " << loader.outPath() << "\n";
+        if (status == kExitOk) status = kExitFailed;
+    }
+    if (!job.frontWritten()) {
+        std::cerr << "corvida: could not write " << loader.frontPath() << "\n";
+        if (status == kExitOk) status = kExitFailed;
+    }
+    std::cout << loader.outPath() << "\n" << loader.frontPath() << "\n";
+    if (loader.csv()) {
+        const std::string& text = loader.frontPath();
+        std::cout << text.substr(0, text.size() - 4) << ".csv\n";
+    }
+    return status;
+}
 // Receives run's single result: the program output to stdout, the record kept.
 class RunReceiver final : public EvaluationReceiver {
   public:
@@ -399,6 +472,7 @@ int runCommandLine(int argc, char** argv) {
 
     if (inv.command == "simulate") return simulate(loader, inv.quiet, shard ? &*shard : nullptr);
     if (inv.command == "explore") return explore(loader, inv.quiet);
+    if (inv.command == "front") return front(loader, inv.compareWith, inv.quiet);
     return runOnce(loader, inv.quiet);
 }
 

@@ -46,6 +46,7 @@ void Loader::setResultPaths(const std::string& sourcePath) {
     outPath_ = stem + ".out.txt";
     repPath_ = stem + ".rep.txt";
     parPath_ = stem + ".par.txt";
+    frontPath_ = stem + ".front.txt";
     repCsvPath_ = stem + ".rep.csv";
     parCsvPath_ = stem + ".par.csv";
 }
@@ -167,6 +168,12 @@ void Loader::writeParetoRow(const Configuration& config, double power, double ti
         formatParCsvRow(config, power, time, row);
         writeLine(parCsv_, row.view());
     }
+}
+
+void Loader::openOutput() {
+    if (out_.is_open()) out_.close();
+    out_.clear();
+    out_.open(outPath_, std::ios::out | std::ios::trunc);
 }
 
 void Loader::putOutputChar(char c) {

@@ -66,6 +66,8 @@ class Loader final : public OutputSink {
     void writeOutput(std::string_view bytes);
     void writeParetoRow(const Configuration& config, double power, double time);
     void putOutputChar(char c) override;
+    // Truncates the out file alone, for a job that writes no rep or par file (front).
+    void openOutput();
 
     // Threads a job's evaluations may use; 0 (the default) means one per core.
     void setJobs(unsigned jobs) { jobs_ = jobs; }
@@ -73,7 +75,8 @@ class Loader final : public OutputSink {
 
     // Also copies every byte the program prints to `echo` (nullptr: no copy), e.g. stdout.
     void setOutputEcho(std::FILE* echo) { echo_ = echo; }
-    // Drops the program's output instead, while runs that only recreate state are made.
+    // Drops the program's output instead, while runs that only recreate state or repeat one
+    // already recorded are made.
     void setOutputDiscarded(bool discarded) { outputDiscarded_ = discarded; }
 
     // Inserted between the source's name and ".out.txt" etc. in the result paths, e.g.
@@ -88,6 +91,7 @@ class Loader final : public OutputSink {
     const std::string& outPath() const { return outPath_; }
     const std::string& repPath() const { return repPath_; }
     const std::string& parPath() const { return parPath_; }
+    const std::string& frontPath() const { return frontPath_; }
     const std::string& repCsvPath() const { return repCsvPath_; }
     const std::string& parCsvPath() const { return parCsvPath_; }
     bool csv() const { return csv_; }
@@ -126,6 +130,7 @@ class Loader final : public OutputSink {
     std::string outPath_;
     std::string repPath_;
     std::string parPath_;
+    std::string frontPath_;
     std::string repCsvPath_;
     std::string parCsvPath_;
     std::string resultDirectory_;
