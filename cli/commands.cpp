@@ -87,8 +87,6 @@ void announceSpace(const SelectedValues& selected, bool quiet) {
 // Runs a job to its end with its progress shown; Ctrl-C stops it.
 void watch(WorkerThread& job, const Loader& loader, const char* verb, bool quiet) {
     Progress progress(stderr, verb, quiet);
-    interrupted.store(false);
-    catchInterrupt();
     if (!job.Start()) std::cerr << "corvida: could not start the job's thread\n";
     while (job.IsRunning()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -216,8 +214,6 @@ int runOnce(Loader& loader, bool quiet) {
                      "smaller than its line size times its associativity)\n";
         return kExitNothingToEvaluate;
     }
-    interrupted.store(false);
-    catchInterrupt();
     loader.setOutputEcho(stdout);
     const RunOutcome outcome = platform.run(&interrupted);
     loader.setOutputEcho(nullptr);
@@ -294,6 +290,8 @@ int runCommandLine(int argc, char** argv) {
         std::cerr << "corvida: cannot read the working directory: " << ec.message() << "\n";
         return kExitFailed;
     }
+    // From here on Ctrl-C ends the work in order, so that the private folder is removed.
+    catchInterrupt();
     Loader loader(directory.string());
     if (!inv.outputDirectory.empty()) {
         const std::string results = prepareOutputDirectory(directory, inv.outputDirectory);
@@ -302,7 +300,12 @@ int runCommandLine(int argc, char** argv) {
     }
     loader.setCsv(inv.csv);
     loader.grid() = inv.grid;
-    if (!load(loader, inv.sources.front(), inv.quiet)) return kExitFailed;
+    const bool loaded = load(loader, inv.sources.front(), inv.quiet);
+    if (interrupted.load()) {
+        std::cerr << "corvida: stopped\n";
+        return kExitInterrupted;
+    }
+    if (!loaded) return kExitFailed;
 
     if (inv.command == "simulate") return simulate(loader, inv.quiet);
     if (inv.command == "explore") return explore(loader, inv.quiet);
