@@ -96,6 +96,9 @@ int parseCommandLine(int argc, const char* const* argv, Invocation& inv, std::os
             ->allow_extra_args(false);
         sub->add_flag("-q,--quiet", inv.quiet,
                       "No progress or notes on stderr; warnings and errors still show");
+        sub->add_option("-j,--jobs", inv.jobs, "Threads for the job (default: one per core)")
+            ->type_name("N")
+            ->check(CLI::Range(1u, 1024u));
         if (job.writesResults) {
             sub->add_option("-o,--output-dir", inv.outputDirectory,
                             "Folder for the result files (made if missing; default: the "

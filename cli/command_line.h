@@ -16,6 +16,7 @@ struct Invocation {
     std::string outputDirectory; // empty: the working directory
     bool quiet = false;
     bool csv = false;
+    unsigned jobs = 0; // threads; 0: one per core
 };
 
 // Value of parseCommandLine when the job is to run.

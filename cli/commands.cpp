@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "command_line.h"
+#include "core/evaluation_engine.h"
 #include "core/image_summary.h"
 #include "core/loader.h"
 #include "core/report_format.h"
@@ -203,31 +204,49 @@ int explore(Loader& loader, bool quiet) {
     return status;
 }
 
+// Receives run's single result: the program output to stdout, the record kept.
+class RunReceiver final : public EvaluationReceiver {
+  public:
+    explicit RunReceiver(Loader& loader) : loader_(loader) {}
+    void started(size_t) override {}
+    void output(std::string_view bytes) override { loader_.writeOutput(bytes); }
+    void finished(size_t, EvaluationOutcome outcome, const ConfigurationRecord* r) override {
+        if (outcome == EvaluationOutcome::Accepted) record = *r;
+    }
+    ConfigurationRecord record{};
+
+  private:
+    Loader& loader_;
+};
+
 int runOnce(Loader& loader, bool quiet) {
     const SelectedValues selected = decodeSelection(loader.grid());
     Configuration config;
     for (int p = 0; p < kParameterCount; ++p)
         config[p] = selected[p].values[0];
-    Platform& platform = loader.platform();
-    if (!configurePlatform(platform, config)) {
+    if (!isAccepted(config)) {
         std::cerr << "corvida: nothing to evaluate: the configuration is refused (a cache is "
                      "smaller than its line size times its associativity)\n";
         return kExitNothingToEvaluate;
     }
     loader.setOutputEcho(stdout);
-    const RunOutcome outcome = platform.run(&interrupted);
+    EvaluationEngine engine(loader.platform());
+    engine.setJobs(loader.jobs());
+    RunReceiver receiver(loader);
+    const BatchOutcome outcome =
+        engine.evaluate(std::span<const Configuration>(&config, 1), &interrupted, receiver);
     loader.setOutputEcho(nullptr);
     std::fflush(stdout);
     switch (outcome) {
-    case RunOutcome::Finished: break;
-    case RunOutcome::Stopped: std::cerr << "corvida: stopped\n"; return kExitInterrupted;
-    case RunOutcome::LeftCode:
+    case BatchOutcome::Completed: break;
+    case BatchOutcome::Stopped: std::cerr << "corvida: stopped\n"; return kExitInterrupted;
+    case BatchOutcome::LeftCode:
         std::cerr << "corvida: the program jumped outside its code\n";
         return kExitFailed;
     }
     if (!quiet) {
         ReportLine line;
-        formatRepRow(figuresOf(platform), line);
+        formatRepRow(figuresOf(config, receiver.record), line);
         const std::string_view row = line.view();
         for (int i = 0; i < kRepColumns; ++i) {
             std::string_view field = row.substr(i * kFieldWidth, kFieldWidth);
@@ -236,7 +255,8 @@ int runOnce(Loader& loader, bool quiet) {
                          repTitle(i).data(), static_cast<int>(field.size()), field.data());
         }
     }
-    std::fprintf(stderr, "exit value: %" PRId32 "\n", static_cast<int32_t>(platform.reg(2)));
+    std::fprintf(stderr, "exit value: %" PRId32 "\n",
+                 static_cast<int32_t>(loader.platform().reg(2)));
     return kExitOk;
 }
 
@@ -300,6 +320,7 @@ int runCommandLine(int argc, char** argv) {
     }
     loader.setCsv(inv.csv);
     loader.grid() = inv.grid;
+    loader.setJobs(inv.jobs);
     const bool loaded = load(loader, inv.sources.front(), inv.quiet);
     if (interrupted.load()) {
         std::cerr << "corvida: stopped\n";

@@ -151,6 +151,13 @@ void Loader::writeReportRow(const ReportFigures& figures) {
     ++reportRows_;
 }
 
+void Loader::writeOutput(std::string_view bytes) {
+    if (bytes.empty()) return;
+    out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out_.flush();
+    if (echo_) std::fwrite(bytes.data(), 1, bytes.size(), echo_);
+}
+
 void Loader::writeParetoRow(const Configuration& config, double power, double time) {
     ReportLine line;
     formatParRow(config, power, time, line);

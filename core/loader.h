@@ -17,10 +17,12 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace corvida {
 
 class MipsAssembler;
+struct ReportFigures;
 
 class Loader final : public OutputSink {
   public:
@@ -60,8 +62,14 @@ class Loader final : public OutputSink {
     void openReports();
     void writeReportRow();
     void writeReportRow(const ReportFigures& figures);
+    // Program output, as putOutputChar for each byte but flushed once.
+    void writeOutput(std::string_view bytes);
     void writeParetoRow(const Configuration& config, double power, double time);
     void putOutputChar(char c) override;
+
+    // Threads a job's evaluations may use; 0 (the default) means one per core.
+    void setJobs(unsigned jobs) { jobs_ = jobs; }
+    unsigned jobs() const { return jobs_; }
 
     // Also copies every byte the program prints to `echo` (nullptr: no copy), e.g. stdout.
     void setOutputEcho(std::FILE* echo) { echo_ = echo; }
@@ -129,6 +137,7 @@ class Loader final : public OutputSink {
     std::ofstream repCsv_;
     std::ofstream parCsv_;
     std::FILE* echo_ = nullptr;
+    unsigned jobs_ = 0;
 };
 
 } // namespace corvida
