@@ -93,8 +93,6 @@ void announceSpace(const SelectedValues& selected, bool quiet) {
 // Runs a job to its end with its progress shown; Ctrl-C stops it.
 void watch(WorkerThread& job, const Loader& loader, const char* verb, bool quiet) {
     Progress progress(stderr, verb, quiet);
-    interrupted.store(false);
-    catchInterrupt();
     if (!job.Start()) std::cerr << "corvida: could not start the job's thread\n";
     while (job.IsRunning()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -365,8 +363,6 @@ int runOnce(Loader& loader, bool quiet) {
                      "smaller than its line size times its associativity)\n";
         return kExitNothingToEvaluate;
     }
-    interrupted.store(false);
-    catchInterrupt();
     loader.setOutputEcho(stdout);
     EvaluationEngine engine(loader.platform());
     engine.setJobs(loader.jobs());
@@ -449,6 +445,8 @@ int runCommandLine(int argc, char** argv) {
         return kExitFailed;
     }
     std::string results = directory.string();
+    // From here on Ctrl-C ends the work in order, so that the private folder is removed.
+    catchInterrupt();
     if (!inv.outputDirectory.empty()) {
         results = prepareOutputDirectory(directory, inv.outputDirectory);
         if (results.empty()) return kExitFailed;
@@ -468,7 +466,12 @@ int runCommandLine(int argc, char** argv) {
         }
     }
     loader.setJobs(inv.jobs);
-    if (!load(loader, inv.sources.front(), inv.quiet)) return kExitFailed;
+    const bool loaded = load(loader, inv.sources.front(), inv.quiet);
+    if (interrupted.load()) {
+        std::cerr << "corvida: stopped\n";
+        return kExitInterrupted;
+    }
+    if (!loaded) return kExitFailed;
 
     if (inv.command == "simulate") return simulate(loader, inv.quiet, shard ? &*shard : nullptr);
     if (inv.command == "explore") return explore(loader, inv.quiet);
