@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(g++ cmake make cpp libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-          qt6-base-dev qt6-charts-dev)
+          qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev)
 
 missing=()
 for p in "${packages[@]}"; do
