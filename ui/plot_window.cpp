@@ -43,10 +43,10 @@ const char* const kHint = "Point at a configuration to see it; click to keep it.
                           "rectangle or turn the wheel to zoom, drag with Ctrl or the middle "
                           "button to pan, right-click to zoom out.";
 
-// Above this many points a series is thinned to one point per cell of a fine grid: the chart
-// would take seconds to paint a million markers that mostly cover each other.
-constexpr size_t kMaxDrawnPoints = 50000;
-constexpr int kThinningCells = 1000;
+// The chart keeps one graphics item per point and slows down badly beyond some thousands of
+// them: above this many, the configurations are thinned to one point per cell of a grid over
+// the plotted ranges (the legend and the title still count every configuration).
+constexpr size_t kMaxDrawnPoints = 8000;
 
 const QColor kAllColour(90, 120, 170, 150);
 const QColor kParetoColour(205, 40, 30);
@@ -153,6 +153,9 @@ PlotWindow::PlotWindow(const PlotSources& sources, QWidget* parent)
 
     auto* chart = new QChart;
     chart->legend()->setAlignment(Qt::AlignBottom);
+    QFont legendFont = chart->legend()->font();
+    legendFont.setPointSizeF(legendFont.pointSizeF() * 0.9);
+    chart->legend()->setFont(legendFont);
     chart->setTitle(tr("Reading the results..."));
     view_ = new PlotView(chart, body);
     layout->addWidget(view_, 1);
@@ -268,7 +271,7 @@ void PlotWindow::buildChart() {
     if (set(PointSet::Exact).present)
         title += tr(", %1 on the exact front")
                      .arg(locale.toString(qulonglong(set(PointSet::Exact).points.size())));
-    chart()->setTitle(title);
+    chartTitle_ = title;
     rebuildSeries();
 }
 
@@ -277,9 +280,13 @@ QScatterSeries* PlotWindow::addPoints(PointSet which, const std::vector<size_t>&
     const bool log = logScale_->isChecked();
     const PlotSet& s = set(which);
     std::vector<size_t> drawn;
-    if (indices.size() <= kMaxDrawnPoints) {
+    // Every series of the configurations gets an equal share of the budget.
+    const size_t budget = kMaxDrawnPoints / std::max<size_t>(1, allShares_);
+    const auto cellsPerSide = static_cast<int64_t>(std::sqrt(double(budget)));
+    if (which != PointSet::All || indices.size() <= budget) {
         drawn = indices;
     } else {
+        thinned_ = true;
         // One point per cell of a grid over the plotted ranges.
         const double t0 = plotted(timeRange_.x(), log), t1 = plotted(timeRange_.y(), log);
         const double p0 = plotted(powerRange_.x(), log), p1 = plotted(powerRange_.y(), log);
@@ -287,10 +294,10 @@ QScatterSeries* PlotWindow::addPoints(PointSet which, const std::vector<size_t>&
         for (size_t i : indices) {
             const PlotPoint& p = s.points[i];
             const auto cx = static_cast<int64_t>((plotted(p.time * timeUnit_.scale, log) - t0) /
-                                                 (t1 - t0) * kThinningCells);
+                                                 (t1 - t0) * cellsPerSide);
             const auto cy = static_cast<int64_t>((plotted(p.power * powerUnit_.scale, log) - p0) /
-                                                 (p1 - p0) * kThinningCells);
-            if (cells.insert(cx * (kThinningCells + 1) + cy).second) drawn.push_back(i);
+                                                 (p1 - p0) * cellsPerSide);
+            if (cells.insert(cx * (cellsPerSide + 1) + cy).second) drawn.push_back(i);
         }
     }
     auto* series = new QScatterSeries;
@@ -319,6 +326,7 @@ void PlotWindow::rebuildSeries() {
     }
     seriesPoints_.clear();
     allSeries_.clear();
+    thinned_ = false;
     paretoSeries_ = exactSeries_ = selectedSeries_ = nullptr;
 
     const bool log = logScale_->isChecked();
@@ -335,6 +343,7 @@ void PlotWindow::rebuildSeries() {
 
     // Every configuration, in one colour or one series per value of the chosen parameter.
     const std::vector<PlotPoint>& points = set(PointSet::All).points;
+    allShares_ = 1;
     if (colourParameter_ < 0) {
         std::vector<size_t> indices(points.size());
         for (size_t i = 0; i < indices.size(); ++i)
@@ -352,6 +361,7 @@ void PlotWindow::rebuildSeries() {
             groups[points[i].hasConfiguration ? points[i].configuration[colourParameter_]
                                               : std::numeric_limits<int32_t>::min()]
                 .push_back(i);
+        allShares_ = groups.size();
         const QString caption = QString::fromUtf8(groupCaption(colourParameter_).data(),
                                                   qsizetype(groupCaption(colourParameter_).size()));
         int k = 0;
@@ -390,8 +400,8 @@ void PlotWindow::rebuildSeries() {
         line->setPen(QPen(kParetoColour.lighter(130), 1.2, Qt::DashLine));
         c->addSeries(line);
         hideFromLegend(c, line);
-        paretoSeries_ = addPoints(PointSet::Pareto, byTime,
-                                  tr("Pareto-optimal, par file (%1)").arg(front.size()));
+        paretoSeries_ =
+            addPoints(PointSet::Pareto, byTime, tr("Pareto-optimal (%1)").arg(front.size()));
         paretoSeries_->setMarkerSize(11);
         paretoSeries_->setBrush(Qt::NoBrush);
         paretoSeries_->setPen(QPen(kParetoColour, 2));
@@ -425,6 +435,9 @@ void PlotWindow::rebuildSeries() {
         series->attachAxis(timeAxis);
         series->attachAxis(powerAxis);
     }
+    QString title = chartTitle_;
+    if (thinned_) title += tr(" - drawn thinned, one point per grid cell");
+    c->setTitle(title);
     // Nice numbers may have widened the linear ranges: reset returns to these.
     if (auto* axis = qobject_cast<QValueAxis*>(timeAxis)) timeRange_ = {axis->min(), axis->max()};
     if (auto* axis = qobject_cast<QValueAxis*>(powerAxis)) powerRange_ = {axis->min(), axis->max()};

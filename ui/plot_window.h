@@ -105,6 +105,9 @@ class PlotWindow : public QMdiSubWindow {
     QScatterSeries* selectedSeries_ = nullptr;
     QHash<QScatterSeries*, SeriesPoints> seriesPoints_;
     QString selectedText_;
+    QString chartTitle_;
+    bool thinned_ = false;
+    size_t allShares_ = 1; // series that share the budget of drawn points
     // The axes' ranges before any zoom, in plotted units.
     QPointF timeRange_, powerRange_;
 };

@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QScatterSeries>
 #include <QScreen>
 #include <QTabWidget>
@@ -141,13 +142,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Cache sizes from too small to ample, three line sizes, two associativities and two
-    // voltages: bigger caches run faster and draw more power, so the front is a real trade-off.
+    // Cache sizes from too small to ample, three line sizes and two associativities at one
+    // voltage: bigger caches run faster but draw more power, so the front is a real trade-off.
     SelectionGrid& grid = frame.loader().grid();
     const std::pair<int, std::vector<int>> rows[] = {
         {ICacheSize, {0, 1, 2, 3, 4}}, {ICacheLine, {1, 2, 3}}, {ICacheAssoc, {0, 1}},
         {DCacheSize, {0, 1, 2, 3, 4}}, {DCacheLine, {1, 2, 3}}, {DCacheAssoc, {0, 1}},
-        {SupplyVoltage, {14, 22}}};
+        {SupplyVoltage, {12}}};
     for (const auto& [p, indices] : rows) {
         grid.clearRow(p);
         for (int j : indices)
@@ -168,7 +169,7 @@ int main(int argc, char** argv) {
     QMdiArea* area = frame.mdiArea();
     const QList<QMdiSubWindow*> windows = area->subWindowList(QMdiArea::CreationOrder);
     const int w = area->viewport()->width(), h = area->viewport()->height();
-    const int split = w * 3 / 5;
+    const int split = w * 5 / 8;
     int textIndex = 0, textCount = 0;
     for (QMdiSubWindow* window : windows)
         textCount += qobject_cast<PlotWindow*>(window) ? 0 : 1;
@@ -199,6 +200,7 @@ int main(int argc, char** argv) {
 
     ParameterDialog dialog(&frame, grid);
     dialog.show();
+    dialog.okButton()->setFocus();
     settle(300);
     ok = capture(&dialog, outputDir + "/parameter_dialog.png") && ok;
     return ok ? 0 : 1;

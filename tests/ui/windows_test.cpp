@@ -276,7 +276,7 @@ class WindowsTest : public QObject {
             [w] { return w->chart()->legend()->markers().value(0)->isVisible(); }, 5000));
         for (QLegendMarker* m : w->chart()->legend()->markers())
             if (m->isVisible()) legend << m->label();
-        QCOMPARE(legend, QStringList({"All configurations (5)", "Pareto-optimal, par file (3)"}));
+        QCOMPARE(legend, QStringList({"All configurations (5)", "Pareto-optimal (3)"}));
 
         // Hover describes the configuration in the dialog's words; a click keeps it.
         emit w->allSeries().at(0)->hovered(QPointF(5, 0.6), true);
@@ -343,6 +343,32 @@ class WindowsTest : public QObject {
         QVERIFY2(lines[6].startsWith("pareto,1K,16,1,32K,16,1,32,Bi,") &&
                      lines[6].endsWith(",3.3,1.5,0.001"),
                  lines[6].constData());
+    }
+
+    void plotOfManyConfigurationsIsThinnedButCountsThemAll() {
+        QByteArray text = header(repHeader());
+        for (int r = 0; r < 30000; ++r)
+            text += repRow(128 << (r % 10), 1.0 + (r % 32) / 10.0, 0.01 + (r % 173) * 0.003,
+                           1e-3 + (r % 191) * 1e-5);
+        writeFile(path("many.rep.txt"), text);
+        QMdiArea area;
+        area.resize(900, 700);
+        area.show();
+        PlotWindow* w = openPlot(area, "many");
+        QVERIFY(w);
+        QCOMPARE(w->set(PointSet::All).points.size(), size_t(30000));
+        QCOMPARE(w->allSeries().at(0)->name(),
+                 QLocale().toString(30000).prepend("All configurations (") + ")");
+        const int drawn = w->allSeries().at(0)->count();
+        QVERIFY2(drawn > 1000 && drawn <= 8000, qPrintable(QString::number(drawn)));
+        QVERIFY(w->chart()->title().contains("thinned"));
+        // Coloured, the series share the budget.
+        w->setColourBy(ICacheSize);
+        int total = 0;
+        for (QScatterSeries* s : w->allSeries())
+            total += s->count();
+        QVERIFY2(total <= 8000, qPrintable(QString::number(total)));
+        QCOMPARE(w->allSeries().size(), size_t(10));
     }
 
     void plotAfterASimulationClaimsNoFront() {
