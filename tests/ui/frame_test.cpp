@@ -415,6 +415,26 @@ class FrameTest : public QObject {
         }
         QCOMPARE(size_t(drawn.size()), par.rows);
         QVERIFY(plot->chart()->title().contains(QString("%1 Pareto-optimal").arg(par.rows)));
+
+        // With the full-precision CSV beside the text, the plot reads its values instead.
+        frame_->loader().setCsv(true);
+        frame_->explore();
+        waitUntil([this] { return !frame_->exploreJob().IsRunning(); });
+        frame_->timerTick();
+        auto* precise = qobject_cast<PlotWindow*>(
+            frame_->mdiArea()->subWindowList(QMdiArea::CreationOrder).value(4));
+        QVERIFY(precise);
+        QVERIFY(QTest::qWaitFor([precise] { return precise->isLoaded(); }, 20000));
+        ResultTable csv;
+        QVERIFY(csvResultReader().read(frame_->loader().parCsvPath(), csv, {}, error));
+        QCOMPARE(csv.rows, par.rows);
+        const TableLayout csvLayout(csv);
+        QCOMPARE(precise->set(PointSet::Pareto).points.size(), csv.rows);
+        for (size_t r = 0; r < csv.rows; ++r) {
+            QCOMPARE(precise->set(PointSet::Pareto).points[r].time, csv.number(r, csvLayout.time));
+            QCOMPARE(precise->set(PointSet::Pareto).points[r].power,
+                     csv.number(r, csvLayout.power));
+        }
     }
 
     void exploringTicksThenAbortOpensNothing() {
