@@ -191,7 +191,7 @@ PlotWindow::PlotWindow(const PlotSources& sources, QWidget* parent)
             loads_.push_back(nullptr);
             continue;
         }
-        auto load = std::make_unique<TableLoad>(path);
+        auto load = std::make_unique<TableLoad>(path, TableLoad::Keep::Points);
         // The rep file is the large one: its progress is the plot's.
         if (loads_.empty())
             connect(load.get(), &TableLoad::progress, progress_, &QProgressBar::setValue);
@@ -216,8 +216,8 @@ void PlotWindow::loadFinished() {
     QString failure;
     for (int i = 0; i < 3; ++i) {
         const TableLoad* load = loads_[static_cast<size_t>(i)].get();
-        if (load && load->table())
-            sets_[i] = plotSet(*load->table());
+        if (load && load->points())
+            sets_[i] = std::move(*load->points());
         else if (load && i == 0)
             failure = tr("The file %1 could not be opened: %2.").arg(load->path(), load->error());
     }

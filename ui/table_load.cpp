@@ -10,7 +10,8 @@
 
 namespace corvida::ui {
 
-TableLoad::TableLoad(const QString& path, QObject* parent) : QObject(parent), path_(path) {
+TableLoad::TableLoad(const QString& path, Keep keep, QObject* parent)
+    : QObject(parent), path_(path) {
     connect(&watcher_, &QFutureWatcher<TableLoadResult>::progressValueChanged, this,
             &TableLoad::progress);
     connect(&watcher_, &QFutureWatcher<TableLoadResult>::finished, this, [this] {
@@ -22,7 +23,7 @@ TableLoad::TableLoad(const QString& path, QObject* parent) : QObject(parent), pa
         emit finished();
     });
     const std::string file = QFile::encodeName(path).toStdString();
-    watcher_.setFuture(QtConcurrent::run([file](QPromise<TableLoadResult>& promise) {
+    watcher_.setFuture(QtConcurrent::run([file, keep](QPromise<TableLoadResult>& promise) {
         promise.setProgressRange(0, 1000);
         ReadControl control;
         int shown = -1;
@@ -34,10 +35,12 @@ TableLoad::TableLoad(const QString& path, QObject* parent) : QObject(parent), pa
         auto table = std::make_shared<ResultTable>();
         std::string error;
         TableLoadResult result;
-        if (readResultTable(file, *table, control, error))
-            result.table = std::move(table);
-        else
+        if (!readResultTable(file, *table, control, error))
             result.error = QString::fromStdString(error);
+        else if (keep == Keep::Points)
+            result.points = std::make_shared<PlotSet>(plotSet(*table));
+        else
+            result.table = std::move(table);
         promise.addResult(std::move(result));
     }));
 }
