@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(g++ cmake make cpp libcli11-dev nlohmann-json3-dev libssl-dev
           libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-          qt6-base-dev qt6-charts-dev libqt6opengl6-dev
+          qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev
           dpkg-dev file
           parallel slurmctld slurmd slurm-client munge)
 

@@ -5,11 +5,14 @@
 #include "core/image_summary.h"
 #include "core/loader.h"
 #include "core/simulate_job.h"
+#include "core/space_count.h"
 #include "explorer/explore_job.h"
 #include "explorer/selection_checks.h"
+#include "job_window.h"
 #include "parameter_dialog.h"
 #include "plot_window.h"
 #include "result_window.h"
+#include "workbench_settings.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -19,8 +22,11 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProgressBar>
+#include <QSettings>
 #include <QStatusBar>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -28,10 +34,30 @@ namespace corvida::ui {
 
 namespace {
 
+// The narrowest the panes may be; each also widens to its longest text.
 constexpr int kPaneWidths[4] = {0, 100, 100, 250};
+
+const char* const kGeometryKey = "frame/geometry";
+const char* const kStateKey = "frame/state";
 
 QString appTitle() {
     return QString::fromUtf8(kApplicationTitle);
+}
+
+// "42 s", "3:07", "1:02:03".
+QString duration(double seconds) {
+    const auto s = static_cast<long long>(seconds + 0.5);
+    if (s < 60) return QObject::tr("%1 s").arg(s);
+    if (s < 3600) return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2:%3")
+        .arg(s / 3600)
+        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString captionText(int p) {
+    const std::string_view caption = groupCaption(p);
+    return QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
 }
 
 } // namespace
@@ -117,12 +143,32 @@ void Frame::createStatusBar() {
     // Pane 0 shows "Ready"; menu prompts replace it for as long as they are shown.
     panes_[0] = new QLabel(tr("Ready"), bar);
     bar->addWidget(panes_[0], 1);
+    progressBar_ = new QProgressBar(bar);
+    progressBar_->setRange(0, 1000);
+    progressBar_->setMinimumWidth(fontMetrics().horizontalAdvance(
+        QStringLiteral("100% - 1:00:00 left - 999,999 configurations/s")));
+    progressBar_->hide();
+    bar->addPermanentWidget(progressBar_);
+    // Wide enough for the longest text each pane shows: "Simulating 99999 sec" is cut short at
+    // 100 pixels in many fonts.
+    const QString longest[4] = {{},
+                                tr("Simulating %1 sec").arg(99999),
+                                QStringLiteral("4294967295/4294967295"),
+                                QStringLiteral("code/data=131068/1048575 (byte) - ")};
     for (int i = 1; i < 4; ++i) {
         panes_[i] = new QLabel(bar);
-        panes_[i]->setFixedWidth(kPaneWidths[i]);
         panes_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        const QMargins margins = panes_[i]->contentsMargins();
+        panes_[i]->setMinimumWidth(
+            std::max(kPaneWidths[i], panes_[i]->fontMetrics().horizontalAdvance(longest[i]) +
+                                         margins.left() + margins.right() +
+                                         2 * panes_[i]->frameWidth() + 6));
         bar->addPermanentWidget(panes_[i]);
     }
+}
+
+JobWindow* Frame::jobWindow() const {
+    return jobWindow_;
 }
 
 QAction* Frame::command(int id) const {
@@ -159,12 +205,13 @@ void Frame::updateCommandStates() {
 void Frame::loadApplication() {
     if (jobRunning()) return;
     // The dialog accepts the name of a file that does not exist; the preprocessor then fails.
-    QFileDialog dialog(this, tr("Load Application"));
+    QFileDialog dialog(this, tr("Load Application"), lastFolder());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("c"));
     dialog.setNameFilters({tr("C Source Files (*.c)"), tr("Assembly Files (*.s)")});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    setLastFolder(QFileInfo(dialog.selectedFiles().first()).absolutePath());
     loadSource(dialog.selectedFiles().first());
 }
 
@@ -194,7 +241,7 @@ bool Frame::loadSource(const QString& path) {
 void Frame::setParameters() {
     if (jobRunning()) return;
     ParameterDialog dialog(this, loader_->grid());
-    dialog.exec();
+    if (dialog.exec() == QDialog::Accepted) saveSelection(loader_->grid());
 }
 
 void Frame::abortJob() {
@@ -203,13 +250,16 @@ void Frame::abortJob() {
     exploreJob_->Stop();
     jobTimer_.stop();
     runFlags_ = 0;
+    closeJobWindow();
+    progressBar_->hide();
     panes_[1]->setText(tr("Aborted!"));
     statusBar()->clearMessage();
     updateCommandStates();
 }
 
-void Frame::warnBeforeStart(bool exploring) {
+bool Frame::warnBeforeStart(bool exploring) {
     const uint64_t size = spaceSize64(decodeSelection(loader_->grid()));
+    jobSpace_ = size;
     const QString count = QLocale::system().toString(static_cast<qulonglong>(size));
     QStringList warnings;
     if (size > std::numeric_limits<uint32_t>::max())
@@ -222,22 +272,32 @@ void Frame::warnBeforeStart(bool exploring) {
     statusBar()->showMessage(exploring ? tr("Exploring a space of %1 configurations").arg(count)
                                        : tr("Simulating %1 configurations").arg(count));
     if (!warnings.isEmpty()) {
-        QMessageBox box(QMessageBox::Information, appTitle(), warnings.join('\n'), QMessageBox::Ok,
-                        this);
-        box.exec();
+        QMessageBox box(QMessageBox::Information, appTitle(), warnings.join('\n'),
+                        QMessageBox::Ok | QMessageBox::Cancel, this);
+        box.setInformativeText(tr("OK starts the job all the same; Cancel goes back."));
+        if (box.exec() == QMessageBox::Cancel) {
+            statusBar()->clearMessage();
+            return false;
+        }
     }
+    return true;
 }
 
 void Frame::startJob(bool exploring) {
     if (jobRunning() || !loaded_) return;
-    warnBeforeStart(exploring);
+    if (!warnBeforeStart(exploring)) return;
     seconds_ = 0;
+    jobClock_.start();
     if (exploring)
         exploreJob_->Start();
     else
         simulateJob_->Start();
     jobTimer_.start();
     runFlags_ |= exploring ? kExplorationStarted : kSimulationStarted;
+    progressBar_->setValue(0);
+    progressBar_->setFormat(tr("starting"));
+    progressBar_->show();
+    openJobWindow(exploring);
     updateCommandStates();
 }
 
@@ -260,14 +320,78 @@ void Frame::about() {
 
 void Frame::plotLastResults() {
     if (!loader_->repPath().empty())
-        openPlotWindow(mdiArea_, QString::fromStdString(loader_->repPath()));
+        openPlotWindow(mdiArea_, plotSourcesFor(QString::fromStdString(loader_->repPath())));
 }
 
 void Frame::showProgress(const QString& state) {
+    const uint32_t done = loader_->done.load(std::memory_order_relaxed);
+    const uint32_t total = loader_->total.load(std::memory_order_relaxed);
     panes_[1]->setText(state);
-    panes_[2]->setText(QStringLiteral("%1/%2")
-                           .arg(loader_->done.load(std::memory_order_relaxed))
-                           .arg(loader_->total.load(std::memory_order_relaxed)));
+    panes_[2]->setText(QStringLiteral("%1/%2").arg(done).arg(total));
+    if (!jobRunning()) return;
+
+    // A space beyond the 32-bit counter makes `total` meaningless: show the rate alone.
+    const double elapsed = jobClock_.elapsed() / 1000.0;
+    const double rate = elapsed > 0 ? done / elapsed : 0;
+    const bool counted = total > 0 && jobSpace_ <= std::numeric_limits<uint32_t>::max();
+    QStringList parts;
+    int permille = -1;
+    if (counted) {
+        permille = static_cast<int>(std::min<uint64_t>(1000, uint64_t(done) * 1000 / total));
+        parts << QStringLiteral("%1%").arg(permille / 10);
+        if (done > 0 && rate > 0 && done < total)
+            parts << tr("%1 left").arg(duration((total - done) / rate));
+    }
+    parts << tr("%1 configurations/s").arg(QLocale().toString(rate, 'f', rate < 10 ? 1 : 0));
+    const QString text = parts.join(QStringLiteral(" - "));
+    if (permille >= 0) {
+        progressBar_->setRange(0, 1000);
+        progressBar_->setValue(permille);
+    } else {
+        progressBar_->setRange(0, 0);
+    }
+    progressBar_->setFormat(text);
+    if (jobWindow_) jobWindow_->showProgress(permille, text);
+}
+
+QString Frame::selectionSummary() const {
+    const SelectedValues selected = decodeSelection(loader_->grid());
+    const QLocale locale;
+    QStringList varied, fixed;
+    for (int p = 0; p < kParameterCount; ++p) {
+        QStringList labels;
+        for (int j = 0; j < valueCount(p); ++j)
+            if (loader_->grid().isSelected(p, j))
+                labels << QString::fromStdString(valueLabel(p, j));
+        const QString entry =
+            captionText(p) + QStringLiteral(" ") + labels.join(QStringLiteral(", "));
+        (labels.size() > 1 ? varied : fixed) << entry;
+    }
+    QString text = tr("%1 configurations in the selection, %2 of them refused by the platform.")
+                       .arg(locale.toString(qulonglong(spaceSize64(selected))),
+                            locale.toString(qulonglong(refusedConfigurations(selected))));
+    if (!varied.isEmpty()) text += tr("\nVaried: %1").arg(varied.join(QStringLiteral("; ")));
+    if (!fixed.isEmpty()) text += tr("\nFixed: %1").arg(fixed.join(QStringLiteral("; ")));
+    return text;
+}
+
+void Frame::openJobWindow(bool exploring) {
+    closeJobWindow();
+    QString name = QFileInfo(QString::fromStdString(loader_->repPath())).fileName();
+    if (name.endsWith(QStringLiteral(".rep.txt"))) name.chop(8); // the source's name
+    jobWindow_ =
+        new JobWindow(exploring ? tr("Exploring - %1").arg(name) : tr("Simulating - %1").arg(name),
+                      selectionSummary(), QString::fromStdString(loader_->repPath()));
+    mdiArea_->addSubWindow(jobWindow_);
+    jobWindow_->resize(mdiArea_->width() * 2 / 3, mdiArea_->height() / 2);
+    jobWindow_->show();
+}
+
+void Frame::closeJobWindow() {
+    if (!jobWindow_) return;
+    // Removed at once, so that the windows the job opens are the only ones it leaves.
+    mdiArea_->removeSubWindow(jobWindow_);
+    delete jobWindow_;
 }
 
 void Frame::openResultWindows() {
@@ -275,7 +399,7 @@ void Frame::openResultWindows() {
     const QString rep = QString::fromStdString(loader_->repPath());
     const QString par = QString::fromStdString(loader_->parPath());
     // The plot goes behind the text windows, so that the last of them stays in front.
-    if (runFlags_ & kExplorationStarted) openPlotWindow(mdiArea_, rep);
+    if (runFlags_ & kExplorationStarted) openPlotWindow(mdiArea_, plotSourcesFor(rep));
     if (runFlags_ & (kSimulationStarted | kExplorationStarted)) {
         openResultWindow(mdiArea_, out);
         openResultWindow(mdiArea_, rep);
@@ -294,6 +418,8 @@ void Frame::timerTick() {
         showProgress(tr("Exploring %1 sec").arg(seconds_));
         return;
     }
+    closeJobWindow();
+    progressBar_->hide();
     openResultWindows();
     showProgress(tr("Done! %1 sec").arg(seconds_));
     jobTimer_.stop();
@@ -309,12 +435,47 @@ void Frame::closeEvent(QCloseEvent* event) {
     else if (exploreJob_->IsRunning())
         refusal = tr("Can't quit while exploring!");
     if (refusal.isEmpty()) {
+        saveSettings();
         event->accept();
         return;
     }
     event->ignore();
     QMessageBox box(QMessageBox::Warning, appTitle(), refusal, QMessageBox::Ok, this);
     box.exec();
+}
+
+void Frame::openFiles(const QStringList& paths) {
+    QStringList sources;
+    for (const QString& path : paths) {
+        const QString suffix = QFileInfo(path).suffix();
+        if (suffix == QStringLiteral("c") || suffix == QStringLiteral("s")) {
+            sources << path;
+            continue;
+        }
+        openResultWindow(mdiArea_, path);
+        if (path.endsWith(QStringLiteral(".rep.txt")))
+            openPlotWindow(mdiArea_, plotSourcesFor(path));
+    }
+    if (sources.isEmpty()) return;
+    // The loader holds one application at a time.
+    if (loadSource(sources.first())) setLastFolder(QFileInfo(sources.first()).absolutePath());
+    if (sources.size() > 1)
+        statusBar()->showMessage(tr("One application is loaded at a time; not loaded: %1")
+                                     .arg(sources.mid(1).join(", ")));
+}
+
+void Frame::restoreSettings() {
+    restoreSelection(loader_->grid());
+    QSettings settings;
+    restoreGeometry(settings.value(kGeometryKey).toByteArray());
+    restoreState(settings.value(kStateKey).toByteArray());
+}
+
+void Frame::saveSettings() const {
+    saveSelection(loader_->grid());
+    QSettings settings;
+    settings.setValue(kGeometryKey, saveGeometry());
+    settings.setValue(kStateKey, saveState());
 }
 
 } // namespace corvida::ui

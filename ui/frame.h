@@ -4,7 +4,9 @@
 // in its status bar once a second while a job runs, and opens the result windows when a job
 // ends or a load fails.
 
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 
 #include <cstdint>
@@ -15,6 +17,7 @@
 class QLabel;
 class QMdiArea;
 class QMenu;
+class QProgressBar;
 
 namespace corvida {
 class Loader;
@@ -23,6 +26,8 @@ class ExploreJob;
 } // namespace corvida
 
 namespace corvida::ui {
+
+class JobWindow;
 
 class Frame : public QMainWindow {
     Q_OBJECT
@@ -45,6 +50,10 @@ class Frame : public QMainWindow {
     QString paneText(int pane) const;
     QLabel* pane(int index) const;
     QTimer& jobTimer() { return jobTimer_; }
+    // Beside the panes while a job runs: percent done, time left and configurations per second.
+    QProgressBar* progressBar() const { return progressBar_; }
+    // The window that shows the running job; null when none runs.
+    JobWindow* jobWindow() const;
 
     bool isLoaded() const { return loaded_; }
     uint32_t runFlags() const { return runFlags_; }
@@ -68,6 +77,13 @@ class Frame : public QMainWindow {
     // One tick of the job timer: progress while a job runs, the result windows once it has ended.
     void timerTick();
 
+    // Opens files named at start-up: a C or assembly source is loaded, a result file shown (a
+    // rep file with its plot too).
+    void openFiles(const QStringList& paths);
+    // The selection, the window's geometry and state, kept with QSettings between sessions.
+    void restoreSettings();
+    void saveSettings() const;
+
   protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -78,11 +94,14 @@ class Frame : public QMainWindow {
                         void (Frame::*handler)());
     // What the workbench says before a job starts: the size of the space (which the 32-bit
     // progress counter cannot always hold) and, for an exploration, why it would find nothing.
-    // The job starts all the same.
-    void warnBeforeStart(bool exploring);
+    // Returns false when the user cancels the job there.
+    bool warnBeforeStart(bool exploring);
     void startJob(bool exploring);
     void showProgress(const QString& state);
     void openResultWindows();
+    void openJobWindow(bool exploring);
+    void closeJobWindow();
+    QString selectionSummary() const;
 
     std::unique_ptr<Loader> loader_;
     std::unique_ptr<SimulateJob> simulateJob_;
@@ -92,6 +111,10 @@ class Frame : public QMainWindow {
     QLabel* panes_[4] = {};
     std::map<int, QAction*> commands_;
     QTimer jobTimer_;
+    QProgressBar* progressBar_ = nullptr;
+    QPointer<JobWindow> jobWindow_;
+    QElapsedTimer jobClock_;
+    uint64_t jobSpace_ = 0;
 
     bool loaded_ = false;
     uint32_t runFlags_ = 0;

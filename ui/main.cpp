@@ -1,4 +1,6 @@
 // corvida-gui: the desktop workbench.
+//
+//   corvida-gui [FILE]...   loads a C or assembly source, shows result files
 
 #include "app_info.h"
 #include "frame.h"
@@ -21,6 +23,8 @@ int main(int argc, char** argv) {
 
     corvida::ui::Frame frame(directory.string());
     frame.resize(1100, 760);
+    frame.restoreSettings();
     frame.show();
+    frame.openFiles(QApplication::arguments().mid(1));
     return app.exec();
 }

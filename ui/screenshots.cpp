@@ -1,20 +1,29 @@
 // corvida-screenshots: renders the workbench for the documentation. Loads a source in the
-// current directory's workbench, widens the selection, explores it the way a user would (the
-// timer opens the result windows), then saves the main window and the parameter dialog as PNG.
+// current directory's workbench, chooses a selection whose plot shows a trade-off, explores it the
+// way a user would (the timer opens the result windows), then captures the main window and the
+// parameter dialog from the screen. Each PNG records how it was taken, which --check verifies.
 //
-//   corvida-screenshots OUTPUT_DIR SOURCE
+//   corvida-screenshots OUTPUT_DIR SOURCE          (under a window system, e.g. xvfb-run)
+//   corvida-screenshots --check [--forbid TEXT]... PNG...
 
 #include "app_info.h"
 #include "core/loader.h"
 #include "frame.h"
 #include "parameter_dialog.h"
 #include "plot_window.h"
+#include "result_window.h"
+#include "table_panel.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QScreen>
+#include <QTabWidget>
 #include <QThread>
 
 #include <cstdio>
@@ -27,14 +36,10 @@ using namespace corvida::ui;
 
 namespace {
 
-bool save(QWidget* widget, const QString& path) {
-    if (!widget->grab().save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(path));
-    return true;
-}
+// Keys of the PNG text chunks that say how a picture was taken.
+const char* const kPlatformKey = "Platform";
+const char* const kCaptureKey = "Capture";
+const char* const kTitlesKey = "Titles";
 
 void settle(int ms) {
     QElapsedTimer clock;
@@ -45,39 +50,105 @@ void settle(int ms) {
     }
 }
 
+QStringList titlesOf(QWidget* window) {
+    QStringList titles{window->windowTitle()};
+    if (auto* frame = qobject_cast<Frame*>(window))
+        for (QMdiSubWindow* sub : frame->mdiArea()->subWindowList())
+            titles << sub->windowTitle();
+    return titles;
+}
+
+// Grabs the window from the screen, as a user would see it; records the platform and titles.
+bool capture(QWidget* window, const QString& path) {
+    window->raise();
+    window->activateWindow();
+    settle(400);
+    const bool onScreen = QGuiApplication::platformName() == QStringLiteral("xcb");
+    QImage image = onScreen ? window->screen()->grabWindow(window->winId()).toImage()
+                            : window->grab().toImage();
+    image.setText(kPlatformKey, QGuiApplication::platformName());
+    image.setText(kCaptureKey, onScreen ? QStringLiteral("screen") : QStringLiteral("widget"));
+    image.setText(kTitlesKey, titlesOf(window).join('\n'));
+    if (!image.save(path, "PNG")) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+// Every picture was grabbed from an X screen, and no title holds a forbidden text.
+int check(const QStringList& args) {
+    QStringList forbidden, pictures;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QStringLiteral("--forbid") && i + 1 < args.size())
+            forbidden << args[++i];
+        else
+            pictures << args[i];
+    }
+    int failures = 0;
+    for (const QString& picture : pictures) {
+        QImage image(picture);
+        QStringList problems;
+        if (image.isNull()) problems << QStringLiteral("cannot be read");
+        if (image.text(kPlatformKey) != QStringLiteral("xcb"))
+            problems << QStringLiteral("platform '%1', not xcb").arg(image.text(kPlatformKey));
+        if (image.text(kCaptureKey) != QStringLiteral("screen"))
+            problems << QStringLiteral("not grabbed from the screen");
+        const QString titles = image.text(kTitlesKey);
+        if (titles.isEmpty()) problems << QStringLiteral("no window titles recorded");
+        for (const QString& text : forbidden)
+            if (!text.isEmpty() && titles.contains(text))
+                problems << QStringLiteral("a title contains '%1'").arg(text);
+        if (problems.isEmpty()) {
+            std::printf("%s: taken from an X screen (%s)\n", qPrintable(picture),
+                        qPrintable(QString(titles).replace('\n', QStringLiteral(" | "))));
+        } else {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(picture), qPrintable(problems.join("; ")));
+            ++failures;
+        }
+    }
+    return failures == 0 && !pictures.isEmpty() ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
     QApplication::setOrganizationName(QString::fromUtf8(kSettingsKey));
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: corvida-screenshots OUTPUT_DIR SOURCE\n");
+    const QStringList args = QApplication::arguments().mid(1);
+    if (!args.isEmpty() && args[0] == QStringLiteral("--check")) return check(args.mid(1));
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: corvida-screenshots OUTPUT_DIR SOURCE\n"
+                             "       corvida-screenshots --check [--forbid TEXT]... PNG...\n");
         return 2;
     }
-    const QString outputDir = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    const QString source = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        std::fprintf(stderr,
+                     "warning: platform %s is no window system; --check will refuse these "
+                     "pictures (run under xvfb-run with QT_QPA_PLATFORM=xcb)\n",
+                     qPrintable(QGuiApplication::platformName()));
+    const QString outputDir = QDir(args[0]).absolutePath();
+    const QString source = QFileInfo(args[1]).absoluteFilePath();
     QDir().mkpath(outputDir);
 
     Frame frame(std::filesystem::current_path().string());
-    frame.resize(1280, 860);
+    frame.setGeometry(0, 0, 1360, 860);
     frame.show();
-    settle(100);
+    settle(200);
     if (!frame.loadSource(source)) {
         std::fprintf(stderr, "cannot load %s\n", qPrintable(source));
         return 1;
     }
 
-    // Six voltages, small to mid-sized caches with three line sizes and two associativities: a
-    // front with a visible trade-off and plenty of configurations behind it.
+    // Cache sizes from too small to ample, three line sizes and two associativities at one
+    // voltage: bigger caches run faster but draw more power, so the front is a real trade-off.
     SelectionGrid& grid = frame.loader().grid();
-    const std::pair<int, std::vector<int>> rows[] = {{ICacheSize, {2, 4, 6}},
-                                                     {ICacheLine, {1, 2, 3}},
-                                                     {ICacheAssoc, {0, 1}},
-                                                     {DCacheSize, {2, 4, 6}},
-                                                     {DCacheLine, {1, 2, 3}},
-                                                     {DCacheAssoc, {0, 1}},
-                                                     {SupplyVoltage, {0, 6, 12, 18, 24, 30}}};
+    const std::pair<int, std::vector<int>> rows[] = {
+        {ICacheSize, {0, 1, 2, 3, 4}}, {ICacheLine, {1, 2, 3}}, {ICacheAssoc, {0, 1}},
+        {DCacheSize, {0, 1, 2, 3, 4}}, {DCacheLine, {1, 2, 3}}, {DCacheAssoc, {0, 1}},
+        {SupplyVoltage, {12}}};
     for (const auto& [p, indices] : rows) {
         grid.clearRow(p);
         for (int j : indices)
@@ -94,32 +165,43 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Plot on the left, the text windows stacked on the right.
+    // Plot on the left, the text windows stacked on the right, the par window on its table.
     QMdiArea* area = frame.mdiArea();
     const QList<QMdiSubWindow*> windows = area->subWindowList(QMdiArea::CreationOrder);
     const int w = area->viewport()->width(), h = area->viewport()->height();
+    const int split = w * 5 / 8;
     int textIndex = 0, textCount = 0;
     for (QMdiSubWindow* window : windows)
         textCount += qobject_cast<PlotWindow*>(window) ? 0 : 1;
+    PlotWindow* plot = nullptr;
     for (QMdiSubWindow* window : windows) {
-        if (auto* plot = qobject_cast<PlotWindow*>(window)) {
-            window->setGeometry(0, 0, w * 11 / 20, h);
-            // As if the mouse rested on the fastest Pareto-optimal configuration.
-            if (!plot->front().empty())
-                plot->showPointDetails(QPointF(plot->front()[0].time, plot->front()[0].power),
-                                       true);
-        } else {
-            const int top = h * textIndex / textCount, bottom = h * (textIndex + 1) / textCount;
-            window->setGeometry(w * 11 / 20, top, w - w * 11 / 20, bottom - top);
-            ++textIndex;
+        if (auto* p = qobject_cast<PlotWindow*>(window)) {
+            plot = p;
+            window->setGeometry(0, 0, split, h);
+            continue;
         }
+        const int top = h * textIndex / textCount, bottom = h * (textIndex + 1) / textCount;
+        window->setGeometry(split, top, w - split, bottom - top);
+        if (auto* result = qobject_cast<ResultWindow*>(window); result && result->tablePanel())
+            result->tabs()->setCurrentWidget(result->tablePanel());
+        ++textIndex;
     }
-    settle(300);
-    bool ok = save(&frame, outputDir + "/workbench.png");
+    clock.restart();
+    while (plot && !plot->isLoaded() && clock.elapsed() < 60000)
+        settle(50);
+    if (plot) {
+        plot->setColourBy(DCacheSize);
+        // As if the user had clicked the middle configuration of the front.
+        if (QScatterSeries* front = plot->paretoSeries(); front && front->count() > 0)
+            plot->selectPoint(front, front->at(front->count() / 2));
+    }
+    settle(600);
+    bool ok = capture(&frame, outputDir + "/workbench.png");
 
     ParameterDialog dialog(&frame, grid);
     dialog.show();
-    settle(200);
-    ok = save(&dialog, outputDir + "/parameter_dialog.png") && ok;
+    dialog.okButton()->setFocus();
+    settle(300);
+    ok = capture(&dialog, outputDir + "/parameter_dialog.png") && ok;
     return ok ? 0 : 1;
 }

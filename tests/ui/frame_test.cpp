@@ -2,12 +2,17 @@
 #include "core/simulate_job.h"
 #include "explorer/explore_job.h"
 #include "message_box_catcher.h"
+#include "ui/app_info.h"
 #include "ui/commands.h"
 #include "ui/frame.h"
+#include "ui/job_window.h"
 #include "ui/parameter_dialog.h"
 #include "ui/plot_window.h"
+#include "ui/result_reader.h"
 #include "ui/result_window.h"
+#include "ui/workbench_settings.h"
 
+#include <QChart>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -16,10 +21,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScatterSeries>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -85,6 +94,25 @@ template <class T> void whenModal(std::function<void(T*)> answer) {
     poll->start(10);
 }
 
+// A loop over a word array: cache sizes change the run's time and power.
+const char* const kLoopProgram = ".data\n"
+                                 "buf: .space 256\n"
+                                 ".text\n"
+                                 "__initialize__:\n"
+                                 "j $31\n"
+                                 "main:\n"
+                                 "la $8,buf\n"
+                                 "la $9,64\n"
+                                 "L.1:\n"
+                                 "lw $10,0($8)\n"
+                                 "sw $9,0($8)\n"
+                                 "la $11,4\n"
+                                 "addu $8,$8,$11\n"
+                                 "la $11,-1\n"
+                                 "addu $9,$9,$11\n"
+                                 "bne $9,$0,L.1\n"
+                                 "j $31\n";
+
 QStringList windowTitles(QMdiArea* area) {
     QStringList titles;
     for (QMdiSubWindow* w : area->subWindowList(QMdiArea::CreationOrder))
@@ -105,6 +133,7 @@ class FrameTest : public QObject {
     Q_OBJECT
   private:
     std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<QTemporaryDir> settingsDir_;
     std::unique_ptr<Frame> frame_;
 
     QString source(const char* name, const char* text) {
@@ -130,7 +159,15 @@ class FrameTest : public QObject {
     }
 
   private slots:
+    void initTestCase() {
+        QCoreApplication::setOrganizationName(QString::fromUtf8(kSettingsKey));
+        QCoreApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+    }
     void init() {
+        // Every test keeps its settings in a scratch folder, never in the user's.
+        settingsDir_ = std::make_unique<QTemporaryDir>();
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir_->path());
         dir_ = std::make_unique<QTemporaryDir>();
         frame_ = std::make_unique<Frame>(dir_->path().toStdString());
         frame_->resize(1000, 700);
@@ -168,11 +205,20 @@ class FrameTest : public QObject {
 
         QCOMPARE(frame_->windowTitle(), QString("Corvida"));
         QCOMPARE(frame_->paneText(0), QString("Ready"));
+        // At least as wide as the original panes, and wide enough for their longest texts.
         const int widths[] = {0, 100, 100, 250};
+        const QString longest[] = {{},
+                                   "Simulating 99999 sec",
+                                   "4294967295/4294967295",
+                                   "code/data=131068/1048575 (byte) - "};
         for (int i = 1; i < 4; ++i) {
             QCOMPARE(frame_->paneText(i), QString());
-            QCOMPARE(frame_->pane(i)->width(), widths[i]);
+            QVERIFY(frame_->pane(i)->width() >= widths[i]);
+            QVERIFY2(frame_->pane(i)->contentsRect().width() >=
+                         frame_->pane(i)->fontMetrics().horizontalAdvance(longest[i]),
+                     qPrintable(longest[i]));
         }
+        QVERIFY(!frame_->progressBar()->isVisible());
         QVERIFY(!frame_->jobTimer().isActive());
         QVERIFY(!frame_->isLoaded());
         QCOMPARE(frame_->runFlags(), 0u);
@@ -283,7 +329,13 @@ class FrameTest : public QObject {
         QCOMPARE(frame_->paneText(2), QString("1/1"));
         frame_->timerTick();
         QCOMPARE(frame_->paneText(1), QString("Simulating 2 sec"));
-        QVERIFY(frame_->mdiArea()->subWindowList().isEmpty());
+        // While the job runs, its own window shows what it does; no result window yet.
+        QCOMPARE(frame_->mdiArea()->subWindowList().size(), 1);
+        QVERIFY(frame_->jobWindow());
+        QCOMPARE(frame_->jobWindow()->windowTitle(), QString("Simulating - endless.s"));
+        QVERIFY(frame_->progressBar()->isVisible());
+        QVERIFY2(frame_->progressBar()->format().contains("configurations/s"),
+                 qPrintable(frame_->progressBar()->format()));
 
         // The job ends during its third second: the next tick reports the seconds counted.
         frame_->simulateJob().Stop();
@@ -291,6 +343,8 @@ class FrameTest : public QObject {
         frame_->timerTick();
         QCOMPARE(frame_->paneText(1), QString("Done! 2 sec"));
         QCOMPARE(frame_->mdiArea()->subWindowList().size(), 2);
+        QVERIFY(!frame_->jobWindow());
+        QVERIFY(!frame_->progressBar()->isVisible());
         QVERIFY(!frame_->jobTimer().isActive());
     }
 
@@ -309,16 +363,78 @@ class FrameTest : public QObject {
                  resultPath("quick.s.par.txt"));
         auto* plot = qobject_cast<PlotWindow*>(frame_->mdiArea()->subWindowList().first());
         QVERIFY(plot);
+        QVERIFY(QTest::qWaitFor([plot] { return plot->isLoaded(); }, 20000));
         // The explorer evaluates the one configuration once per cluster and merge; every
-        // evaluation is a rep line, and all of them are one point of the front.
-        QVERIFY(plot->points().size() >= 1);
-        QCOMPARE(plot->points().size(), plot->table().rows.size());
-        QCOMPARE(plot->front().size(), size_t(1));
+        // evaluation is a rep line, and the par file lists the one configuration.
+        QVERIFY(plot->set(PointSet::All).points.size() >= 1);
+        QCOMPARE(plot->set(PointSet::Pareto).points.size(), size_t(1));
 
         // The plot of the last results is also on the menu.
         QVERIFY(enabled(PlotCommand));
         frame_->command(PlotCommand)->trigger();
         QCOMPARE(frame_->mdiArea()->subWindowList().size(), 5);
+    }
+
+    void plotRowsAreTheParRowsAfterAnExploration() {
+        QVERIFY(frame_->loadSource(source("loop.s", kLoopProgram)));
+        SelectionGrid& grid = frame_->loader().grid();
+        const std::pair<int, std::vector<int>> rows[] = {{ICacheSize, {0, 1, 3}},
+                                                         {DCacheSize, {0, 1, 2, 4}},
+                                                         {DCacheLine, {0, 2}},
+                                                         {SupplyVoltage, {0, 10, 20, 31}}};
+        for (const auto& [p, indices] : rows) {
+            grid.clearRow(p);
+            for (int j : indices)
+                grid.select(p, j);
+        }
+        frame_->explore();
+        waitUntil([this] { return !frame_->exploreJob().IsRunning(); });
+        frame_->timerTick();
+        auto* plot = qobject_cast<PlotWindow*>(frame_->mdiArea()->subWindowList().first());
+        QVERIFY(plot);
+        QVERIFY(QTest::qWaitFor([plot] { return plot->isLoaded(); }, 20000));
+
+        ResultTable par;
+        std::string error;
+        QVERIFY(readResultTable(frame_->loader().parPath(), par, {}, error));
+        const TableLayout layout(par);
+        QVERIFY(par.rows > 1);
+        QCOMPARE(plot->set(PointSet::Pareto).points.size(), par.rows);
+        QCOMPARE(size_t(plot->paretoSeries()->count()), par.rows);
+        // Row for row the par file's configuration, time and power; drawn at those values.
+        QMultiMap<double, double> drawn;
+        for (const QPointF& p : plot->paretoSeries()->points())
+            drawn.insert(p.x(), p.y());
+        for (size_t r = 0; r < par.rows; ++r) {
+            const PlotPoint& point = plot->set(PointSet::Pareto).points[r];
+            QCOMPARE(point.time, par.number(r, layout.time));
+            QCOMPARE(point.power, par.number(r, layout.power));
+            Configuration c;
+            QVERIFY(rowConfiguration(par, layout, r, c));
+            QVERIFY(point.hasConfiguration && point.configuration == c);
+        }
+        QCOMPARE(size_t(drawn.size()), par.rows);
+        QVERIFY(plot->chart()->title().contains(QString("%1 Pareto-optimal").arg(par.rows)));
+
+        // With the full-precision CSV beside the text, the plot reads its values instead.
+        frame_->loader().setCsv(true);
+        frame_->explore();
+        waitUntil([this] { return !frame_->exploreJob().IsRunning(); });
+        frame_->timerTick();
+        auto* precise = qobject_cast<PlotWindow*>(
+            frame_->mdiArea()->subWindowList(QMdiArea::CreationOrder).value(4));
+        QVERIFY(precise);
+        QVERIFY(QTest::qWaitFor([precise] { return precise->isLoaded(); }, 20000));
+        ResultTable csv;
+        QVERIFY(csvResultReader().read(frame_->loader().parCsvPath(), csv, {}, error));
+        QCOMPARE(csv.rows, par.rows);
+        const TableLayout csvLayout(csv);
+        QCOMPARE(precise->set(PointSet::Pareto).points.size(), csv.rows);
+        for (size_t r = 0; r < csv.rows; ++r) {
+            QCOMPARE(precise->set(PointSet::Pareto).points[r].time, csv.number(r, csvLayout.time));
+            QCOMPARE(precise->set(PointSet::Pareto).points[r].power,
+                     csv.number(r, csvLayout.power));
+        }
     }
 
     void exploringTicksThenAbortOpensNothing() {
@@ -372,6 +488,17 @@ class FrameTest : public QObject {
         frame_->timerTick();
         QCOMPARE(catcher.texts.size(), 1);
         QVERIFY2(catcher.texts[0].contains("wrap"), qPrintable(catcher.texts[0]));
+        QCOMPARE(catcher.buttons[0], QMessageBox::Ok | QMessageBox::Cancel);
+
+        // Cancel there: nothing starts.
+        catcher.answer = QMessageBox::Cancel;
+        frame_->simulate();
+        QCOMPARE(catcher.texts.size(), 2);
+        QVERIFY(!frame_->jobRunning());
+        QCOMPARE(frame_->runFlags(), 0u);
+        QVERIFY(!frame_->jobTimer().isActive());
+        QVERIFY(!frame_->jobWindow());
+        catcher.answer = QMessageBox::Ok;
 
         // A first choice of instruction cache that cannot be built: the exploration finds nothing.
         SelectionGrid& grid = frame_->loader().grid();
@@ -384,9 +511,9 @@ class FrameTest : public QObject {
         frame_->explore();
         QCOMPARE(frame_->runFlags(), Frame::kExplorationStarted); // started all the same
         stopAndWait();
-        QCOMPARE(catcher.texts.size(), 2);
-        QVERIFY2(catcher.texts[1].contains("instruction cache (128, 64, 4)"),
-                 qPrintable(catcher.texts[1]));
+        QCOMPARE(catcher.texts.size(), 3);
+        QVERIFY2(catcher.texts[2].contains("instruction cache (128, 64, 4)"),
+                 qPrintable(catcher.texts[2]));
     }
 
     void closeIsRefusedWhileAJobRuns() {
@@ -475,6 +602,55 @@ class FrameTest : public QObject {
         frame_->command(SetParameterCommand)->trigger();
         QVERIFY(seen);
         QCOMPARE(decodeSelection(frame_->loader().grid())[SupplyVoltage].count, 32u);
+    }
+
+    void settingsAreRestoredOnRestart() {
+        SelectionGrid& grid = frame_->loader().grid();
+        grid.selectAll(SupplyVoltage);
+        grid.clearRow(ICacheSize);
+        grid.select(ICacheSize, 3);
+        const SelectionGrid chosen = grid;
+        frame_->setGeometry(120, 90, 910, 640);
+        setLastFolder(dir_->path());
+        QVERIFY(frame_->close()); // saves on the way out
+        QCOMPARE(QSettings().organizationName(), QString::fromUtf8(kSettingsKey));
+        QVERIFY(QFile::exists(QSettings().fileName()));
+
+        Frame restarted(dir_->path().toStdString());
+        QVERIFY(std::memcmp(restarted.loader().grid().flags, SelectionGrid().flags,
+                            sizeof chosen.flags) == 0); // nothing is read until asked
+        restarted.restoreSettings();
+        QVERIFY(std::memcmp(restarted.loader().grid().flags, chosen.flags, sizeof chosen.flags) ==
+                0);
+        QCOMPARE(restarted.size(), QSize(910, 640));
+        QCOMPARE(lastFolder(), dir_->path());
+
+        // A selection that does not fit the parameter table is ignored.
+        QSettings().setValue("selection", QStringList{"1", "0"});
+        Frame other(dir_->path().toStdString());
+        other.restoreSettings();
+        QVERIFY(std::memcmp(other.loader().grid().flags, SelectionGrid().flags,
+                            sizeof chosen.flags) == 0);
+    }
+
+    void filesNamedAtStartAreOpened() {
+        const QString quick = source("quick.s", kQuickProgram);
+        frame_->openFiles({quick});
+        QVERIFY(frame_->isLoaded());
+        QCOMPARE(frame_->paneText(3), QString("code/data=48/4 (byte) - quick.s"));
+        frame_->simulate();
+        waitUntil([this] { return !frame_->jobRunning(); });
+        frame_->timerTick();
+        const int before = frame_->mdiArea()->subWindowList().size();
+
+        Frame second(dir_->path().toStdString());
+        second.openFiles({resultPath("quick.s.rep.txt"), resultPath("quick.s.out.txt")});
+        QStringList titles = windowTitles(second.mdiArea());
+        QCOMPARE(titles, QStringList({resultPath("quick.s.rep.txt"),
+                                      "Plot - " + resultPath("quick.s.rep.txt"),
+                                      resultPath("quick.s.out.txt")}));
+        QVERIFY(!second.isLoaded());
+        QCOMPARE(before, 2);
     }
 
     void aboutNamesTheVersion() {

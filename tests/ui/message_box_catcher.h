@@ -1,6 +1,7 @@
 #pragma once
 // Answers the message boxes that the code under test shows modally: polls for the active modal
-// QMessageBox, records its caption and text and presses its OK button.
+// QMessageBox, records its caption, text and informative text and presses `answer` (OK unless a
+// test says otherwise).
 
 #include <QApplication>
 #include <QMessageBox>
@@ -16,15 +17,25 @@ class MessageBoxCatcher : public QObject {
             if (!box || box->isHidden()) return;
             captions.append(box->windowTitle());
             texts.append(box->text());
+            infos.append(box->informativeText());
             icons.append(box->icon());
-            box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->accept();
+            buttons.append(box->standardButtons());
+            if (QAbstractButton* button = box->button(answer))
+                button->click();
+            else if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+                ok->click();
+            else
+                box->accept();
         });
         poll_.start(10);
     }
 
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
     QStringList captions;
     QStringList texts;
+    QStringList infos;
     QList<QMessageBox::Icon> icons;
+    QList<QMessageBox::StandardButtons> buttons;
 
   private:
     QTimer poll_;

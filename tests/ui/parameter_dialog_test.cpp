@@ -1,11 +1,15 @@
+#include "core/configuration.h"
 #include "core/selection.h"
+#include "core/space_count.h"
 #include "message_box_catcher.h"
 #include "ui/dialog_units.h"
 #include "ui/parameter_dialog.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace corvida;
 using namespace corvida::ui;
@@ -25,6 +29,31 @@ int flagCount(const SelectionGrid& g) {
         for (uint8_t f : row)
             n += f != 0 ? 1 : 0;
     return n;
+}
+
+// Refused configurations of a selection by walking every cache combination it spans.
+uint64_t refusedByEnumeration(const SelectionGrid& grid) {
+    const SelectedValues v = decodeSelection(grid);
+    uint64_t refused = 0;
+    Configuration c = defaultConfiguration();
+    for (uint32_t a = 0; a < v[ICacheSize].count; ++a)
+        for (uint32_t b = 0; b < v[ICacheLine].count; ++b)
+            for (uint32_t e = 0; e < v[ICacheAssoc].count; ++e)
+                for (uint32_t f = 0; f < v[DCacheSize].count; ++f)
+                    for (uint32_t g = 0; g < v[DCacheLine].count; ++g)
+                        for (uint32_t h = 0; h < v[DCacheAssoc].count; ++h) {
+                            c[ICacheSize] = v[ICacheSize].values[a];
+                            c[ICacheLine] = v[ICacheLine].values[b];
+                            c[ICacheAssoc] = v[ICacheAssoc].values[e];
+                            c[DCacheSize] = v[DCacheSize].values[f];
+                            c[DCacheLine] = v[DCacheLine].values[g];
+                            c[DCacheAssoc] = v[DCacheAssoc].values[h];
+                            refused += isRealisable(c) ? 0 : 1;
+                        }
+    uint64_t rest = 1;
+    for (int p = CpuIBusWidth; p < kParameterCount; ++p)
+        rest *= v[p].count;
+    return refused * rest;
 }
 
 } // namespace
@@ -211,6 +240,118 @@ class ParameterDialogTest : public QObject {
         QCOMPARE(values[SupplyVoltage].values[0], 10);
         QCOMPARE(values[SupplyVoltage].values[1], 41);
         QCOMPARE(flagCount(grid), 20);
+    }
+
+    void liveCountFollowsTheBoxesAndTheCaptions() {
+        SelectionGrid grid;
+        ParameterDialog d(nullptr, grid);
+        d.show();
+        QCOMPARE(d.countLabel()->text(),
+                 QString("1 configurations selected\nnone refused by the platform"));
+        QTest::mouseClick(d.checkBox(1282), Qt::LeftButton, {}, QPoint(5, 5)); // 1.0 V
+        d.checkBox(ICacheSize, 0)->setChecked(true);                           // 128 bytes
+        QCOMPARE(d.selectedSpace(), uint64_t(4));
+        QVERIFY(d.countLabel()->text().startsWith("4 configurations selected"));
+
+        // A click on a caption selects every value of its parameter; 16 ways of 16-byte lines
+        // do not fit in 128 bytes.
+        QTest::mouseClick(d.captionButton(ICacheAssoc), Qt::LeftButton);
+        QCOMPARE(d.selectedSpace(), uint64_t(20));
+        QCOMPARE(d.refusedSpace(), uint64_t(2));
+        QCOMPARE(d.countLabel()->text(),
+                 QString("20 configurations selected\n2 refused by the platform (a cache "
+                         "smaller than one line per way)"));
+        // A second click selects none.
+        QTest::mouseClick(d.captionButton(ICacheAssoc), Qt::LeftButton);
+        for (int j = 0; j < valueCount(ICacheAssoc); ++j)
+            QVERIFY(!d.checkBox(ICacheAssoc, j)->isChecked());
+        QCOMPARE(d.selectedSpace(), uint64_t(0));
+        QVERIFY(d.countLabel()->text().contains("a parameter has no value"));
+        QTest::mouseClick(d.setAllButton(), Qt::LeftButton);
+        QCOMPARE(d.selectedSpace(), spaceSize64(decodeSelection([] {
+                     SelectionGrid all;
+                     for (int p = 0; p < kParameterCount; ++p)
+                         all.selectAll(p);
+                     return all;
+                 }())));
+        QCOMPARE(flagCount(grid), 19); // counting never touches the grid
+    }
+
+    void refusedCountMatchesEnumeration_data() {
+        QTest::addColumn<QList<int>>("sizes"); // value indices, for both caches
+        QTest::addColumn<QList<int>>("lines");
+        QTest::addColumn<QList<int>>("assocs");
+        QTest::addColumn<int>("voltages");
+        QTest::newRow("default") << QList<int>{8} << QList<int>{2} << QList<int>{0} << 1;
+        QTest::newRow("smallest cache, every line and way")
+            << QList<int>{0} << QList<int>{0, 1, 2, 3, 4} << QList<int>{0, 1, 2, 3, 4} << 1;
+        QTest::newRow("mixed, three voltages")
+            << QList<int>{0, 1, 3, 9} << QList<int>{1, 4} << QList<int>{0, 2, 4} << 3;
+        QTest::newRow("everything") << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}
+                                    << QList<int>{0, 1, 2, 3, 4} << QList<int>{0, 1, 2, 3, 4} << 32;
+    }
+    void refusedCountMatchesEnumeration() {
+        QFETCH(QList<int>, sizes);
+        QFETCH(QList<int>, lines);
+        QFETCH(QList<int>, assocs);
+        QFETCH(int, voltages);
+        SelectionGrid grid;
+        const std::pair<int, QList<int>*> rows[] = {{ICacheSize, &sizes},   {ICacheLine, &lines},
+                                                    {ICacheAssoc, &assocs}, {DCacheSize, &sizes},
+                                                    {DCacheLine, &lines},   {DCacheAssoc, &assocs}};
+        for (auto [p, indices] : rows) {
+            grid.clearRow(p);
+            for (int j : *indices)
+                grid.select(p, j);
+        }
+        grid.clearRow(SupplyVoltage);
+        for (int j = 0; j < voltages; ++j)
+            grid.select(SupplyVoltage, j);
+        const uint64_t expected = refusedByEnumeration(grid);
+        QCOMPARE(refusedConfigurations(decodeSelection(grid)), expected);
+        ParameterDialog d(nullptr, grid);
+        QCOMPARE(d.refusedSpace(), expected);
+    }
+
+    void captionsCarryUnitsAndNeverOverlap() {
+        SelectionGrid grid;
+        ParameterDialog d(nullptr, grid);
+        QCOMPARE(d.captionButton(ICacheSize)->text(), QString("i$ size\n(bytes)"));
+        QCOMPARE(d.captionButton(DCacheAssoc)->text(), QString("d$ assoc\n(ways)"));
+        QCOMPARE(d.captionButton(CpuDBusAddrWidth)->text(), QString("m-d$ a width\n(bits)"));
+        QCOMPARE(d.captionButton(CpuDBusAddrCode)->text(), QString("m-d$ a code"));
+        QCOMPARE(d.captionButton(SupplyVoltage)->text(), QString("Supply Voltage (V)"));
+        QList<QWidget*> others;
+        for (QCheckBox* box : d.findChildren<QCheckBox*>())
+            others << box;
+        for (int p = 0; p < kParameterCount; ++p) {
+            QToolButton* caption = d.captionButton(p);
+            const QFontMetrics metrics(caption->font());
+            for (const QString& line : caption->text().split('\n'))
+                QVERIFY2(metrics.horizontalAdvance(line) < caption->width(), qPrintable(line));
+            QVERIFY(metrics.height() * 2 <= caption->height());
+            QVERIFY(d.rect().contains(caption->geometry()));
+            for (QWidget* other : others)
+                QVERIFY2(!caption->geometry().intersects(other->geometry()),
+                         qPrintable(caption->text()));
+            others << caption;
+        }
+        QVERIFY(!d.countLabel()->geometry().intersects(d.setAllButton()->geometry()));
+    }
+
+    void undefinedParametersAreNamedAfterTheMessage() {
+        SelectionGrid grid;
+        ParameterDialog d(nullptr, grid);
+        d.show();
+        QTest::mouseClick(d.setAllButton(), Qt::LeftButton);
+        QTest::mouseClick(d.captionButton(ICacheSize), Qt::LeftButton);
+        QTest::mouseClick(d.captionButton(CpuDBusAddrCode), Qt::LeftButton);
+        MessageBoxCatcher catcher;
+        QTest::mouseClick(d.okButton(), Qt::LeftButton);
+        QCOMPARE(catcher.texts, QStringList{"Some of the parameters are undefined!"});
+        QCOMPARE(catcher.infos,
+                 QStringList{"No value is selected for: i$ size (bytes), m-d$ a code."});
+        QVERIFY(d.isVisible());
     }
 
     void cancelLeavesTheGridAsItWas() {

@@ -1,0 +1,36 @@
+#pragma once
+// A result table as a Qt model: cells as the file shows them, right-aligned; sorting by any
+// column (numbers by value, texts alphabetically) through a row permutation, so that a million
+// rows sort without copying a cell.
+
+#include "result_table.h"
+
+#include <QAbstractTableModel>
+
+#include <memory>
+#include <vector>
+
+namespace corvida::ui {
+
+class ResultTableModel : public QAbstractTableModel {
+    Q_OBJECT
+  public:
+    explicit ResultTableModel(std::shared_ptr<const ResultTable> table, QObject* parent = nullptr);
+
+    const ResultTable& table() const { return *table_; }
+    // The file row (0-based) shown at view row `row`.
+    size_t fileRow(int row) const { return order_[static_cast<size_t>(row)]; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+  private:
+    std::shared_ptr<const ResultTable> table_;
+    std::vector<size_t> order_;
+};
+
+} // namespace corvida::ui
