@@ -219,6 +219,11 @@ Val Gen::gen(Node* n) {
         release(a);
         return Val{t, true};
     }
+    case NodeKind::Halt:
+        // the result register, then record 0, where the run ends
+        genTo(n->lhs, 2);
+        ins("j", "$0");
+        return Val{0, false};
     case NodeKind::MemZero: {
         Addr a = stackAddr(n->var);
         zeroBytes(a, n->var->type->size);

@@ -546,6 +546,7 @@ Type* Parser::structDecl(bool isUnion) {
     st->size = static_cast<int>(total);
     st->align = align;
     st->isComplete = true;
+    TypeArena::completeVariants(st);
     return st;
 }
 
@@ -566,6 +567,7 @@ Type* Parser::enumDecl() {
     if (!tag.empty()) scopes_.back().tags[tag] = t;
     int32_t next = 0;
     bool first = true;
+    bool anyNegative = false;
     while (moreInBraceList(first)) {
         SourcePos npos = tok().pos;
         std::string name = expectIdent();
@@ -576,10 +578,14 @@ Type* Parser::enumDecl() {
         ScopeEntry e;
         e.isEnumConst = true;
         e.enumValue = next;
+        anyNegative = anyNegative || next < 0;
         names[name] = e;
         next = static_cast<int32_t>(static_cast<uint32_t>(next) + 1u);
     }
     skipAttributes();
+    // Without negative values the enumeration is compatible with unsigned int, as with gcc: it
+    // matters for its bit-fields, comparisons and divisions.
+    t->isUnsigned = !anyNegative;
     return t;
 }
 
@@ -898,6 +904,13 @@ void Parser::functionDefinition(Obj* f, Type* ft, std::vector<std::string> param
         scopes_.back().names["__FUNCTION__"] = e;
     }
     f->body = compoundStatement();
+    // Reaching the '}' of main returns 0 (C99).
+    if (f->name == "main" && ft->base->kind == TypeKind::Int &&
+        (f->body->body.empty() || f->body->body.back()->kind != NodeKind::Return)) {
+        Node* ret = prog_.newNode(NodeKind::Return, f->body->pos);
+        ret->lhs = s_.num(0, f->body->pos);
+        f->body->body.push_back(ret);
+    }
     leaveScope();
     for (auto& [name, pos] : gotoUses_)
         if (!labelDefined_[name]) errorAt(pos, "use of undeclared label '" + name + "'");
@@ -1004,7 +1017,7 @@ void Parser::initializer(Init* in) {
     Node* e = assignment();
     if (t->kind == TypeKind::Struct || t->kind == TypeKind::Union) {
         Node* r = s_.rvalue(e);
-        if (r->type->kind == t->kind && r->type == t) {
+        if (r->type->kind == t->kind && sameType(r->type, t)) {
             in->expr = r;
             return;
         }
@@ -2031,6 +2044,15 @@ Node* Parser::primary() {
     if (t.kind == TokKind::Ident) {
         std::string name = t.text;
         advance();
+        if (name == "__builtin_corvida_exit" && is("(")) {
+            // exit(): the status becomes the program's result
+            advance();
+            Node* n = prog_.newNode(NodeKind::Halt, pos);
+            n->lhs = s_.cast(assignment(), prog_.types.intT, pos);
+            n->type = prog_.types.voidT;
+            expect(")");
+            return n;
+        }
         ScopeEntry* e = lookup(name);
         if (!e) {
             if (is("(")) errorAt(pos, "implicit declaration of function '" + name + "'");
