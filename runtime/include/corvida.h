@@ -65,6 +65,8 @@ static void __corvida_put_decimal(unsigned int v) {
 
 /* The long long operations that compiled code calls. */
 #include <corvida_int64.h>
+/* The bit counts behind __builtin_clz and friends. */
+#include <corvida/bits.h>
 
 /* Static data is restored from the program image before every run, so the library's state
    (heap, random seed) starts from its initialisers and needs no work here. */

@@ -1,8 +1,10 @@
 #include "parser.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace corvida::lcc {
 
@@ -155,6 +157,8 @@ class Parser {
     Obj* newLocal(const std::string& name, Type* t, const SourcePos& pos);
     std::vector<std::string> pendingParamNames_;
     std::vector<SourcePos> pendingParamPos_;
+    bool pendingIdentifierList_ = false; // the last parameter list was a K&R identifier list
+    Type* oldStyleParameters(Type* ft);
 
     // initialisers
     std::unique_ptr<Init> makeInit(Type* t);
@@ -201,6 +205,25 @@ class Parser {
         noteRef(f->second.var);
         return f->second.var;
     }
+    // C89: a call of an undeclared function declares 'int name()' at file scope.
+    ScopeEntry* implicitDeclaration(const std::string& name, const SourcePos& pos) {
+        prog_.warnings.push_back(
+            diagnosticText(pos, "warning", "implicit declaration of function '" + name + "'"));
+        auto& names = scopes_.front().names;
+        auto it = names.find(name);
+        if (it == names.end()) {
+            Type* ft = prog_.types.func(prog_.types.intT);
+            ft->hasPrototype = false;
+            DeclSpec ds;
+            declareGlobal(name, ft, ds, pos);
+            it = names.find(name);
+        }
+        if (!it->second.var || !it->second.var->isFunction)
+            errorAt(pos, "called object '" + name + "' is not a function");
+        return &it->second;
+    }
+    Node* builtinCall(const std::string& name, const SourcePos& pos);
+    Node* genericSelection(const SourcePos& pos);
     void noteRef(Obj* o) {
         if (refOwner_ && o != refOwner_) refOwner_->refs.insert(o);
     }
@@ -255,6 +278,9 @@ bool Parser::isTypeStart(const Token& t) {
             if (t.text == k) return true;
         return false;
     }
+    // so that the declaration reaches its diagnostic
+    if (t.kind == TokKind::Ident && (t.text == "__complex__" || t.text == "_Imaginary"))
+        return true;
     return isTypedefName(t);
 }
 
@@ -267,6 +293,9 @@ void Parser::skipAttributes() {
         int level = 1;
         while (level > 0) {
             if (tok().kind == TokKind::End) errorAt(pos, "unterminated attribute");
+            if (tok().kind == TokKind::Ident &&
+                (tok().text == "vector_size" || tok().text == "__vector_size__"))
+                errorAt(tok().pos, "vector types are not supported");
             if (is("("))
                 ++level;
             else if (is(")"))
@@ -298,9 +327,12 @@ DeclSpec Parser::declSpec(bool allowStorage) {
     };
     Type* named = nullptr;
     bool isConst = false;
+    bool sawKeyword = false; // a storage class or qualifier: C89 lets 'int' be implied
     while (true) {
         skipAttributes();
         const Token& t = tok();
+        if (t.kind == TokKind::Ident && (t.text == "__complex__" || t.text == "_Imaginary"))
+            errorAt(t.pos, "complex types ('" + t.text + "') are not supported");
         if (t.kind == TokKind::Ident) {
             if (named || nVoid + nBool + nChar + nShort + nInt + nLong + nSigned + nUnsigned > 0 ||
                 !isTypedefName(t))
@@ -322,12 +354,15 @@ DeclSpec Parser::declSpec(bool allowStorage) {
                 ds.isExtern = true;
             if (ds.isTypedef + ds.isStatic + ds.isExtern > 1)
                 errorAt(t.pos, "more than one storage class");
+            sawKeyword = true;
             advance();
         } else if (k == "const" || k == "__const" || k == "__const__") {
             isConst = true;
+            sawKeyword = true;
             advance();
         } else if (k == "volatile" || k == "__volatile" || k == "__volatile__") {
             ds.isVolatile = true;
+            sawKeyword = true;
             advance();
         } else if (k == "inline" || k == "__inline" || k == "__inline__" || k == "restrict" ||
                    k == "__restrict" || k == "__restrict__" || k == "_Noreturn") {
@@ -343,8 +378,8 @@ DeclSpec Parser::declSpec(bool allowStorage) {
         } else if (int* count = basicTypeCount(k)) {
             ++*count;
             advance();
-        } else if (k == "_Complex") {
-            errorAt(t.pos, "'" + k + "' is not supported yet");
+        } else if (k == "_Complex" || k == "__complex__" || k == "_Imaginary") {
+            errorAt(t.pos, "complex types ('" + k + "') are not supported");
         } else if (k == "struct" || k == "union") {
             if (named) errorAt(t.pos, "two or more data types in declaration specifiers");
             advance();
@@ -402,7 +437,7 @@ DeclSpec Parser::declSpec(bool allowStorage) {
         t = nUnsigned ? T.ullongT : T.llongT;
     else if (nLong)
         t = nUnsigned ? T.ulongT : T.longT;
-    else if (basics)
+    else if (basics || sawKeyword)
         t = nUnsigned ? T.uintT : T.intT;
     else
         errorAt(pos, "type specifier missing");
@@ -475,7 +510,11 @@ Type* Parser::structDecl(bool isUnion) {
         }
         DeclSpec ds = declSpec(false);
         bool first = true;
-        while (!accept(";")) {
+        // an untagged struct or union without a declarator: its members belong to this one
+        const bool anonymousMember =
+            is(";") && (ds.type->kind == TypeKind::Struct || ds.type->kind == TypeKind::Union) &&
+            ds.type->tag == "<anonymous>";
+        while (anonymousMember ? first : !accept(";")) {
             if (!first) expect(",");
             first = false;
             Member m;
@@ -483,7 +522,7 @@ Type* Parser::structDecl(bool isUnion) {
             Type* mt = ds.type;
             if (!is(":")) {
                 SourcePos np;
-                if (is(";") && (mt->kind == TypeKind::Struct || mt->kind == TypeKind::Union)) {
+                if (anonymousMember) {
                     // anonymous struct/union member
                 } else {
                     mt = declarator(ds.type, m.name, np);
@@ -624,6 +663,7 @@ Type* Parser::typeSuffix(Type* base) {
 
 Type* Parser::paramList(Type* ret) {
     SourcePos pos = tok().pos;
+    pendingIdentifierList_ = false;
     if (ret->kind == TypeKind::Func) errorAt(pos, "function cannot return a function");
     if (ret->kind == TypeKind::Array) errorAt(pos, "function cannot return an array");
     Type* ft = prog_.types.func(ret);
@@ -641,6 +681,19 @@ Type* Parser::paramList(Type* ret) {
         advance();
         pendingParamNames_ = names;
         pendingParamPos_ = poss;
+        return ft;
+    }
+    if (tok().kind == TokKind::Ident && !isTypedefName(tok())) {
+        // a K&R definition's identifier list; the types follow the ')'
+        do {
+            poss.push_back(tok().pos);
+            names.push_back(expectIdent());
+        } while (accept(","));
+        expect(")");
+        ft->hasPrototype = false;
+        pendingParamNames_ = names;
+        pendingParamPos_ = poss;
+        pendingIdentifierList_ = true;
         return ft;
     }
     bool first = true;
@@ -812,7 +865,10 @@ void Parser::globalDeclaration() {
     DeclSpec ds;
     if (isTypeStart(tok())) {
         ds = declSpec(true);
-    } else if (tok().kind == TokKind::Ident && (isAt(p_ + 1, "(") || isAt(p_ + 1, ";"))) {
+    } else if (tok().kind == TokKind::Ident && isAt(p_ + 1, "(")) {
+        // C89: a function declared without a type returns int
+        ds.type = prog_.types.intT;
+    } else if (tok().kind == TokKind::Ident && isAt(p_ + 1, ";")) {
         errorAt(startPos, "type specifier missing for '" + tok().text + "'");
     } else {
         errorAt(startPos, "expected declaration before " + describe(tok()));
@@ -842,8 +898,10 @@ void Parser::globalDeclaration() {
             Obj* f = declareGlobal(name, t, ds, np);
             if (!f->isFunction)
                 errorAt(np, "redefinition of '" + name + "' as a different kind of symbol");
-            if (is("{")) {
+            const bool oldStyle = pendingIdentifierList_ && !is(";") && !is(",");
+            if (is("{") || oldStyle) {
                 if (f->isDefined) errorAt(np, "redefinition of '" + name + "'");
+                if (oldStyle) t = oldStyleParameters(t);
                 functionDefinition(f, t, pendingParamNames_, pendingParamPos_);
                 return;
             }
@@ -866,6 +924,40 @@ void Parser::globalDeclaration() {
         }
         if (accept(";")) return;
     }
+}
+
+// The declarations between a K&R definition's ')' and '{'. A parameter not declared is an int;
+// the function keeps no prototype, so its callers promote the arguments (float to double).
+Type* Parser::oldStyleParameters(Type* ft) {
+    std::map<std::string, Type*> declared;
+    while (!is("{")) {
+        if (tok().kind == TokKind::End || !isTypeStart(tok()))
+            errorAt(tok().pos, "expected parameter declaration before " + describe(tok()));
+        DeclSpec ds = declSpec(true);
+        do {
+            std::string name;
+            SourcePos np = tok().pos;
+            Type* pt = declarator(ds.type, name, np);
+            if (std::find(pendingParamNames_.begin(), pendingParamNames_.end(), name) ==
+                pendingParamNames_.end())
+                errorAt(np, "declaration for parameter '" + name + "' but no such parameter");
+            if (pt->kind == TypeKind::Array)
+                pt = prog_.types.pointerTo(pt->base);
+            else if (pt->kind == TypeKind::Func)
+                pt = prog_.types.pointerTo(pt);
+            else if (pt->kind == TypeKind::Float)
+                pt = prog_.types.doubleT;
+            declared[name] = pt;
+        } while (accept(","));
+        expect(";");
+    }
+    Type* withParams = prog_.types.func(ft->base);
+    withParams->hasPrototype = false;
+    for (const std::string& name : pendingParamNames_) {
+        auto it = declared.find(name);
+        withParams->params.push_back(it == declared.end() ? prog_.types.intT : it->second);
+    }
+    return withParams;
 }
 
 void Parser::functionDefinition(Obj* f, Type* ft, std::vector<std::string> paramNames,
@@ -1347,6 +1439,8 @@ Node* Parser::localDeclaration() {
             ScopeEntry e;
             e.typedefType = t;
             names[name] = e;
+        } else if (t->kind == TypeKind::Func && is("{")) {
+            errorAt(np, "nested functions are not supported");
         } else if (t->kind == TypeKind::Func || ds.isExtern) {
             // block-scope declaration of an external object or function
             Obj* o;
@@ -1837,6 +1931,8 @@ Node* Parser::unaryExpr() {
     if (accept("-")) return s_.unary(NodeKind::Neg, castExpr(), pos);
     if (accept("!")) return s_.unary(NodeKind::Not, castExpr(), pos);
     if (accept("~")) return s_.unary(NodeKind::BitNot, castExpr(), pos);
+    if (is("&&") && peek().kind == TokKind::Ident)
+        errorAt(pos, "label addresses (computed goto) are not supported");
     if (accept("&")) {
         Node* e = castExpr();
         return s_.addressOf(e, pos);
@@ -1929,6 +2025,126 @@ Node* Parser::stringLiteral() {
     return s_.var(s, pos);
 }
 
+// GNU built-ins that stand for the library function of the same name without the prefix.
+const std::set<std::string> kLibraryBuiltins = {
+    "memcpy", "memmove", "memset",   "memcmp",  "memchr",  "strlen",  "strcmp",  "strncmp",
+    "strcpy", "strncpy", "strcat",   "strncat", "strchr",  "strrchr", "strstr",  "abs",
+    "labs",   "llabs",   "fabs",     "fabsf",   "sqrt",    "sqrtf",   "floor",   "ceil",
+    "printf", "sprintf", "snprintf", "puts",    "putchar", "malloc",  "calloc",  "realloc",
+    "free",   "abort",   "exit",     "isdigit", "isalpha", "isspace", "toupper", "tolower"};
+
+// GNU built-ins with a meaning of their own; null when `name` is none of them. The call's '('
+// is the current token.
+Node* Parser::builtinCall(const std::string& name, const SourcePos& pos) {
+    TypeArena& T = prog_.types;
+    auto arguments = [&](size_t count) {
+        expect("(");
+        std::vector<Node*> args;
+        for (size_t i = 0; i < count; ++i) {
+            if (i) expect(",");
+            args.push_back(assignment());
+        }
+        expect(")");
+        return args;
+    };
+    if (name == "__builtin_expect" || name == "__builtin_expect_with_probability") {
+        auto args = arguments(name == "__builtin_expect" ? 2 : 3);
+        return s_.cast(args[0], T.longT, pos);
+    }
+    if (name == "__builtin_assume_aligned") {
+        auto args = arguments(2);
+        return s_.cast(args[0], T.pointerTo(T.voidT), pos);
+    }
+    if (name == "__builtin_unreachable") {
+        arguments(0);
+        return s_.cast(s_.num(0, pos), T.voidT, pos);
+    }
+    if (name == "__builtin_trap") {
+        // ends the run as abort() does
+        arguments(0);
+        Node* n = prog_.newNode(NodeKind::Halt, pos);
+        n->lhs = s_.num(134, pos);
+        n->type = T.voidT;
+        return n;
+    }
+    if (name == "__builtin_constant_p") {
+        auto args = arguments(1);
+        Node* e = s_.rvalue(args[0]);
+        bool constant = e->kind == NodeKind::FNum || (s_.evalConst(e) && !s_.evalConst(e)->symbol);
+        return s_.num(constant ? 1 : 0, pos);
+    }
+    if (name == "__builtin_types_compatible_p") {
+        expect("(");
+        Type* a = parseTypeName();
+        expect(",");
+        Type* b = parseTypeName();
+        expect(")");
+        // top-level qualifiers are ignored
+        return s_.num(sameType(T.qualified(a, false), T.qualified(b, false)) ? 1 : 0, pos);
+    }
+    // Bit counts: functions of corvida.h.
+    static const std::map<std::string, std::string> bitFunctions = {
+        {"__builtin_clz", "__corvida_clz"},
+        {"__builtin_clzl", "__corvida_clz"},
+        {"__builtin_ctz", "__corvida_ctz"},
+        {"__builtin_ctzl", "__corvida_ctz"},
+        {"__builtin_popcount", "__corvida_popcount"},
+        {"__builtin_popcountl", "__corvida_popcount"},
+        {"__builtin_clzll", "__corvida_clzll"},
+        {"__builtin_ctzll", "__corvida_ctzll"},
+        {"__builtin_popcountll", "__corvida_popcountll"},
+        {"__builtin_bswap32", "__corvida_bswap32"},
+        {"__builtin_bswap16", "__corvida_bswap16"},
+        {"__builtin_parity", "__corvida_parity"},
+        {"__builtin_ffs", "__corvida_ffs"}};
+    auto f = bitFunctions.find(name);
+    if (f == bitFunctions.end()) return nullptr;
+    auto args = arguments(1);
+    auto g = scopes_.front().names.find(f->second);
+    if (g == scopes_.front().names.end() || !g->second.var || !g->second.var->isFunction)
+        errorAt(pos, "'" + name + "' needs '" + f->second + "' from <corvida.h>");
+    noteRef(g->second.var);
+    return s_.call(s_.var(g->second.var, pos), std::move(args), pos, fn_);
+}
+
+// Compatible with the same qualifiers at every level of pointers (char * is not const char *).
+static bool sameQualifiedType(const Type* a, const Type* b) {
+    if (a->isConst != b->isConst) return false;
+    if (a->kind == TypeKind::Ptr && b->kind == TypeKind::Ptr)
+        return sameQualifiedType(a->base, b->base);
+    return sameType(a, b);
+}
+
+// _Generic(controlling, type: expr, ..., default: expr): the expression whose type matches the
+// controlling expression's type after lvalue conversion.
+Node* Parser::genericSelection(const SourcePos& pos) {
+    TypeArena& T = prog_.types;
+    expect("(");
+    Node* control = s_.rvalue(assignment());
+    Type* ct = T.qualified(control->type, false);
+    Node* chosen = nullptr;
+    Node* fallback = nullptr;
+    while (accept(",")) {
+        SourcePos apos = tok().pos;
+        if (accept("default")) {
+            expect(":");
+            if (fallback) errorAt(apos, "duplicate default association in '_Generic'");
+            fallback = assignment();
+            continue;
+        }
+        Type* at = parseTypeName();
+        expect(":");
+        Node* e = assignment();
+        if (!chosen && sameQualifiedType(T.qualified(at, false), ct)) chosen = e;
+    }
+    expect(")");
+    if (!chosen) chosen = fallback;
+    if (!chosen)
+        errorAt(pos, "'_Generic' selector of type '" + typeName(ct) +
+                         "' is not compatible with any association");
+    return chosen;
+}
+
 Node* Parser::primary() {
     DepthGuard g(*this, tok().pos);
     const Token& t = tok();
@@ -1958,7 +2174,21 @@ Node* Parser::primary() {
     }
     if (t.kind == TokKind::Str) return stringLiteral();
     if (accept("(")) {
-        if (is("{")) errorAt(pos, "statement expressions are not supported");
+        if (is("{")) {
+            // GNU statement expression: the value of its last expression statement
+            if (!fn_) errorAt(pos, "statement expression outside a function");
+            Node* blk = compoundStatement();
+            expect(")");
+            Node* n = prog_.newNode(NodeKind::StmtExpr, pos);
+            n->body = std::move(blk->body);
+            n->type = prog_.types.voidT;
+            if (!n->body.empty() && n->body.back()->kind == NodeKind::ExprStmt) {
+                Node* last = s_.rvalue(n->body.back()->lhs);
+                n->body.back()->lhs = last;
+                n->type = last->type;
+            }
+            return n;
+        }
         Node* e = expr();
         expect(")");
         return e;
@@ -2044,6 +2274,20 @@ Node* Parser::primary() {
     if (t.kind == TokKind::Ident) {
         std::string name = t.text;
         advance();
+        if (name == "_Generic") return genericSelection(pos);
+        if (name.rfind("__builtin_", 0) == 0 && is("(")) {
+            if (Node* b = builtinCall(name, pos)) return b;
+            // the library function of the same name
+            std::string plain = name.substr(10);
+            if (kLibraryBuiltins.count(plain)) {
+                ScopeEntry* lib = lookup(plain);
+                if (!lib || !lib->var || !lib->var->isFunction)
+                    errorAt(pos, "'" + name + "' needs the declaration of '" + plain +
+                                     "' (include its header)");
+                noteRef(lib->var);
+                return s_.var(lib->var, pos);
+            }
+        }
         if (name == "__builtin_corvida_exit" && is("(")) {
             // exit(): the status becomes the program's result
             advance();
@@ -2054,10 +2298,8 @@ Node* Parser::primary() {
             return n;
         }
         ScopeEntry* e = lookup(name);
-        if (!e) {
-            if (is("(")) errorAt(pos, "implicit declaration of function '" + name + "'");
-            errorAt(pos, "use of undeclared identifier '" + name + "'");
-        }
+        if (!e && is("(")) e = implicitDeclaration(name, pos);
+        if (!e) errorAt(pos, "use of undeclared identifier '" + name + "'");
         if (e->isEnumConst) return s_.num(e->enumValue, pos);
         if (e->typedefType)
             errorAt(pos, "unexpected type name '" + name + "': expected expression");
