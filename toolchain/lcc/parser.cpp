@@ -1044,7 +1044,19 @@ Init* Parser::child(Init* in, int index) {
 }
 
 static bool isCharArray(const Type* t) {
-    return t->kind == TypeKind::Array && t->base->kind == TypeKind::Char;
+    return t->kind == TypeKind::Array &&
+           (t->base->kind == TypeKind::Char ||
+            // wchar_t (int) arrays take wide strings
+            (t->base->kind == TypeKind::Int || t->base->kind == TypeKind::Long));
+}
+
+// The characters of adjacent string literals: bytes, or code points when any is wide.
+static std::vector<int32_t> stringCharacters(const std::string& text, bool wide) {
+    std::vector<int32_t> chars;
+    for (size_t at = 0; at < text.size();)
+        chars.push_back(wide ? static_cast<int32_t>(decodeUtf8(text, at))
+                             : static_cast<int8_t>(text[at++]));
+    return chars;
 }
 
 // A string literal initialising a char array becomes one expression per byte.
@@ -1052,19 +1064,26 @@ Node* Parser::stringInitExpr(Init* in) {
     const Token& t = tok();
     std::string bytes;
     SourcePos pos = t.pos;
+    bool wide = false;
     while (tok().kind == TokKind::Str) {
         bytes += tok().text;
+        wide = wide || tok().isWide;
         advance();
     }
-    int n = static_cast<int>(bytes.size()) + 1;
+    const bool wideTarget = in->type->base->kind != TypeKind::Char;
+    if (wide != wideTarget)
+        errorAt(pos, wide ? "initializing a char array with a wide string"
+                          : "initializing a wide character array with a narrow string");
+    const std::vector<int32_t> chars = stringCharacters(bytes, wide);
+    int n = static_cast<int>(chars.size()) + 1;
     if (in->type->arrayLen >= 0 && n > in->type->arrayLen + 1)
         errorAt(pos, "initializer-string for char array is too long");
     in->kids.clear();
     int limit = in->type->arrayLen >= 0 ? std::min(n, in->type->arrayLen) : n;
     for (int i = 0; i < limit; ++i) {
         Init* c = child(in, i);
-        c->expr = s_.num(i < n - 1 ? static_cast<int8_t>(bytes[static_cast<size_t>(i)]) : 0, pos,
-                         prog_.types.charT);
+        c->expr = s_.num(i < n - 1 ? chars[static_cast<size_t>(i)] : 0, pos,
+                         wide ? in->type->base : prog_.types.charT);
     }
     if (in->type->arrayLen < 0) in->type = prog_.types.arrayOf(in->type->base, n);
     return nullptr;
@@ -2016,11 +2035,23 @@ Node* Parser::postfixExpr(Node* e) {
 Node* Parser::stringLiteral() {
     SourcePos pos = tok().pos;
     std::string bytes;
+    bool wide = false;
     while (tok().kind == TokKind::Str) {
         bytes += tok().text;
+        wide = wide || tok().isWide;
         advance();
     }
     Obj* s = addString(bytes, pos);
+    if (wide) {
+        // an array of wchar_t (int), little-endian words
+        const std::vector<int32_t> chars = stringCharacters(bytes, true);
+        s->type = prog_.types.arrayOf(prog_.types.intT, static_cast<int>(chars.size()) + 1);
+        s->init.assign((chars.size() + 1) * 4, 0);
+        for (size_t i = 0; i < chars.size(); ++i)
+            for (int k = 0; k < 4; ++k)
+                s->init[i * 4 + static_cast<size_t>(k)] =
+                    static_cast<uint8_t>(static_cast<uint32_t>(chars[i]) >> (8 * k));
+    }
     noteRef(s);
     return s_.var(s, pos);
 }
