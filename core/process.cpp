@@ -1,5 +1,6 @@
 #include "process.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,7 +15,7 @@ extern char** environ;
 namespace corvida {
 
 bool runProgram(const std::string& program, const std::vector<std::string>& argv,
-                const std::string& workingDirectory) {
+                const std::string& workingDirectory, const std::string& stderrPath) {
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
     for (const std::string& a : argv)
@@ -23,8 +24,14 @@ bool runProgram(const std::string& program, const std::vector<std::string>& argv
 
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0) return false;
-    if (!workingDirectory.empty() &&
-        posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str()) != 0) {
+    // The file is opened before the change of folder, so a relative path means the caller's.
+    const bool prepared =
+        (stderrPath.empty() ||
+         posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(),
+                                          O_WRONLY | O_CREAT | O_TRUNC, 0600) == 0) &&
+        (workingDirectory.empty() ||
+         posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str()) == 0);
+    if (!prepared) {
         posix_spawn_file_actions_destroy(&actions);
         return false;
     }

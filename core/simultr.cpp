@@ -2,11 +2,14 @@
 
 #include "configuration.h"
 #include "loader.h"
+#include "loader_receiver.h"
 #include "selection.h"
+
+#include <vector>
 
 namespace corvida {
 
-SimulationDriver::SimulationDriver(Loader& loader) : loader_(loader) {
+SimulationDriver::SimulationDriver(Loader& loader) : loader_(loader), engine_(loader.platform()) {
     loader_.total.store(0, std::memory_order_relaxed);
     loader_.done.store(0, std::memory_order_relaxed);
 }
@@ -16,36 +19,48 @@ DriverOutcome SimulationDriver::run(const std::atomic<bool>* stop) {
     loader_.done.store(0, std::memory_order_relaxed);
     loader_.total.store(spaceSize(selected), std::memory_order_relaxed);
     loader_.openReports();
+    engine_.reset();
+    engine_.setJobs(loader_.jobs());
     if (spaceSize64(selected) == 0) return DriverOutcome::Completed;
 
-    // The 19 nested loops as one odometer: the last parameter turns fastest.
+    // The 19 nested loops as one odometer: the last parameter turns fastest. It fills blocks
+    // of configurations in that order for the engine.
     uint32_t position[kParameterCount] = {};
     Configuration config;
     for (int p = 0; p < kParameterCount; ++p)
         config[p] = selected[p].values[0];
 
-    Platform& platform = loader_.platform();
-    for (;;) {
-        if (stop && stop->load(std::memory_order_relaxed)) return DriverOutcome::Stopped;
-        loader_.done.fetch_add(1, std::memory_order_relaxed);
-        if (configurePlatform(platform, config)) {
-            switch (platform.run(stop)) {
-            case RunOutcome::Finished: loader_.writeReportRow(); break;
-            case RunOutcome::Stopped: return DriverOutcome::Stopped;
-            case RunOutcome::LeftCode: return DriverOutcome::LeftCode;
+    std::vector<Configuration> block;
+    block.reserve(kBlock);
+    uint32_t visited = 0;
+    for (bool more = true; more;) {
+        block.clear();
+        while (more && block.size() < kBlock) {
+            block.push_back(config);
+            int p = kParameterCount - 1;
+            for (; p >= 0; --p) {
+                if (++position[p] < selected[p].count) {
+                    config[p] = selected[p].values[position[p]];
+                    break;
+                }
+                position[p] = 0;
+                config[p] = selected[p].values[0];
             }
+            more = p >= 0;
         }
-        int p = kParameterCount - 1;
-        for (; p >= 0; --p) {
-            if (++position[p] < selected[p].count) {
-                config[p] = selected[p].values[position[p]];
-                break;
-            }
-            position[p] = 0;
-            config[p] = selected[p].values[0];
+        LoaderReceiver receiver(loader_, block, visited);
+        const BatchOutcome outcome =
+            oneByOne_
+                ? EvaluationEngine::evaluateOneByOne(loader_.platform(), block, stop, receiver)
+                : engine_.evaluate(block, stop, receiver);
+        switch (outcome) {
+        case BatchOutcome::Completed: break;
+        case BatchOutcome::Stopped: return DriverOutcome::Stopped;
+        case BatchOutcome::LeftCode: return DriverOutcome::LeftCode;
         }
-        if (p < 0) return DriverOutcome::Completed;
+        visited += static_cast<uint32_t>(block.size());
     }
+    return DriverOutcome::Completed;
 }
 
 } // namespace corvida

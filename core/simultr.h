@@ -2,6 +2,8 @@
 // The exhaustive simulation driver: runs the loaded program on every configuration of the
 // selected cross product and writes one rep line per accepted configuration.
 
+#include "evaluation_engine.h"
+
 #include <atomic>
 
 namespace corvida {
@@ -17,6 +19,9 @@ enum class DriverOutcome {
 
 class SimulationDriver {
   public:
+    // Configurations handed to the engine at once: enough for the sweeps that share most.
+    static constexpr size_t kBlock = 8192;
+
     // Sets the loader's progress counters to 0.
     explicit SimulationDriver(Loader& loader);
 
@@ -25,8 +30,13 @@ class SimulationDriver {
     // `stop` is polled before each configuration and handed to every simulator run.
     DriverOutcome run(const std::atomic<bool>* stop = nullptr);
 
+    // Evaluates one configuration at a time (the reference path) instead of through the engine.
+    void setOneByOne(bool on) { oneByOne_ = on; }
+
   private:
     Loader& loader_;
+    EvaluationEngine engine_;
+    bool oneByOne_ = false;
 };
 
 } // namespace corvida
