@@ -10,7 +10,7 @@ static void __corvida_assert_fail(const char* expr, const char* file, unsigned i
     __corvida_puts_raw(": assertion failed: ");
     __corvida_puts_raw(expr);
     __corvida_putc('\n');
-    __corvida_halt(1);
+    __corvida_halt(__CORVIDA_ABORT_STATUS);
 }
 #endif
 

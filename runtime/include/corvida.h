@@ -37,12 +37,15 @@ typedef unsigned int __corvida_uintptr_t;
 static void __corvida_putc(int c) {
     __CORVIDA_PUTC(c);
 }
-/* Control reaching record 0 ends the run; a call through a null function pointer gets there. */
+/* Ends the run with `status` as the program's result (the run's exit value), as if main had
+   returned it: the compiler puts it in the result register and jumps to record 0. */
 static void __corvida_halt(int status) {
-    (void)status;
-    ((void (*)(void))0)();
+    __builtin_corvida_exit(status);
 }
 #endif
+
+/* The exit value of abort() and of a failed assert. */
+#define __CORVIDA_ABORT_STATUS 134
 
 static void __corvida_puts_raw(const char* s) {
     while (*s)
@@ -62,6 +65,8 @@ static void __corvida_put_decimal(unsigned int v) {
 
 /* The long long operations that compiled code calls. */
 #include <corvida_int64.h>
+/* The bit counts behind __builtin_clz and friends. */
+#include <corvida/bits.h>
 
 /* Static data is restored from the program image before every run, so the library's state
    (heap, random seed) starts from its initialisers and needs no work here. */

@@ -7,7 +7,10 @@
 typedef __corvida_size_t size_t;
 #endif
 typedef __corvida_ptrdiff_t ptrdiff_t;
+#ifndef __CORVIDA_WCHAR_T
+#define __CORVIDA_WCHAR_T
 typedef int wchar_t;
+#endif
 
 #ifndef NULL
 #define NULL ((void*)0)

@@ -338,6 +338,103 @@ static int printf(const char* fmt, ...) {
     return n;
 }
 
+/* Streams as programs use them: stdout and stderr both write to the output port, stdin is
+   always at its end, and no file can be opened (there is no file system). */
+typedef struct __corvida_file {
+    int writable;
+} FILE;
+static FILE __attribute__((unused)) __corvida_stdin = {0};
+static FILE __attribute__((unused)) __corvida_stdout = {1};
+static FILE __attribute__((unused)) __corvida_stderr = {1};
+#define stdin (&__corvida_stdin)
+#define stdout (&__corvida_stdout)
+#define stderr (&__corvida_stderr)
+
+static int fputc(int c, FILE* stream) {
+    if (!stream->writable) return EOF;
+    __CORVIDA_PUTC(c);
+    return (unsigned char)c;
+}
+
+static int putc(int c, FILE* stream) {
+    return fputc(c, stream);
+}
+
+static int fputs(const char* s, FILE* stream) {
+    if (!stream->writable) return EOF;
+    __corvida_puts_raw(s);
+    return 1;
+}
+
+static size_t fwrite(const void* data, size_t size, size_t count, FILE* stream) {
+    const char* bytes = (const char*)data;
+    size_t total = size * count;
+    size_t i;
+    if (!stream->writable || total == 0) return 0;
+    for (i = 0; i < total; i++)
+        __CORVIDA_PUTC(bytes[i]);
+    return count;
+}
+
+static int fflush(FILE* stream) {
+    (void)stream;
+    return 0;
+}
+
+static FILE* fopen(const char* path, const char* mode) {
+    (void)path;
+    (void)mode;
+    return NULL;
+}
+
+static int fclose(FILE* stream) {
+    (void)stream;
+    return 0;
+}
+
+static int ferror(FILE* stream) {
+    (void)stream;
+    return 0;
+}
+
+static int feof(FILE* stream) {
+    return !stream->writable;
+}
+
+static int fgetc(FILE* stream) {
+    (void)stream;
+    return EOF;
+}
+
+static int getc(FILE* stream) {
+    return fgetc(stream);
+}
+
+static int getchar(void) {
+    return EOF;
+}
+
+static char* fgets(char* buf, int size, FILE* stream) {
+    (void)buf;
+    (void)size;
+    (void)stream;
+    return NULL;
+}
+
+static int vfprintf(FILE* stream, const char* fmt, __builtin_va_list ap) {
+    if (!stream->writable) return -1;
+    return vprintf(fmt, ap);
+}
+
+static int fprintf(FILE* stream, const char* fmt, ...) {
+    __builtin_va_list ap;
+    int n;
+    __builtin_va_start(ap, fmt);
+    n = vfprintf(stream, fmt, ap);
+    __builtin_va_end(ap);
+    return n;
+}
+
 static int sprintf(char* buf, const char* fmt, ...) {
     __builtin_va_list ap;
     int n;

@@ -30,12 +30,14 @@ typedef struct {
     long long rem;
 } lldiv_t;
 
-/* Ends the run. On the platform the status is not kept: the run's result is what main returns. */
+/* Ends the run with `status` as its exit value, as if main had returned it. */
 static void exit(int status) {
     __corvida_halt(status);
 }
+/* Ends the run with exit value 134, what a shell reports for a host program that aborts
+   (128 + SIGABRT); a failed assert ends the same way. */
 static void abort(void) {
-    __corvida_halt(EXIT_FAILURE);
+    __corvida_halt(__CORVIDA_ABORT_STATUS);
 }
 
 static int abs(int v) {

@@ -12,7 +12,14 @@ set(diff_entries "")
 foreach(source IN LISTS diff_sources)
   get_filename_component(name ${source} NAME_WE)
 
+  # Programs written in the style of C89 would only warn the host compiler about it.
+  set(dialect_options "")
+  if(name MATCHES "^c89")
+    set(dialect_options -w)
+  endif()
+
   add_executable(diff_libc_${name} ${source})
+  target_compile_options(diff_libc_${name} PRIVATE ${dialect_options})
   target_include_directories(diff_libc_${name} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/host_shim)
   # The host's math.h functions live in libm.
   target_link_libraries(diff_libc_${name} PRIVATE m)
@@ -28,7 +35,11 @@ foreach(source IN LISTS diff_sources)
   # No host headers; and the library's own memcpy/memset loops must stay loops, not calls to
   # themselves.
   target_compile_options(diff_runtime_${name} PRIVATE -nostdinc -ffreestanding
-    -fno-tree-loop-distribute-patterns -Wno-unused-function)
+    -fno-tree-loop-distribute-patterns -Wno-unused-function ${dialect_options})
+  if(name MATCHES "^c89")
+    # main that ends without a return: only a hosted main returns 0 there
+    target_compile_options(diff_runtime_${name} PRIVATE -fhosted -fno-builtin)
+  endif()
   set_target_properties(diff_runtime_${name} PROPERTIES
     OUTPUT_NAME ${name} RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/diff_runtime)
 

@@ -97,6 +97,7 @@ enum class NodeKind {
     VaArg,
     MemZero,
     StmtExpr,
+    Halt, // ends the run with lhs as the program's result
     // statements
     Return,
     If,

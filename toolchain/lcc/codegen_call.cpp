@@ -1,6 +1,7 @@
 // Function calls: argument passing, saved temporaries and the returned value.
 #include "codegen_internal.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace corvida::lcc {
@@ -123,8 +124,18 @@ Val Gen::genCall(Node* n, bool wantValue) {
         } else {
             addr = gen(p.node);
         }
+        // Words past the register words go to the stack; a large struct by a loop, so the code
+        // does not grow with its size.
+        const int inRegs = std::max(0, std::min(p.words, 4 - p.word));
+        const int onStack = p.words - inRegs;
+        if (onStack * 4 > 64) {
+            Addr src = baseOnly(addr.reg, false), dst = baseOnly(29, false);
+            src.off = inRegs * 4;
+            dst.off = (p.word + inRegs) * 4;
+            copyBytes(dst, src, onStack * 4);
+        }
         int t = allocTemp();
-        for (int j = 0; j < p.words; ++j) {
+        for (int j = 0; j < (onStack * 4 > 64 ? inRegs : p.words); ++j) {
             int w = p.word + j;
             std::string src = num(j * 4) + "(" + reg(addr.reg) + ")";
             if (w < 4) {

@@ -219,6 +219,20 @@ Val Gen::gen(Node* n) {
         release(a);
         return Val{t, true};
     }
+    case NodeKind::StmtExpr: {
+        for (size_t i = 0; i + 1 < n->body.size(); ++i)
+            stmt(n->body[i]);
+        Node* last = n->body.empty() ? nullptr : n->body.back();
+        if (last && last->kind == NodeKind::ExprStmt && n->type->kind != TypeKind::Void)
+            return gen(last->lhs);
+        stmt(last);
+        return Val{0, false};
+    }
+    case NodeKind::Halt:
+        // the result register, then record 0, where the run ends
+        genTo(n->lhs, 2);
+        ins("j", "$0");
+        return Val{0, false};
     case NodeKind::MemZero: {
         Addr a = stackAddr(n->var);
         zeroBytes(a, n->var->type->size);

@@ -16,6 +16,7 @@ CompileResult compile(const std::string& source) {
         std::vector<Token> tokens = lexer.tokenize();
         SourcePos end = tokens.back().pos;
         parseProgram(std::move(tokens), prog);
+        r.warnings = prog.warnings;
         r.assembly = emitProgram(prog, end);
         r.ok = true;
     } catch (const CompileError& e) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace corvida::lcc {
 
@@ -9,6 +10,7 @@ struct CompileResult {
     bool ok = false;
     std::string assembly;
     std::string diagnostic; // "file:line:col: error: text" when !ok
+    std::vector<std::string> warnings;
 };
 
 CompileResult compile(const std::string& preprocessedSource);

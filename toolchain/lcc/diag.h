@@ -20,5 +20,7 @@ class CompileError : public std::runtime_error {
 };
 
 [[noreturn]] void errorAt(const SourcePos& pos, const std::string& text);
+// "file:line:col: KIND: text"
+std::string diagnosticText(const SourcePos& pos, const char* kind, const std::string& text);
 
 } // namespace corvida::lcc

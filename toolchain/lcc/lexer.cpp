@@ -151,6 +151,22 @@ uint32_t Lexer::escape(const SourcePos& pos) {
     case 'f': return 12;
     case 'v': return 11;
     case 'e': return 27;
+    case 'u':
+    case 'U': {
+        // a universal character name: the code point
+        uint32_t v = 0;
+        const int digits = c == 'u' ? 4 : 8;
+        for (int k = 0; k < digits; ++k) {
+            if (i_ >= src_.size() || !std::isxdigit(static_cast<unsigned char>(src_[i_])))
+                errorAt(pos, "incomplete universal character name");
+            char h = src_[i_++];
+            v = v * 16 + static_cast<uint32_t>(std::isdigit(static_cast<unsigned char>(h))
+                                                   ? h - '0'
+                                                   : (std::tolower(h) - 'a' + 10));
+        }
+        if (v > 0x10FFFF) errorAt(pos, "universal character name is not a valid code point");
+        return v;
+    }
     case 'x': {
         uint32_t v = 0;
         int digits = 0;
@@ -196,7 +212,60 @@ Token Lexer::charConst(const SourcePos& pos) {
     return t;
 }
 
-Token Lexer::stringLit(const SourcePos& pos) {
+void appendUtf8(std::string& out, uint32_t v) {
+    if (v < 0x80) {
+        out += static_cast<char>(v);
+        return;
+    }
+    const int extra = v < 0x800 ? 1 : v < 0x10000 ? 2 : 3;
+    out += static_cast<char>(((0xFF00u >> (extra + 1)) & 0xFFu) | (v >> (6 * extra)));
+    for (int k = extra - 1; k >= 0; --k)
+        out += static_cast<char>(0x80u | ((v >> (6 * k)) & 0x3Fu));
+}
+
+// The code point of a UTF-8 sequence starting at `at` (bytes that are not valid UTF-8 stand
+// for themselves); `at` moves past it.
+uint32_t decodeUtf8(const std::string& s, size_t& at) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const uint32_t b0 = byte(at);
+    int extra = b0 >= 0xF0 && b0 < 0xF8 ? 3 : b0 >= 0xE0 ? 2 : b0 >= 0xC0 ? 1 : 0;
+    if (b0 >= 0xF8) extra = 0;
+    if (at + static_cast<size_t>(extra) >= s.size()) extra = 0;
+    for (int k = 1; k <= extra; ++k)
+        if ((byte(at + static_cast<size_t>(k)) & 0xC0) != 0x80) extra = 0;
+    if (extra == 0) {
+        ++at;
+        return b0;
+    }
+    uint32_t v = b0 & (0x3Fu >> extra);
+    for (int k = 1; k <= extra; ++k)
+        v = (v << 6) | (byte(at + static_cast<size_t>(k)) & 0x3Fu);
+    at += static_cast<size_t>(extra) + 1;
+    return v;
+}
+
+Token Lexer::wideCharConst(const SourcePos& pos) {
+    ++i_; // opening quote
+    if (i_ >= src_.size() || src_[i_] == '\n' || src_[i_] == '\'')
+        errorAt(pos, "empty or unterminated character constant");
+    uint32_t v;
+    if (src_[i_] == '\\') {
+        ++i_;
+        v = escape(pos);
+    } else {
+        v = decodeUtf8(src_, i_);
+    }
+    if (i_ >= src_.size() || src_[i_] != '\'')
+        errorAt(pos, "unterminated or multi-character character constant");
+    ++i_;
+    Token t;
+    t.kind = TokKind::Char;
+    t.value = v;
+    t.pos = pos;
+    return t;
+}
+
+Token Lexer::stringLit(const SourcePos& pos, bool wide) {
     ++i_;
     Token t;
     t.kind = TokKind::Str;
@@ -210,7 +279,14 @@ Token Lexer::stringLit(const SourcePos& pos) {
         }
         if (c == '\\') {
             ++i_;
-            t.text += static_cast<char>(escape(pos) & 0xff);
+            const bool universal = i_ < src_.size() && (src_[i_] == 'u' || src_[i_] == 'U');
+            const uint32_t v = escape(pos);
+            // a wide string keeps code points (decoded again later); a narrow one stores a
+            // universal character name in UTF-8, as gcc does
+            if (universal || wide)
+                appendUtf8(t.text, v);
+            else
+                t.text += static_cast<char>(v & 0xff);
         } else {
             t.text += c;
             ++i_;
@@ -379,7 +455,13 @@ std::vector<Token> Lexer::tokenize() {
             Token t;
             t.text = src_.substr(start, i_ - start);
             t.pos = pos;
-            // Wide and UTF prefixes are not supported; the identifier stands alone.
+            if (t.text == "L" && i_ < src_.size() && (src_[i_] == '\'' || src_[i_] == '"')) {
+                // a wide character constant or string: wchar_t is int
+                Token w = src_[i_] == '"' ? stringLit(pos, true) : wideCharConst(pos);
+                w.isWide = true;
+                out.push_back(std::move(w));
+                continue;
+            }
             t.kind = isKeyword(t.text) ? TokKind::Keyword : TokKind::Ident;
             out.push_back(std::move(t));
             continue;

@@ -21,6 +21,7 @@ struct Token {
     bool isLongLong = false;
     bool isFloating = false; // a floating constant: fvalue, float when isSingle
     bool isSingle = false;
+    bool isWide = false; // L'x' (value is the code point) or L"..." (text holds UTF-8)
     double fvalue = 0;
     SourcePos pos;
 };
@@ -46,9 +47,13 @@ class Lexer {
     Token floatingNumber(const std::string& spelling, const SourcePos& pos);
     uint32_t escape(const SourcePos& pos);
     Token charConst(const SourcePos& pos);
-    Token stringLit(const SourcePos& pos);
+    Token wideCharConst(const SourcePos& pos);
+    Token stringLit(const SourcePos& pos, bool wide = false);
 };
 
 bool isKeyword(const std::string& s);
+// The code point of the UTF-8 sequence at `at`, which moves past it.
+uint32_t decodeUtf8(const std::string& s, size_t& at);
+void appendUtf8(std::string& out, uint32_t codePoint);
 
 } // namespace corvida::lcc

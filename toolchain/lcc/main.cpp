@@ -53,6 +53,9 @@ int main(int argc, char** argv) {
     std::stringstream ss;
     ss << src.rdbuf();
     corvida::lcc::CompileResult r = corvida::lcc::compile(ss.str());
+    // warnings do not fail the build; they go to the standard error stream
+    for (const std::string& w : r.warnings)
+        std::cerr << w << "\n";
     if (!r.ok) {
         report(r.diagnostic);
         return 1;

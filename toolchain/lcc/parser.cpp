@@ -1,8 +1,10 @@
 #include "parser.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace corvida::lcc {
 
@@ -155,6 +157,8 @@ class Parser {
     Obj* newLocal(const std::string& name, Type* t, const SourcePos& pos);
     std::vector<std::string> pendingParamNames_;
     std::vector<SourcePos> pendingParamPos_;
+    bool pendingIdentifierList_ = false; // the last parameter list was a K&R identifier list
+    Type* oldStyleParameters(Type* ft);
 
     // initialisers
     std::unique_ptr<Init> makeInit(Type* t);
@@ -201,6 +205,25 @@ class Parser {
         noteRef(f->second.var);
         return f->second.var;
     }
+    // C89: a call of an undeclared function declares 'int name()' at file scope.
+    ScopeEntry* implicitDeclaration(const std::string& name, const SourcePos& pos) {
+        prog_.warnings.push_back(
+            diagnosticText(pos, "warning", "implicit declaration of function '" + name + "'"));
+        auto& names = scopes_.front().names;
+        auto it = names.find(name);
+        if (it == names.end()) {
+            Type* ft = prog_.types.func(prog_.types.intT);
+            ft->hasPrototype = false;
+            DeclSpec ds;
+            declareGlobal(name, ft, ds, pos);
+            it = names.find(name);
+        }
+        if (!it->second.var || !it->second.var->isFunction)
+            errorAt(pos, "called object '" + name + "' is not a function");
+        return &it->second;
+    }
+    Node* builtinCall(const std::string& name, const SourcePos& pos);
+    Node* genericSelection(const SourcePos& pos);
     void noteRef(Obj* o) {
         if (refOwner_ && o != refOwner_) refOwner_->refs.insert(o);
     }
@@ -255,6 +278,9 @@ bool Parser::isTypeStart(const Token& t) {
             if (t.text == k) return true;
         return false;
     }
+    // so that the declaration reaches its diagnostic
+    if (t.kind == TokKind::Ident && (t.text == "__complex__" || t.text == "_Imaginary"))
+        return true;
     return isTypedefName(t);
 }
 
@@ -267,6 +293,9 @@ void Parser::skipAttributes() {
         int level = 1;
         while (level > 0) {
             if (tok().kind == TokKind::End) errorAt(pos, "unterminated attribute");
+            if (tok().kind == TokKind::Ident &&
+                (tok().text == "vector_size" || tok().text == "__vector_size__"))
+                errorAt(tok().pos, "vector types are not supported");
             if (is("("))
                 ++level;
             else if (is(")"))
@@ -298,9 +327,12 @@ DeclSpec Parser::declSpec(bool allowStorage) {
     };
     Type* named = nullptr;
     bool isConst = false;
+    bool sawKeyword = false; // a storage class or qualifier: C89 lets 'int' be implied
     while (true) {
         skipAttributes();
         const Token& t = tok();
+        if (t.kind == TokKind::Ident && (t.text == "__complex__" || t.text == "_Imaginary"))
+            errorAt(t.pos, "complex types ('" + t.text + "') are not supported");
         if (t.kind == TokKind::Ident) {
             if (named || nVoid + nBool + nChar + nShort + nInt + nLong + nSigned + nUnsigned > 0 ||
                 !isTypedefName(t))
@@ -322,12 +354,15 @@ DeclSpec Parser::declSpec(bool allowStorage) {
                 ds.isExtern = true;
             if (ds.isTypedef + ds.isStatic + ds.isExtern > 1)
                 errorAt(t.pos, "more than one storage class");
+            sawKeyword = true;
             advance();
         } else if (k == "const" || k == "__const" || k == "__const__") {
             isConst = true;
+            sawKeyword = true;
             advance();
         } else if (k == "volatile" || k == "__volatile" || k == "__volatile__") {
             ds.isVolatile = true;
+            sawKeyword = true;
             advance();
         } else if (k == "inline" || k == "__inline" || k == "__inline__" || k == "restrict" ||
                    k == "__restrict" || k == "__restrict__" || k == "_Noreturn") {
@@ -343,8 +378,8 @@ DeclSpec Parser::declSpec(bool allowStorage) {
         } else if (int* count = basicTypeCount(k)) {
             ++*count;
             advance();
-        } else if (k == "_Complex") {
-            errorAt(t.pos, "'" + k + "' is not supported yet");
+        } else if (k == "_Complex" || k == "__complex__" || k == "_Imaginary") {
+            errorAt(t.pos, "complex types ('" + k + "') are not supported");
         } else if (k == "struct" || k == "union") {
             if (named) errorAt(t.pos, "two or more data types in declaration specifiers");
             advance();
@@ -402,7 +437,7 @@ DeclSpec Parser::declSpec(bool allowStorage) {
         t = nUnsigned ? T.ullongT : T.llongT;
     else if (nLong)
         t = nUnsigned ? T.ulongT : T.longT;
-    else if (basics)
+    else if (basics || sawKeyword)
         t = nUnsigned ? T.uintT : T.intT;
     else
         errorAt(pos, "type specifier missing");
@@ -475,7 +510,11 @@ Type* Parser::structDecl(bool isUnion) {
         }
         DeclSpec ds = declSpec(false);
         bool first = true;
-        while (!accept(";")) {
+        // an untagged struct or union without a declarator: its members belong to this one
+        const bool anonymousMember =
+            is(";") && (ds.type->kind == TypeKind::Struct || ds.type->kind == TypeKind::Union) &&
+            ds.type->tag == "<anonymous>";
+        while (anonymousMember ? first : !accept(";")) {
             if (!first) expect(",");
             first = false;
             Member m;
@@ -483,7 +522,7 @@ Type* Parser::structDecl(bool isUnion) {
             Type* mt = ds.type;
             if (!is(":")) {
                 SourcePos np;
-                if (is(";") && (mt->kind == TypeKind::Struct || mt->kind == TypeKind::Union)) {
+                if (anonymousMember) {
                     // anonymous struct/union member
                 } else {
                     mt = declarator(ds.type, m.name, np);
@@ -546,6 +585,7 @@ Type* Parser::structDecl(bool isUnion) {
     st->size = static_cast<int>(total);
     st->align = align;
     st->isComplete = true;
+    TypeArena::completeVariants(st);
     return st;
 }
 
@@ -566,6 +606,7 @@ Type* Parser::enumDecl() {
     if (!tag.empty()) scopes_.back().tags[tag] = t;
     int32_t next = 0;
     bool first = true;
+    bool anyNegative = false;
     while (moreInBraceList(first)) {
         SourcePos npos = tok().pos;
         std::string name = expectIdent();
@@ -576,10 +617,14 @@ Type* Parser::enumDecl() {
         ScopeEntry e;
         e.isEnumConst = true;
         e.enumValue = next;
+        anyNegative = anyNegative || next < 0;
         names[name] = e;
         next = static_cast<int32_t>(static_cast<uint32_t>(next) + 1u);
     }
     skipAttributes();
+    // Without negative values the enumeration is compatible with unsigned int, as with gcc: it
+    // matters for its bit-fields, comparisons and divisions.
+    t->isUnsigned = !anyNegative;
     return t;
 }
 
@@ -618,6 +663,7 @@ Type* Parser::typeSuffix(Type* base) {
 
 Type* Parser::paramList(Type* ret) {
     SourcePos pos = tok().pos;
+    pendingIdentifierList_ = false;
     if (ret->kind == TypeKind::Func) errorAt(pos, "function cannot return a function");
     if (ret->kind == TypeKind::Array) errorAt(pos, "function cannot return an array");
     Type* ft = prog_.types.func(ret);
@@ -635,6 +681,19 @@ Type* Parser::paramList(Type* ret) {
         advance();
         pendingParamNames_ = names;
         pendingParamPos_ = poss;
+        return ft;
+    }
+    if (tok().kind == TokKind::Ident && !isTypedefName(tok())) {
+        // a K&R definition's identifier list; the types follow the ')'
+        do {
+            poss.push_back(tok().pos);
+            names.push_back(expectIdent());
+        } while (accept(","));
+        expect(")");
+        ft->hasPrototype = false;
+        pendingParamNames_ = names;
+        pendingParamPos_ = poss;
+        pendingIdentifierList_ = true;
         return ft;
     }
     bool first = true;
@@ -806,7 +865,10 @@ void Parser::globalDeclaration() {
     DeclSpec ds;
     if (isTypeStart(tok())) {
         ds = declSpec(true);
-    } else if (tok().kind == TokKind::Ident && (isAt(p_ + 1, "(") || isAt(p_ + 1, ";"))) {
+    } else if (tok().kind == TokKind::Ident && isAt(p_ + 1, "(")) {
+        // C89: a function declared without a type returns int
+        ds.type = prog_.types.intT;
+    } else if (tok().kind == TokKind::Ident && isAt(p_ + 1, ";")) {
         errorAt(startPos, "type specifier missing for '" + tok().text + "'");
     } else {
         errorAt(startPos, "expected declaration before " + describe(tok()));
@@ -836,8 +898,10 @@ void Parser::globalDeclaration() {
             Obj* f = declareGlobal(name, t, ds, np);
             if (!f->isFunction)
                 errorAt(np, "redefinition of '" + name + "' as a different kind of symbol");
-            if (is("{")) {
+            const bool oldStyle = pendingIdentifierList_ && !is(";") && !is(",");
+            if (is("{") || oldStyle) {
                 if (f->isDefined) errorAt(np, "redefinition of '" + name + "'");
+                if (oldStyle) t = oldStyleParameters(t);
                 functionDefinition(f, t, pendingParamNames_, pendingParamPos_);
                 return;
             }
@@ -860,6 +924,40 @@ void Parser::globalDeclaration() {
         }
         if (accept(";")) return;
     }
+}
+
+// The declarations between a K&R definition's ')' and '{'. A parameter not declared is an int;
+// the function keeps no prototype, so its callers promote the arguments (float to double).
+Type* Parser::oldStyleParameters(Type* ft) {
+    std::map<std::string, Type*> declared;
+    while (!is("{")) {
+        if (tok().kind == TokKind::End || !isTypeStart(tok()))
+            errorAt(tok().pos, "expected parameter declaration before " + describe(tok()));
+        DeclSpec ds = declSpec(true);
+        do {
+            std::string name;
+            SourcePos np = tok().pos;
+            Type* pt = declarator(ds.type, name, np);
+            if (std::find(pendingParamNames_.begin(), pendingParamNames_.end(), name) ==
+                pendingParamNames_.end())
+                errorAt(np, "declaration for parameter '" + name + "' but no such parameter");
+            if (pt->kind == TypeKind::Array)
+                pt = prog_.types.pointerTo(pt->base);
+            else if (pt->kind == TypeKind::Func)
+                pt = prog_.types.pointerTo(pt);
+            else if (pt->kind == TypeKind::Float)
+                pt = prog_.types.doubleT;
+            declared[name] = pt;
+        } while (accept(","));
+        expect(";");
+    }
+    Type* withParams = prog_.types.func(ft->base);
+    withParams->hasPrototype = false;
+    for (const std::string& name : pendingParamNames_) {
+        auto it = declared.find(name);
+        withParams->params.push_back(it == declared.end() ? prog_.types.intT : it->second);
+    }
+    return withParams;
 }
 
 void Parser::functionDefinition(Obj* f, Type* ft, std::vector<std::string> paramNames,
@@ -898,6 +996,13 @@ void Parser::functionDefinition(Obj* f, Type* ft, std::vector<std::string> param
         scopes_.back().names["__FUNCTION__"] = e;
     }
     f->body = compoundStatement();
+    // Reaching the '}' of main returns 0 (C99).
+    if (f->name == "main" && ft->base->kind == TypeKind::Int &&
+        (f->body->body.empty() || f->body->body.back()->kind != NodeKind::Return)) {
+        Node* ret = prog_.newNode(NodeKind::Return, f->body->pos);
+        ret->lhs = s_.num(0, f->body->pos);
+        f->body->body.push_back(ret);
+    }
     leaveScope();
     for (auto& [name, pos] : gotoUses_)
         if (!labelDefined_[name]) errorAt(pos, "use of undeclared label '" + name + "'");
@@ -939,7 +1044,19 @@ Init* Parser::child(Init* in, int index) {
 }
 
 static bool isCharArray(const Type* t) {
-    return t->kind == TypeKind::Array && t->base->kind == TypeKind::Char;
+    return t->kind == TypeKind::Array &&
+           (t->base->kind == TypeKind::Char ||
+            // wchar_t (int) arrays take wide strings
+            (t->base->kind == TypeKind::Int || t->base->kind == TypeKind::Long));
+}
+
+// The characters of adjacent string literals: bytes, or code points when any is wide.
+static std::vector<int32_t> stringCharacters(const std::string& text, bool wide) {
+    std::vector<int32_t> chars;
+    for (size_t at = 0; at < text.size();)
+        chars.push_back(wide ? static_cast<int32_t>(decodeUtf8(text, at))
+                             : static_cast<int8_t>(text[at++]));
+    return chars;
 }
 
 // A string literal initialising a char array becomes one expression per byte.
@@ -947,19 +1064,26 @@ Node* Parser::stringInitExpr(Init* in) {
     const Token& t = tok();
     std::string bytes;
     SourcePos pos = t.pos;
+    bool wide = false;
     while (tok().kind == TokKind::Str) {
         bytes += tok().text;
+        wide = wide || tok().isWide;
         advance();
     }
-    int n = static_cast<int>(bytes.size()) + 1;
+    const bool wideTarget = in->type->base->kind != TypeKind::Char;
+    if (wide != wideTarget)
+        errorAt(pos, wide ? "initializing a char array with a wide string"
+                          : "initializing a wide character array with a narrow string");
+    const std::vector<int32_t> chars = stringCharacters(bytes, wide);
+    int n = static_cast<int>(chars.size()) + 1;
     if (in->type->arrayLen >= 0 && n > in->type->arrayLen + 1)
         errorAt(pos, "initializer-string for char array is too long");
     in->kids.clear();
     int limit = in->type->arrayLen >= 0 ? std::min(n, in->type->arrayLen) : n;
     for (int i = 0; i < limit; ++i) {
         Init* c = child(in, i);
-        c->expr = s_.num(i < n - 1 ? static_cast<int8_t>(bytes[static_cast<size_t>(i)]) : 0, pos,
-                         prog_.types.charT);
+        c->expr = s_.num(i < n - 1 ? chars[static_cast<size_t>(i)] : 0, pos,
+                         wide ? in->type->base : prog_.types.charT);
     }
     if (in->type->arrayLen < 0) in->type = prog_.types.arrayOf(in->type->base, n);
     return nullptr;
@@ -1004,7 +1128,7 @@ void Parser::initializer(Init* in) {
     Node* e = assignment();
     if (t->kind == TypeKind::Struct || t->kind == TypeKind::Union) {
         Node* r = s_.rvalue(e);
-        if (r->type->kind == t->kind && r->type == t) {
+        if (r->type->kind == t->kind && sameType(r->type, t)) {
             in->expr = r;
             return;
         }
@@ -1334,6 +1458,8 @@ Node* Parser::localDeclaration() {
             ScopeEntry e;
             e.typedefType = t;
             names[name] = e;
+        } else if (t->kind == TypeKind::Func && is("{")) {
+            errorAt(np, "nested functions are not supported");
         } else if (t->kind == TypeKind::Func || ds.isExtern) {
             // block-scope declaration of an external object or function
             Obj* o;
@@ -1824,6 +1950,8 @@ Node* Parser::unaryExpr() {
     if (accept("-")) return s_.unary(NodeKind::Neg, castExpr(), pos);
     if (accept("!")) return s_.unary(NodeKind::Not, castExpr(), pos);
     if (accept("~")) return s_.unary(NodeKind::BitNot, castExpr(), pos);
+    if (is("&&") && peek().kind == TokKind::Ident)
+        errorAt(pos, "label addresses (computed goto) are not supported");
     if (accept("&")) {
         Node* e = castExpr();
         return s_.addressOf(e, pos);
@@ -1907,13 +2035,145 @@ Node* Parser::postfixExpr(Node* e) {
 Node* Parser::stringLiteral() {
     SourcePos pos = tok().pos;
     std::string bytes;
+    bool wide = false;
     while (tok().kind == TokKind::Str) {
         bytes += tok().text;
+        wide = wide || tok().isWide;
         advance();
     }
     Obj* s = addString(bytes, pos);
+    if (wide) {
+        // an array of wchar_t (int), little-endian words
+        const std::vector<int32_t> chars = stringCharacters(bytes, true);
+        s->type = prog_.types.arrayOf(prog_.types.intT, static_cast<int>(chars.size()) + 1);
+        s->init.assign((chars.size() + 1) * 4, 0);
+        for (size_t i = 0; i < chars.size(); ++i)
+            for (int k = 0; k < 4; ++k)
+                s->init[i * 4 + static_cast<size_t>(k)] =
+                    static_cast<uint8_t>(static_cast<uint32_t>(chars[i]) >> (8 * k));
+    }
     noteRef(s);
     return s_.var(s, pos);
+}
+
+// GNU built-ins that stand for the library function of the same name without the prefix.
+const std::set<std::string> kLibraryBuiltins = {
+    "memcpy", "memmove", "memset",   "memcmp",  "memchr",  "strlen",  "strcmp",  "strncmp",
+    "strcpy", "strncpy", "strcat",   "strncat", "strchr",  "strrchr", "strstr",  "abs",
+    "labs",   "llabs",   "fabs",     "fabsf",   "sqrt",    "sqrtf",   "floor",   "ceil",
+    "printf", "sprintf", "snprintf", "puts",    "putchar", "malloc",  "calloc",  "realloc",
+    "free",   "abort",   "exit",     "isdigit", "isalpha", "isspace", "toupper", "tolower"};
+
+// GNU built-ins with a meaning of their own; null when `name` is none of them. The call's '('
+// is the current token.
+Node* Parser::builtinCall(const std::string& name, const SourcePos& pos) {
+    TypeArena& T = prog_.types;
+    auto arguments = [&](size_t count) {
+        expect("(");
+        std::vector<Node*> args;
+        for (size_t i = 0; i < count; ++i) {
+            if (i) expect(",");
+            args.push_back(assignment());
+        }
+        expect(")");
+        return args;
+    };
+    if (name == "__builtin_expect" || name == "__builtin_expect_with_probability") {
+        auto args = arguments(name == "__builtin_expect" ? 2 : 3);
+        return s_.cast(args[0], T.longT, pos);
+    }
+    if (name == "__builtin_assume_aligned") {
+        auto args = arguments(2);
+        return s_.cast(args[0], T.pointerTo(T.voidT), pos);
+    }
+    if (name == "__builtin_unreachable") {
+        arguments(0);
+        return s_.cast(s_.num(0, pos), T.voidT, pos);
+    }
+    if (name == "__builtin_trap") {
+        // ends the run as abort() does
+        arguments(0);
+        Node* n = prog_.newNode(NodeKind::Halt, pos);
+        n->lhs = s_.num(134, pos);
+        n->type = T.voidT;
+        return n;
+    }
+    if (name == "__builtin_constant_p") {
+        auto args = arguments(1);
+        Node* e = s_.rvalue(args[0]);
+        bool constant = e->kind == NodeKind::FNum || (s_.evalConst(e) && !s_.evalConst(e)->symbol);
+        return s_.num(constant ? 1 : 0, pos);
+    }
+    if (name == "__builtin_types_compatible_p") {
+        expect("(");
+        Type* a = parseTypeName();
+        expect(",");
+        Type* b = parseTypeName();
+        expect(")");
+        // top-level qualifiers are ignored
+        return s_.num(sameType(T.qualified(a, false), T.qualified(b, false)) ? 1 : 0, pos);
+    }
+    // Bit counts: functions of corvida.h.
+    static const std::map<std::string, std::string> bitFunctions = {
+        {"__builtin_clz", "__corvida_clz"},
+        {"__builtin_clzl", "__corvida_clz"},
+        {"__builtin_ctz", "__corvida_ctz"},
+        {"__builtin_ctzl", "__corvida_ctz"},
+        {"__builtin_popcount", "__corvida_popcount"},
+        {"__builtin_popcountl", "__corvida_popcount"},
+        {"__builtin_clzll", "__corvida_clzll"},
+        {"__builtin_ctzll", "__corvida_ctzll"},
+        {"__builtin_popcountll", "__corvida_popcountll"},
+        {"__builtin_bswap32", "__corvida_bswap32"},
+        {"__builtin_bswap16", "__corvida_bswap16"},
+        {"__builtin_parity", "__corvida_parity"},
+        {"__builtin_ffs", "__corvida_ffs"}};
+    auto f = bitFunctions.find(name);
+    if (f == bitFunctions.end()) return nullptr;
+    auto args = arguments(1);
+    auto g = scopes_.front().names.find(f->second);
+    if (g == scopes_.front().names.end() || !g->second.var || !g->second.var->isFunction)
+        errorAt(pos, "'" + name + "' needs '" + f->second + "' from <corvida.h>");
+    noteRef(g->second.var);
+    return s_.call(s_.var(g->second.var, pos), std::move(args), pos, fn_);
+}
+
+// Compatible with the same qualifiers at every level of pointers (char * is not const char *).
+static bool sameQualifiedType(const Type* a, const Type* b) {
+    if (a->isConst != b->isConst) return false;
+    if (a->kind == TypeKind::Ptr && b->kind == TypeKind::Ptr)
+        return sameQualifiedType(a->base, b->base);
+    return sameType(a, b);
+}
+
+// _Generic(controlling, type: expr, ..., default: expr): the expression whose type matches the
+// controlling expression's type after lvalue conversion.
+Node* Parser::genericSelection(const SourcePos& pos) {
+    TypeArena& T = prog_.types;
+    expect("(");
+    Node* control = s_.rvalue(assignment());
+    Type* ct = T.qualified(control->type, false);
+    Node* chosen = nullptr;
+    Node* fallback = nullptr;
+    while (accept(",")) {
+        SourcePos apos = tok().pos;
+        if (accept("default")) {
+            expect(":");
+            if (fallback) errorAt(apos, "duplicate default association in '_Generic'");
+            fallback = assignment();
+            continue;
+        }
+        Type* at = parseTypeName();
+        expect(":");
+        Node* e = assignment();
+        if (!chosen && sameQualifiedType(T.qualified(at, false), ct)) chosen = e;
+    }
+    expect(")");
+    if (!chosen) chosen = fallback;
+    if (!chosen)
+        errorAt(pos, "'_Generic' selector of type '" + typeName(ct) +
+                         "' is not compatible with any association");
+    return chosen;
 }
 
 Node* Parser::primary() {
@@ -1945,7 +2205,21 @@ Node* Parser::primary() {
     }
     if (t.kind == TokKind::Str) return stringLiteral();
     if (accept("(")) {
-        if (is("{")) errorAt(pos, "statement expressions are not supported");
+        if (is("{")) {
+            // GNU statement expression: the value of its last expression statement
+            if (!fn_) errorAt(pos, "statement expression outside a function");
+            Node* blk = compoundStatement();
+            expect(")");
+            Node* n = prog_.newNode(NodeKind::StmtExpr, pos);
+            n->body = std::move(blk->body);
+            n->type = prog_.types.voidT;
+            if (!n->body.empty() && n->body.back()->kind == NodeKind::ExprStmt) {
+                Node* last = s_.rvalue(n->body.back()->lhs);
+                n->body.back()->lhs = last;
+                n->type = last->type;
+            }
+            return n;
+        }
         Node* e = expr();
         expect(")");
         return e;
@@ -2031,11 +2305,32 @@ Node* Parser::primary() {
     if (t.kind == TokKind::Ident) {
         std::string name = t.text;
         advance();
-        ScopeEntry* e = lookup(name);
-        if (!e) {
-            if (is("(")) errorAt(pos, "implicit declaration of function '" + name + "'");
-            errorAt(pos, "use of undeclared identifier '" + name + "'");
+        if (name == "_Generic") return genericSelection(pos);
+        if (name.rfind("__builtin_", 0) == 0 && is("(")) {
+            if (Node* b = builtinCall(name, pos)) return b;
+            // the library function of the same name
+            std::string plain = name.substr(10);
+            if (kLibraryBuiltins.count(plain)) {
+                ScopeEntry* lib = lookup(plain);
+                if (!lib || !lib->var || !lib->var->isFunction)
+                    errorAt(pos, "'" + name + "' needs the declaration of '" + plain +
+                                     "' (include its header)");
+                noteRef(lib->var);
+                return s_.var(lib->var, pos);
+            }
         }
+        if (name == "__builtin_corvida_exit" && is("(")) {
+            // exit(): the status becomes the program's result
+            advance();
+            Node* n = prog_.newNode(NodeKind::Halt, pos);
+            n->lhs = s_.cast(assignment(), prog_.types.intT, pos);
+            n->type = prog_.types.voidT;
+            expect(")");
+            return n;
+        }
+        ScopeEntry* e = lookup(name);
+        if (!e && is("(")) e = implicitDeclaration(name, pos);
+        if (!e) errorAt(pos, "use of undeclared identifier '" + name + "'");
         if (e->isEnumConst) return s_.num(e->enumValue, pos);
         if (e->typedefType)
             errorAt(pos, "unexpected type name '" + name + "': expected expression");

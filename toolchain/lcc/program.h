@@ -17,6 +17,7 @@ struct Program {
     std::deque<Member> memberPool; // members reached through anonymous members
     std::vector<Obj*> globals;     // statics, functions and string literals in definition order
     int labelCount = 0;
+    std::vector<std::string> warnings; // "file:line:col: warning: text"
 
     Obj* newObj() {
         objPool.push_back(std::make_unique<Obj>());

@@ -202,7 +202,23 @@ Node* Sema::var(Obj* obj, const SourcePos& pos) {
     return n;
 }
 
+// An unsigned bit-field narrower than int holds only values that int represents, so it is
+// promoted to int (as char and short are), not to unsigned int.
+static bool promotesToInt(const Node* e) {
+    return e->kind == NodeKind::Member && e->member->isBitField && e->member->bitWidth < 32 &&
+           e->type->isUnsigned && !is64(e->type);
+}
+
+Type* Sema::valueType(const Node* e) const {
+    return promotesToInt(e) ? t_.intT : e->type;
+}
+
 Node* Sema::rvalue(Node* e) {
+    if (promotesToInt(e)) {
+        Node* n = make(NodeKind::Cast, e->pos, t_.intT);
+        n->lhs = e;
+        return n;
+    }
     if (e->type->kind == TypeKind::Array) {
         Node* n = make(NodeKind::Addr, e->pos, t_.pointerTo(e->type->base));
         n->lhs = e;
@@ -221,9 +237,9 @@ Type* Sema::promote(Type* t) const {
     switch (t->kind) {
     case TypeKind::Bool:
     case TypeKind::Char:
-    case TypeKind::Short:
-    case TypeKind::Enum: return t_.intT;
+    case TypeKind::Short: return t_.intT;
     case TypeKind::Int: return t->isUnsigned ? t_.uintT : t_.intT;
+    case TypeKind::Enum: return t->isUnsigned ? t_.uintT : t_.intT;
     case TypeKind::Long: return t->isUnsigned ? t_.ulongT : t_.longT;
     case TypeKind::LongLong: return t->isUnsigned ? t_.ullongT : t_.llongT;
     default: return t;
@@ -607,7 +623,7 @@ Node* Sema::opAssign(NodeKind op, Node* l, Node* r, const SourcePos& pos) {
     }
     // The operation is done in the common type of both operands, then converted back.
     const bool shift = op == NodeKind::Shl || op == NodeKind::Shr;
-    Type* common = shift ? promote(l->type) : usualArith(l->type, r->type);
+    Type* common = shift ? promote(valueType(l)) : usualArith(valueType(l), r->type);
     if (is64(l->type) && isFloating(common)) {
         // the conversions are calls: a variable is simply read and assigned again
         if (l->kind != NodeKind::Var)

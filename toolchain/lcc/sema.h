@@ -48,6 +48,8 @@ class Sema {
     std::optional<double> evalFloat(const Node* e, int depth = 0) const;
 
     Type* promote(Type* t) const;
+    // The type an operand's value has before promotion: int for a narrow unsigned bit-field.
+    Type* valueType(const Node* e) const;
     Type* usualArith(Type* a, Type* b) const;
 
     // The runtime function (defined by corvida.h) for a long long operation that is not done

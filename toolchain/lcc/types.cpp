@@ -74,7 +74,22 @@ Type* TypeArena::qualified(Type* t, bool isConst) {
     if (t->isConst == isConst) return t;
     Type copy = *t;
     copy.isConst = isConst;
-    return make(copy);
+    copy.variants.clear();
+    if (t->kind != TypeKind::Struct && t->kind != TypeKind::Union) return make(copy);
+    Type* origin = t->origin ? t->origin : t;
+    copy.origin = origin;
+    Type* made = make(copy);
+    origin->variants.push_back(made);
+    return made;
+}
+
+void TypeArena::completeVariants(Type* st) {
+    for (Type* v : st->variants) {
+        v->members = st->members;
+        v->size = st->size;
+        v->align = st->align;
+        v->isComplete = st->isComplete;
+    }
 }
 
 bool isInteger(const Type* t) {
@@ -125,7 +140,8 @@ bool sameType(const Type* a, const Type* b) {
         return sameType(a->base, b->base) &&
                (a->arrayLen < 0 || b->arrayLen < 0 || a->arrayLen == b->arrayLen);
     case TypeKind::Struct:
-    case TypeKind::Union: return false; // distinct definitions are distinct types
+    case TypeKind::Union: // distinct definitions are distinct types; qualifiers do not count
+        return (a->origin ? a->origin : a) == (b->origin ? b->origin : b);
     case TypeKind::Func:
         if (!sameType(a->base, b->base)) return false;
         if (!a->hasPrototype || !b->hasPrototype) return true;

@@ -55,6 +55,10 @@ struct Type {
     bool hasPrototype = true;
     std::string tag;
     int depth = 0; // levels of derivation (pointer, array, function) above a basic type
+    // A qualified struct or union is a copy of its unqualified type (`origin`), which lists its
+    // copies so that completing the struct completes them too.
+    Type* origin = nullptr;
+    std::vector<Type*> variants;
 };
 
 // Owns every Type made during one compilation.
@@ -83,6 +87,8 @@ class TypeArena {
     Type* func(Type* ret);
     Type* enumType();
     Type* qualified(Type* t, bool isConst);
+    // Gives every qualified copy of a struct or union the members and layout it now has.
+    static void completeVariants(Type* st);
 
   private:
     std::vector<std::unique_ptr<Type>> all_;

@@ -1,0 +1,105 @@
+// The C that programs are written in: what is accepted with a warning, and the constructs left
+// out, each rejected with a diagnostic that names it.
+
+#include "compiler.h"
+#include "run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace corvida::testing {
+namespace {
+
+struct UnsupportedCase {
+    const char* name;
+    const char* source;
+    const char* expected; // the diagnostic after the file name
+};
+
+const UnsupportedCase kUnsupported[] = {
+    {"InlineAssemblyStatement", "int main(void) {\n    __asm__ volatile(\"nop\");\n}\n",
+     ":3:5: error: inline assembly is not supported"},
+    {"InlineAssemblyLabel", "int x asm(\"y\");\nint main(void) { return 0; }\n",
+     ":2:7: error: inline assembly is not supported"},
+    {"NestedFunction", "int main(void) {\n    int inner(void) { return 1; }\n    return 0;\n}\n",
+     ":3:9: error: nested functions are not supported"},
+    {"ComputedGoto", "int main(void) {\n    void *p = 0;\n    goto *p;\n}\n",
+     ":4:5: error: computed goto is not supported"},
+    {"LabelAddress", "int main(void) {\nhere:\n    return &&here != 0;\n}\n",
+     ":4:12: error: label addresses (computed goto) are not supported"},
+    {"VectorType",
+     "typedef int v4 __attribute__((vector_size(16)));\nint main(void) { return 0; }\n",
+     ":2:31: error: vector types are not supported"},
+    {"ComplexType", "_Complex double z;\nint main(void) { return 0; }\n",
+     ":2:1: error: complex types ('_Complex') are not supported"},
+    {"GnuComplexType", "__complex__ float z;\nint main(void) { return 0; }\n",
+     ":2:1: error: complex types ('__complex__') are not supported"},
+};
+
+class UnsupportedTest : public ::testing::TestWithParam<UnsupportedCase> {};
+
+TEST_P(UnsupportedTest, IsRejectedByName) {
+    const UnsupportedCase& c = GetParam();
+    ProgramRun run = runProgram(c.source);
+    EXPECT_FALSE(run.compiled);
+    const size_t colon = run.diagnostic.find(':');
+    ASSERT_NE(colon, std::string::npos) << run.diagnostic;
+    EXPECT_EQ(run.diagnostic.substr(colon), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialect, UnsupportedTest, ::testing::ValuesIn(kUnsupported),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A call of an undeclared function declares it (C89) and warns; the build goes on.
+TEST(Dialect, ImplicitDeclarationIsAWarning) {
+    const std::string text =
+        preprocess("#include <corvida.h>\nint main(void) {\n"
+                   "    return twice(4);\n}\nint twice(int x) { return 2 * x; }\n");
+    lcc::CompileResult r = lcc::compile(text);
+    ASSERT_TRUE(r.ok) << r.diagnostic;
+    ASSERT_EQ(r.warnings.size(), 1u);
+    EXPECT_NE(r.warnings[0].find(":3:12: warning: implicit declaration of function 'twice'"),
+              std::string::npos)
+        << r.warnings[0];
+    ProgramRun run = runProgram("int main(void) {\n    return twice(4);\n}\n"
+                                "int twice(int x) { return 2 * x; }\n");
+    EXPECT_EQ(run.exitValue, 8);
+}
+
+// stderr goes to the same output port as stdout; stdin is always at its end.
+TEST(Dialect, StandardStreamsShareTheOutputPort) {
+    ProgramRun run = runProgram(R"(
+#include <stdio.h>
+int main(void) {
+    fprintf(stdout, "out ");
+    fprintf(stderr, "err%d ", 2);
+    fputs("more", stderr);
+    printf(" %d %d %d", getchar(), fgetc(stdin), fputc('x', stdin));
+    return 0;
+}
+)");
+    ASSERT_TRUE(run.assembled) << run.diagnostic;
+    EXPECT_EQ(run.output, "out err2 more -1 -1 -1");
+}
+
+// The macros gcc predefines for a 32-bit little-endian target.
+TEST(Dialect, PredefinedMacrosDescribeThisTarget) {
+    ProgramRun run = runProgram(R"(
+#include <stdio.h>
+int main(void) {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    printf("big ");
+#endif
+    printf("%d %d %d %d %d %d %d ", __CHAR_BIT__, __SIZEOF_INT__, __SIZEOF_LONG__,
+           __SIZEOF_POINTER__, __SIZEOF_LONG_LONG__, __ILP32__, (int)sizeof(__SIZE_TYPE__));
+    printf("%d %d %ld", __INT_MAX__ == 2147483647, __BYTE_ORDER__, __STDC_VERSION__);
+    return 0;
+}
+)");
+    ASSERT_TRUE(run.assembled) << run.diagnostic;
+    EXPECT_EQ(run.output, "8 4 4 4 8 1 4 1 1234 201710");
+}
+
+} // namespace
+} // namespace corvida::testing
