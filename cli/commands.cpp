@@ -3,6 +3,7 @@
 #include "core/loader.h"
 #include "core/report_format.h"
 #include "core/simulate_job.h"
+#include "core/source_file.h"
 #include "explorer/explore_job.h"
 #include "explorer/selection_checks.h"
 #include "set_option.h"
@@ -88,20 +89,30 @@ bool parseArguments(int argc, char** argv, Invocation& inv) {
     return true;
 }
 
-bool endsWith(const std::string& s, std::string_view suffix) {
-    return s.size() >= suffix.size() &&
-           s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 bool load(Loader& loader, const std::string& source) {
     std::string message;
-    const bool ok = endsWith(source, ".s") ? loader.loadAssembly(source, message)
-                                           : loader.build(source, message);
+    const bool ok = isAssemblySource(source) ? loader.loadAssembly(source, message)
+                                             : loader.build(source, message);
+    if (!loader.toolchainNotice().empty())
+        std::cerr << "corvida: note: " << loader.toolchainNotice() << "\n";
     if (ok) return true;
     std::cerr << "corvida: " << message << "\n";
+    // The error file holds only what this build's failed stage reported.
     std::ifstream errors(loader.errorPath());
-    if (errors) std::cerr << errors.rdbuf();
+    if (errors && errors.peek() != std::ifstream::traits_type::eof()) std::cerr << errors.rdbuf();
     return false;
+}
+
+// Warns when the last run read or wrote outside the data segment (a stray pointer, or a stack
+// that grew past address 0); the model lets such accesses happen.
+void warnOutsideAccesses(const Platform& platform, const char* which) {
+    if (platform.outsideAccesses() == 0) return;
+    char first[16];
+    std::snprintf(first, sizeof first, "0x%08" PRIX32, platform.firstOutsideAddress());
+    std::cerr << "corvida: warning: " << which << " accessed memory outside its data segment "
+              << platform.outsideAccesses() << " time"
+              << (platform.outsideAccesses() == 1 ? "" : "s") << " (first at " << first
+              << "); reads there gave 0 and writes were dropped, so its results may be wrong\n";
 }
 
 // Says how large the space is and which parameters have no value, before a job starts.
@@ -150,18 +161,12 @@ void watch(WorkerThread& job, const Loader& loader, const char* verb) {
     printProgress("Done!", steady_clock::now() - start, loader);
 }
 
-// Names every result file that could not be written; false when there was one.
+// Names every result file that could not be written, and why; false when there was one.
 bool reportUnwritable(const Loader& loader) {
-    const std::pair<bool, const std::string*> files[] = {{loader.outFailed(), &loader.outPath()},
-                                                         {loader.repFailed(), &loader.repPath()},
-                                                         {loader.parFailed(), &loader.parPath()}};
-    bool ok = true;
-    for (const auto& [failed, path] : files)
-        if (failed) {
-            std::cerr << "corvida: could not write " << *path << "\n";
-            ok = false;
-        }
-    return ok;
+    const std::vector<std::string> errors = loader.resultFileErrors();
+    for (const std::string& error : errors)
+        std::cerr << "corvida: " << error << "\n";
+    return errors.empty();
 }
 
 int simulate(Loader& loader) {
@@ -180,6 +185,7 @@ int simulate(Loader& loader) {
         status = kExitFailed;
         break;
     }
+    warnOutsideAccesses(loader.platform(), "the program's last run");
     if (!reportUnwritable(loader) && status == kExitOk) status = kExitFailed;
     std::cout << loader.outPath() << "\n" << loader.repPath() << "\n";
     return status;
@@ -204,6 +210,7 @@ int explore(Loader& loader) {
         status = kExitFailed;
         break;
     }
+    warnOutsideAccesses(loader.platform(), "the program's last run");
     if (!reportUnwritable(loader) && status == kExitOk) status = kExitFailed;
     std::cout << loader.outPath() << "\n" << loader.repPath() << "\n" << loader.parPath() << "\n";
     return status;
@@ -225,7 +232,13 @@ int runOnce(Loader& loader) {
     loader.setOutputEcho(stdout);
     const RunOutcome outcome = platform.run(&interrupted);
     loader.setOutputEcho(nullptr);
-    std::fflush(stdout);
+    const std::string echoError = loader.echoError();
+    if (!echoError.empty()) {
+        std::cerr << "corvida: could not write the program's output to standard output: "
+                  << echoError << "\n";
+        return kExitFailed;
+    }
+    warnOutsideAccesses(platform, "the program");
     switch (outcome) {
     case RunOutcome::Finished: break;
     case RunOutcome::Stopped: std::cerr << "corvida: stopped\n"; return kExitInterrupted;
@@ -271,6 +284,17 @@ int runCommandLine(int argc, char** argv) {
     }
     Loader loader(directory.string());
     loader.grid() = inv.grid;
+    // The result files are claimed before the build, so that a second job on the same source, a
+    // planted link or an unwritable file is refused before any work is done.
+    std::string refusal;
+    if (!checkSourceFile(inv.source, refusal)) {
+        std::cerr << "corvida: " << refusal << "\n";
+        return kExitFailed;
+    }
+    if (inv.command != "run" && !loader.claimResultFiles(inv.source, refusal)) {
+        std::cerr << "corvida: " << refusal << "\n";
+        return kExitFailed;
+    }
     if (!load(loader, inv.source)) return kExitFailed;
 
     if (inv.command == "simulate") return simulate(loader);

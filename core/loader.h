@@ -5,14 +5,16 @@
 
 #include "configuration.h"
 #include "mipsvm/platform.h"
+#include "program_output.h"
+#include "result_file.h"
 #include "selection.h"
 
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace corvida {
 
@@ -31,28 +33,55 @@ class Loader final : public OutputSink {
     Loader& operator=(const Loader&) = delete;
 
     // Compiles a C source file (a path; its folder is the preprocessor's working directory) and
-    // assembles the result. On failure `message` holds the failed stage's message. The result
-    // paths are set from the source's file name first, whether or not the build succeeds.
+    // assembles the result. On failure `message` holds the failed stage's message and its reason
+    // (anything but a regular file of a sane size is refused first, see checkSourceFile); the
+    // error file then holds what that stage reported, and nothing from an earlier build. The
+    // result paths are set from the source's file name first, whether or not the build succeeds.
     bool build(const std::string& sourcePath, std::string& message);
     // Assembles an assembly source file directly, skipping the C toolchain. Sets the result
     // paths like `build`.
     bool loadAssembly(const std::string& sourcePath, std::string& message);
+
+    // Non-empty after a build that used the cpp and lcc dropped into the working directory
+    // instead of the shipped toolchain: a sentence the front ends show, so that nobody runs a
+    // planted toolchain unawares.
+    const std::string& toolchainNotice() const { return toolchainNotice_; }
+
+    // While raised, a running preprocessor or compiler is ended and the build fails.
+    void setStopFlag(const std::atomic<bool>* stop) { stop_ = stop; }
+
+    // Opens and locks the result files of `sourcePath` for a job before it starts (and sets the
+    // result paths), so that a file that cannot be written, a link planted at its path, or a
+    // second job on the same source is refused before any work is done. False with `message`
+    // naming every refused file and why. The files stay locked until releaseResultFiles, the next
+    // claim or the loader's end.
+    bool claimResultFiles(const std::string& sourcePath, std::string& message);
+    void releaseResultFiles();
 
     // Folder that holds `cpp` and `lcc` for `build`. Empty (the default) means: the working
     // directory when it holds both programs, else the toolchain installed beside the running
     // executable.
     void setToolchainDirectory(std::string dir) { toolchainDirectory_ = std::move(dir); }
 
-    // Result files. Only these four operations write them; each line is flushed as written.
+    // Result files. Only these four operations write them: each rep and par line is written
+    // whole; the program's output at each newline, at the end of each run and every 100 ms.
+    // openReports claims the files unless claimResultFiles already did, then empties them.
     void openReports();
     void writeReportRow();
     void writeParetoRow(const Configuration& config, double power, double time);
-    void putOutputChar(char c) override;
+    void putOutputChar(char c) override { output_.put(c); }
+    void endOfRun() override { output_.flush(); }
+    // Writes out what the program printed so far.
+    void flushOutput() { output_.flush(); }
 
     // Also copies every byte the program prints to `echo` (nullptr: no copy), e.g. stdout.
-    void setOutputEcho(std::FILE* echo) { echo_ = echo; }
+    void setOutputEcho(std::FILE* echo);
+    // Why copying the program's output to the echo failed, or empty.
+    std::string echoError() const { return output_.echoError(); }
 
     const std::string& directory() const { return directory_; }
+    // The source of the last build or load, as given.
+    const std::string& sourcePath() const { return sourcePath_; }
     const std::string& preprocessedPath() const { return preprocessedPath_; }
     const std::string& compiledPath() const { return compiledPath_; }
     const std::string& errorPath() const { return errorPath_; }
@@ -60,10 +89,12 @@ class Loader final : public OutputSink {
     const std::string& repPath() const { return repPath_; }
     const std::string& parPath() const { return parPath_; }
 
-    // Whether a result file could not be opened by the last openReports.
-    bool outFailed() const { return out_.fail(); }
-    bool repFailed() const { return rep_.fail(); }
-    bool parFailed() const { return par_.fail(); }
+    // Whether a result file could not be opened or written since it was last claimed.
+    bool outFailed() const { return output_.fileFailed(); }
+    bool repFailed() const { return rep_.failed(); }
+    bool parFailed() const { return par_.failed(); }
+    // One "cannot write PATH: reason" per failed result file.
+    std::vector<std::string> resultFileErrors() const;
 
     MipsAssembler& assembler() { return *assembler_; }
     const MipsAssembler& assembler() const { return *assembler_; }
@@ -78,8 +109,11 @@ class Loader final : public OutputSink {
 
   private:
     void setResultPaths(const std::string& sourcePath);
+    bool prepareBuild(const std::string& sourcePath, std::string& message);
+    std::string chooseToolchain();
 
     std::string directory_;
+    std::string sourcePath_;
     std::string preprocessedPath_;
     std::string compiledPath_;
     std::string errorPath_;
@@ -87,15 +121,17 @@ class Loader final : public OutputSink {
     std::string repPath_;
     std::string parPath_;
     std::string toolchainDirectory_;
+    std::string toolchainNotice_;
+    const std::atomic<bool>* stop_ = nullptr;
 
     std::unique_ptr<MipsAssembler> assembler_;
     std::unique_ptr<Platform> platform_;
     SelectionGrid grid_;
 
-    std::ofstream out_;
-    std::ofstream rep_;
-    std::ofstream par_;
-    std::FILE* echo_ = nullptr;
+    ProgramOutput output_;
+    ResultFile rep_;
+    ResultFile par_;
+    bool claimed_ = false;
 };
 
 } // namespace corvida

@@ -31,7 +31,10 @@ DriverOutcome SimulationDriver::run(const std::atomic<bool>* stop) {
         if (configurePlatform(platform, config)) {
             switch (platform.run(stop)) {
             case RunOutcome::Finished: loader_.writeReportRow(); break;
-            case RunOutcome::Stopped: return DriverOutcome::Stopped;
+            case RunOutcome::Stopped:
+                // The interrupted configuration was not evaluated: it does not count as done.
+                loader_.done.fetch_sub(1, std::memory_order_relaxed);
+                return DriverOutcome::Stopped;
             case RunOutcome::LeftCode: return DriverOutcome::LeftCode;
             }
         }

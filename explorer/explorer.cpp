@@ -118,7 +118,10 @@ bool Explorer::Evaluate(const Configuration& config, std::list<Point>& target) {
     switch (e.outcome) {
     case EvaluationOutcome::Accepted: target.push_back(Point{e.time, e.power, config}); return true;
     case EvaluationOutcome::Refused: return true;
-    case EvaluationOutcome::Stopped: return false;
+    case EvaluationOutcome::Stopped:
+        // The interrupted configuration was not evaluated: it does not count as done.
+        host_->setDone(host_->done() - 1);
+        return false;
     case EvaluationOutcome::LeftCode: leftCode_ = true; return false;
     }
     return false;

@@ -31,7 +31,10 @@ inline const InstructionRecord& Platform::fetch(uint32_t index) {
 // segment keep a multi-byte access that starts near its end inside the buffer.
 template <typename T> inline T Platform::readData(uint32_t address) {
     T value = 0;
-    if (address < szDataSeg_) std::memcpy(&value, dataSeg_ + address, sizeof value);
+    if (address < szDataSeg_)
+        std::memcpy(&value, dataSeg_ + address, sizeof value);
+    else
+        noteOutsideAccess(address);
     cdBus.transfer(address);
     moveLines(dcache.read(address), dcache.lineSize, address);
     return value;
@@ -43,8 +46,15 @@ template <typename T> inline void Platform::writeData(uint32_t address, T value)
         std::memcpy(dataSeg_ + address, &value, sizeof value);
     else if (sizeof value == 1 && address == kOutputPort)
         loader_->putOutputChar(static_cast<char>(value));
+    else
+        noteOutsideAccess(address);
     cdBus.transfer(address);
     moveLines(dcache.write(address), dcache.lineSize, address);
+}
+
+// Off the common path: only accesses that already missed the segment come here.
+inline void Platform::noteOutsideAccess(uint32_t address) {
+    if (outsideAccesses_++ == 0) firstOutsideAddress_ = address;
 }
 
 inline float Platform::readSingle(unsigned n) const {

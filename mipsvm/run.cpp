@@ -55,8 +55,11 @@ RunOutcome Platform::run(const std::atomic<bool>* stop) {
     static const std::atomic<bool> never{false};
     regs_[0] = 0;
     fregs_[0] = 0;
+    outsideAccesses_ = 0;
+    firstOutsideAddress_ = 0;
     const RunOutcome outcome = execute(stop != nullptr ? *stop : never);
     if (outcome == RunOutcome::Finished) computeStatistics();
+    if (loader_) loader_->endOfRun();
     return outcome;
 }
 

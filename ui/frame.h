@@ -79,6 +79,7 @@ class Frame : public QMainWindow {
     // What the workbench says before a job starts: the size of the space (which the 32-bit
     // progress counter cannot always hold) and, for an exploration, why it would find nothing.
     // The job starts all the same.
+    void warnAfterJob();
     void warnBeforeStart(bool exploring);
     void startJob(bool exploring);
     void showProgress(const QString& state);

@@ -74,14 +74,16 @@ TEST(Loader, ReportsAreReopenedPerJobAndPerSource) {
     ASSERT_TRUE(loader.loadAssembly(dir / "b.s", message));
     loader.openReports();
     loader.putOutputChar('x');
+    loader.endOfRun();
     loader.writeParetoRow(defaultConfiguration(), 1.0, 2.0);
-    // Visible on disk at once, while the streams stay open.
+    // Visible on disk once a run ends, while the files stay open.
     EXPECT_EQ(readFile(dir / "b.s.out.txt"), "x");
     EXPECT_EQ(testing::readLines(dir / "b.s.par.txt").size(), 2u);
 
     ASSERT_TRUE(loader.loadAssembly(dir / "a.s", message));
     loader.openReports();
     loader.putOutputChar('y');
+    loader.endOfRun();
     EXPECT_EQ(readFile(dir / "a.s.out.txt"), "y");
     EXPECT_EQ(readFile(dir / "a.s.par.txt"), std::string(parHeader()) + "\n");
     EXPECT_EQ(readFile(dir / "b.s.out.txt"), "x");
@@ -105,6 +107,7 @@ TEST(Loader, UnwritableResultFileIsFlaggedAndItsWritesDropped) {
     EXPECT_FALSE(loader.parFailed());
     loader.writeReportRow(); // dropped, no crash
     loader.putOutputChar('z');
+    loader.endOfRun();
     EXPECT_EQ(readFile(dir / "p.s.out.txt"), "z");
 
     std::filesystem::remove(dir / "p.s.rep.txt");
@@ -139,7 +142,7 @@ TEST_F(BuildTest, EachFailingStageHasItsMessage) {
         const char* lcc;
         const char* message;
     } const cases[] = {
-        {"exit 1", "exit 0", "C preprocessor failed on input!"},
+        {"exit 1", "exit 0", "C preprocessor failed on input! (cpp exited with status 1)"},
         {"exit 0", "echo 'x:1:1: error: bad' > \"${2#-errout=}\"; exit 1",
          "C compiler failed on input! (see err.txt)"},
         {"exit 0", "echo garbage > \"$4\"", "Assembler failed on input!"},
@@ -150,7 +153,7 @@ TEST_F(BuildTest, EachFailingStageHasItsMessage) {
         loader.setToolchainDirectory(tools());
         std::string message;
         EXPECT_FALSE(loader.build(dir_ / "src/fir.c", message)) << c.message;
-        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
         EXPECT_EQ(loader.outPath(), work() + "/fir.c.out.txt");
     }
     // The assembler rewrote the error file with its own message.
@@ -246,7 +249,7 @@ TEST_F(BuildTest, ShippedToolchainReportsSourceMistakes) {
         loader.setToolchainDirectory(shipped);
         std::string message;
         EXPECT_FALSE(loader.build(dir_ / "src/bad.c", message)) << c.name;
-        EXPECT_EQ(message, c.message) << c.name;
+        EXPECT_EQ(message.rfind(c.message, 0), 0u) << c.name << ": " << message;
         const std::string errors = readFile(work() + "/error.txt");
         EXPECT_NE(errors.find(c.errorText), std::string::npos) << c.name << ": " << errors;
     }

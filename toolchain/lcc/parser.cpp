@@ -37,6 +37,12 @@ struct Init {
     Type* type = nullptr;
     Node* expr = nullptr;
     std::map<int, std::unique_ptr<Init>> kids; // element index or member index
+    // A char array initialised by a string literal keeps the bytes as they are (the NUL included
+    // when it fits) rather than one child and one node per byte; expandString makes the children
+    // when something needs them one by one.
+    std::string bytes;
+    bool fromString = false;
+    SourcePos pos;
 };
 
 class Parser {
@@ -163,6 +169,7 @@ class Parser {
     void fillFlat(Init* in, bool& full);
     bool initElement(Init* in, int index);
     Init* child(Init* in, int index);
+    void expandString(Init* in);
     int memberCount(Type* t) const { return static_cast<int>(t->members.size()); }
     Type* completeArrayFromInit(Type* t, Init* in);
     void lowerLocalInit(Init* in, Node* lvalue, std::vector<Node*>& out);
@@ -928,7 +935,19 @@ std::unique_ptr<Init> Parser::makeInit(Type* t) {
     return in;
 }
 
+void Parser::expandString(Init* in) {
+    if (!in->fromString) return;
+    in->fromString = false;
+    const SourcePos pos = in->pos;
+    for (size_t i = 0; i < in->bytes.size(); ++i) {
+        Init* c = child(in, static_cast<int>(i));
+        c->expr = s_.num(static_cast<int8_t>(in->bytes[i]), pos, prog_.types.charT);
+    }
+    std::string().swap(in->bytes);
+}
+
 Init* Parser::child(Init* in, int index) {
+    expandString(in);
     auto& k = in->kids[index];
     if (!k) {
         Type* t =
@@ -942,7 +961,7 @@ static bool isCharArray(const Type* t) {
     return t->kind == TypeKind::Array && t->base->kind == TypeKind::Char;
 }
 
-// A string literal initialising a char array becomes one expression per byte.
+// A string literal initialising a char array: its bytes, kept whole (see Init).
 Node* Parser::stringInitExpr(Init* in) {
     const Token& t = tok();
     std::string bytes;
@@ -956,11 +975,11 @@ Node* Parser::stringInitExpr(Init* in) {
         errorAt(pos, "initializer-string for char array is too long");
     in->kids.clear();
     int limit = in->type->arrayLen >= 0 ? std::min(n, in->type->arrayLen) : n;
-    for (int i = 0; i < limit; ++i) {
-        Init* c = child(in, i);
-        c->expr = s_.num(i < n - 1 ? static_cast<int8_t>(bytes[static_cast<size_t>(i)]) : 0, pos,
-                         prog_.types.charT);
-    }
+    bytes.push_back('\0');
+    bytes.resize(static_cast<size_t>(limit));
+    in->bytes = std::move(bytes);
+    in->fromString = true;
+    in->pos = pos;
     if (in->type->arrayLen < 0) in->type = prog_.types.arrayOf(in->type->base, n);
     return nullptr;
 }
@@ -1180,6 +1199,7 @@ void Parser::initializeLocal(Obj* v, Init* in, Node* lv, SourcePos pos, std::vec
 }
 
 void Parser::lowerLocalInit(Init* in, Node* lv, std::vector<Node*>& out) {
+    expandString(in);
     SourcePos pos = lv->pos;
     if (in->expr) {
         Node* a = prog_.newNode(NodeKind::Assign, pos);
@@ -1211,6 +1231,10 @@ void Parser::lowerLocalInit(Init* in, Node* lv, std::vector<Node*>& out) {
 }
 
 void Parser::writeStaticInit(Init* in, Obj* obj, int offset) {
+    if (in->fromString) {
+        std::copy(in->bytes.begin(), in->bytes.end(), obj->init.begin() + offset);
+        return;
+    }
     Type* t = in->type;
     if (in->expr) {
         Node* e = in->expr;
