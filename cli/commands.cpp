@@ -1,12 +1,14 @@
 #include "commands.h"
 
+#include "command_line.h"
+#include "core/image_summary.h"
 #include "core/loader.h"
 #include "core/report_format.h"
 #include "core/simulate_job.h"
 #include "core/source_file.h"
 #include "explorer/explore_job.h"
 #include "explorer/selection_checks.h"
-#include "set_option.h"
+#include "progress.h"
 
 #include <signal.h>
 
@@ -25,140 +27,97 @@
 namespace corvida::cli {
 namespace {
 
-// Raised by Ctrl-C; the handler does nothing else.
+// Raised by Ctrl-C, SIGTERM or SIGHUP, which all stop the job the same way; the handler only
+// notes which signal came.
 std::atomic<bool> interrupted{false};
+std::atomic<int> stopSignal{0};
 static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free);
 
-extern "C" void onInterrupt(int) {
+extern "C" void onStopSignal(int signal) {
+    stopSignal.store(signal, std::memory_order_relaxed);
     interrupted.store(true, std::memory_order_relaxed);
 }
 
-void catchInterrupt() {
+void catchStopSignals() {
     struct sigaction action = {};
-    action.sa_handler = onInterrupt;
+    action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
 }
 
-struct Invocation {
-    std::string command;
-    std::string source;
-    SelectionGrid grid;
-};
-
-void printUsage(std::ostream& err) {
-    err << "usage: corvida simulate|explore|run SOURCE [--set NAME=VALUES]...\n"
-           "  SOURCE  a C file, or an assembly file ending in .s\n"
-           "  NAME    "
-        << legalParameterNames()
-        << "\n"
-           "  VALUES  comma-separated labels as the parameter dialog shows them (1K, 16, Bi,\n"
-           "          2.8), all, or none\n";
-}
-
-bool parseArguments(int argc, char** argv, Invocation& inv) {
-    if (argc < 3) {
-        printUsage(std::cerr);
-        return false;
-    }
-    inv.command = argv[1];
-    if (inv.command != "simulate" && inv.command != "explore" && inv.command != "run") {
-        std::cerr << "corvida: unknown command '" << inv.command << "'\n";
-        printUsage(std::cerr);
-        return false;
-    }
-    inv.source = argv[2];
-    for (int i = 3; i < argc; ++i) {
-        const std::string arg = argv[i];
-        std::string option;
-        if (arg == "--set" && i + 1 < argc)
-            option = argv[++i];
-        else if (arg.rfind("--set=", 0) == 0)
-            option = arg.substr(6);
-        else {
-            std::cerr << "corvida: unexpected argument '" << arg << "'\n";
-            printUsage(std::cerr);
-            return false;
-        }
-        std::string error;
-        if (!applySetOption(inv.grid, option, error)) {
-            std::cerr << "corvida: " << error << "\n";
-            return false;
-        }
-    }
-    return true;
-}
-
-bool load(Loader& loader, const std::string& source) {
-    std::string message;
-    const bool ok = isAssemblySource(source) ? loader.loadAssembly(source, message)
-                                             : loader.build(source, message);
-    if (!loader.toolchainNotice().empty())
-        std::cerr << "corvida: note: " << loader.toolchainNotice() << "\n";
-    if (ok) return true;
-    std::cerr << "corvida: " << message << "\n";
-    // The error file holds only what this build's failed stage reported.
-    std::ifstream errors(loader.errorPath());
-    if (errors && errors.peek() != std::ifstream::traits_type::eof()) std::cerr << errors.rdbuf();
-    return false;
+// 128 plus the number of the signal that stopped the job, as a shell reports it.
+int interruptedStatus() {
+    const int signal = stopSignal.load(std::memory_order_relaxed);
+    return signal > 0 ? 128 + signal : kExitInterrupted;
 }
 
 // Warns when the last run read or wrote outside the data segment (a stray pointer, or a stack
 // that grew past address 0); the model lets such accesses happen.
 void warnOutsideAccesses(const Platform& platform, const char* which) {
-    if (platform.outsideAccesses() == 0) return;
+    const uint64_t count = platform.outsideAccesses();
+    if (count == 0) return;
     char first[16];
     std::snprintf(first, sizeof first, "0x%08" PRIX32, platform.firstOutsideAddress());
     std::cerr << "corvida: warning: " << which << " accessed memory outside its data segment "
-              << platform.outsideAccesses() << " time"
-              << (platform.outsideAccesses() == 1 ? "" : "s") << " (first at " << first
+              << count << " time" << (count == 1 ? "" : "s") << " (first at " << first
               << "); reads there gave 0 and writes were dropped, so its results may be wrong\n";
 }
 
+// Loads the source; on failure prints the message and the diagnostics, whose file goes away
+// with the Loader's private folder.
+bool load(Loader& loader, const std::string& source, bool quiet) {
+    std::string message;
+    const bool ok = isAssemblySource(source) ? loader.loadAssembly(source, message)
+                                             : loader.build(source, message);
+    if (!loader.toolchainNotice().empty())
+        std::cerr << "corvida: note: " << loader.toolchainNotice() << "\n";
+    if (ok) {
+        if (!quiet)
+            std::cerr << imageSummary(loader, std::filesystem::path(source).filename().string())
+                      << "\n";
+        return true;
+    }
+    std::cerr << "corvida: " << message << "\n";
+    if (!loader.errorPath().empty()) {
+        std::ifstream errors(loader.errorPath());
+        std::stringstream text;
+        text << errors.rdbuf();
+        std::cerr << text.str();
+        if (!text.str().empty() && text.str().back() != '\n') std::cerr << "\n";
+    }
+    return false;
+}
+
 // Says how large the space is and which parameters have no value, before a job starts.
-void announceSpace(const SelectedValues& selected, const char* command) {
+void announceSpace(const SelectedValues& selected, bool quiet) {
     const uint64_t size = spaceSize64(selected);
-    std::cerr << "corvida: the selection spans " << size << " configuration"
-              << (size == 1 ? "" : "s") << "\n";
+    if (!quiet)
+        std::cerr << "corvida: the selection spans " << size << " configuration"
+                  << (size == 1 ? "" : "s") << "\n";
     if (size > UINT32_MAX)
         std::cerr << "corvida: warning: more than 4294967295 configurations; the progress "
                      "total shown wraps around\n";
-    if (std::string_view(command) == "simulate")
-        for (int p = 0; p < kParameterCount; ++p)
-            if (selected[p].count == 0)
-                std::cerr << "corvida: warning: " << parameterIdentifier(p)
-                          << " has no selected value; nothing will be simulated\n";
+    for (int p = 0; p < kParameterCount; ++p)
+        if (selected[p].count == 0)
+            std::cerr << "corvida: warning: " << parameterIdentifier(p)
+                      << " has no selected value; nothing will be evaluated\n";
 }
 
-void printProgress(const char* verb, std::chrono::steady_clock::duration elapsed,
-                   const Loader& loader) {
-    const uint32_t done = loader.done.load(std::memory_order_relaxed);
-    const uint32_t total = loader.total.load(std::memory_order_relaxed);
-    const double seconds = std::chrono::duration<double>(elapsed).count();
-    const double rate = seconds > 0 ? done / seconds : 0.0;
-    std::fprintf(stderr, "%s %ld sec  %" PRIu32 "/%" PRIu32 "  %.1f configurations/sec\n", verb,
-                 static_cast<long>(seconds), done, total, rate);
-}
-
-// Runs a job to its end, showing progress once a second; Ctrl-C stops it.
-void watch(WorkerThread& job, const Loader& loader, const char* verb) {
-    using namespace std::chrono;
-    const auto start = steady_clock::now();
-    interrupted.store(false);
-    catchInterrupt();
+// Runs a job to its end with its progress shown; Ctrl-C, SIGTERM and SIGHUP stop it.
+void watch(WorkerThread& job, const Loader& loader, const char* verb, bool quiet) {
+    Progress progress(stderr, verb, quiet);
     if (!job.Start()) std::cerr << "corvida: could not start the job's thread\n";
-    long shown = 0;
     while (job.IsRunning()) {
-        std::this_thread::sleep_for(milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (interrupted.load(std::memory_order_relaxed)) job.Stop();
-        const auto elapsed = steady_clock::now() - start;
-        const long seconds = duration_cast<std::chrono::seconds>(elapsed).count();
-        if (seconds > shown) {
-            shown = seconds;
-            printProgress(verb, elapsed, loader);
-        }
+        progress.tick(loader.done.load(std::memory_order_relaxed),
+                      loader.total.load(std::memory_order_relaxed));
     }
-    printProgress("Done!", steady_clock::now() - start, loader);
+    progress.finish(loader.done.load(std::memory_order_relaxed),
+                    loader.total.load(std::memory_order_relaxed),
+                    interrupted.load(std::memory_order_relaxed));
 }
 
 // Names every result file that could not be written, and why; false when there was one.
@@ -169,66 +128,106 @@ bool reportUnwritable(const Loader& loader) {
     return errors.empty();
 }
 
-int simulate(Loader& loader) {
-    announceSpace(decodeSelection(loader.grid()), "simulate");
+void printResultPaths(const Loader& loader, bool withPar) {
+    std::cout << loader.outPath() << "\n" << loader.repPath() << "\n";
+    if (withPar) std::cout << loader.parPath() << "\n";
+    if (loader.csv()) {
+        std::cout << loader.repCsvPath() << "\n";
+        if (withPar) std::cout << loader.parCsvPath() << "\n";
+    }
+}
+
+// The status of a job that ran to its end: unwritable files fail it; a job that wrote no rep
+// row had nothing to evaluate.
+int finishedStatus(const Loader& loader, bool emptySelection) {
+    warnOutsideAccesses(loader.platform(), "the program's last run");
+    if (!reportUnwritable(loader)) return kExitFailed;
+    if (emptySelection) {
+        std::cerr << "corvida: nothing to evaluate: a parameter has no selected value\n";
+        return kExitNothingToEvaluate;
+    }
+    if (loader.reportRows() == 0) {
+        std::cerr << "corvida: nothing to evaluate: every configuration was refused (a cache "
+                     "smaller than its line size times its associativity)\n";
+        return kExitNothingToEvaluate;
+    }
+    return kExitOk;
+}
+
+int simulate(Loader& loader, bool quiet) {
+    const SelectedValues selected = decodeSelection(loader.grid());
+    announceSpace(selected, quiet);
     SimulateJob job(loader);
-    watch(job, loader, "Simulating");
+    watch(job, loader, "Simulating", quiet);
     int status = kExitOk;
     switch (job.lastOutcome()) {
-    case DriverOutcome::Completed: break;
+    case DriverOutcome::Completed:
+        status = finishedStatus(loader, spaceSize64(selected) == 0);
+        break;
     case DriverOutcome::Stopped:
         std::cerr << "corvida: stopped\n";
-        status = kExitInterrupted;
+        reportUnwritable(loader);
+        status = interruptedStatus();
         break;
     case DriverOutcome::LeftCode:
         std::cerr << "corvida: the program jumped outside its code; the simulation ended there\n";
+        reportUnwritable(loader);
         status = kExitFailed;
         break;
     }
-    warnOutsideAccesses(loader.platform(), "the program's last run");
-    if (!reportUnwritable(loader) && status == kExitOk) status = kExitFailed;
-    std::cout << loader.outPath() << "\n" << loader.repPath() << "\n";
+    printResultPaths(loader, false);
     return status;
 }
 
-int explore(Loader& loader) {
-    announceSpace(decodeSelection(loader.grid()), "explore");
+int explore(Loader& loader, bool quiet) {
+    announceSpace(decodeSelection(loader.grid()), quiet);
     for (const std::string& warning : explorationWarnings(loader.grid()))
         std::cerr << "corvida: warning: " << warning << "\n";
     ExploreJob job(loader);
-    watch(job, loader, "Exploring");
+    // Called on the job's thread.
+    std::atomic<int> internalErrors{0};
+    job.explorer().setInternalErrorSink([&internalErrors](const char* condition) {
+        reportInternalErrorToStderr(condition);
+        internalErrors.fetch_add(1, std::memory_order_relaxed);
+    });
+    watch(job, loader, "Exploring", quiet);
     int status = kExitOk;
     switch (job.lastOutcome()) {
     case ExploreOutcome::Finished:
-    case ExploreOutcome::EmptySelection: break;
+    case ExploreOutcome::EmptySelection:
+        status = finishedStatus(loader, job.lastOutcome() == ExploreOutcome::EmptySelection);
+        if (status == kExitOk && internalErrors.load() > 0) {
+            std::cerr << "corvida: the exploration failed an internal check; its front may be "
+                         "incomplete\n";
+            status = kExitFailed;
+        }
+        break;
     case ExploreOutcome::Stopped:
         std::cerr << "corvida: stopped\n";
-        status = kExitInterrupted;
+        reportUnwritable(loader);
+        status = interruptedStatus();
         break;
     case ExploreOutcome::LeftCode:
         std::cerr << "corvida: the program jumped outside its code; the exploration ended there\n";
+        reportUnwritable(loader);
         status = kExitFailed;
         break;
     }
-    warnOutsideAccesses(loader.platform(), "the program's last run");
-    if (!reportUnwritable(loader) && status == kExitOk) status = kExitFailed;
-    std::cout << loader.outPath() << "\n" << loader.repPath() << "\n" << loader.parPath() << "\n";
+    printResultPaths(loader, true);
     return status;
 }
 
-int runOnce(Loader& loader) {
+int runOnce(Loader& loader, bool quiet) {
     const SelectedValues selected = decodeSelection(loader.grid());
     Configuration config;
     for (int p = 0; p < kParameterCount; ++p)
         config[p] = selected[p].values[0];
     Platform& platform = loader.platform();
     if (!configurePlatform(platform, config)) {
-        std::cerr << "corvida: the configuration is not realisable: a cache is smaller than its "
-                     "line size times its associativity\n";
-        return kExitFailed;
+        std::cerr << "corvida: nothing to evaluate: the configuration is refused (a cache is "
+                     "smaller than its line size times its associativity)\n";
+        return kExitNothingToEvaluate;
     }
-    interrupted.store(false);
-    catchInterrupt();
     loader.setOutputEcho(stdout);
     const RunOutcome outcome = platform.run(&interrupted);
     loader.setOutputEcho(nullptr);
@@ -241,40 +240,69 @@ int runOnce(Loader& loader) {
     warnOutsideAccesses(platform, "the program");
     switch (outcome) {
     case RunOutcome::Finished: break;
-    case RunOutcome::Stopped: std::cerr << "corvida: stopped\n"; return kExitInterrupted;
+    case RunOutcome::Stopped: std::cerr << "corvida: stopped\n"; return interruptedStatus();
     case RunOutcome::LeftCode:
         std::cerr << "corvida: the program jumped outside its code\n";
         return kExitFailed;
     }
-    ReportLine line;
-    formatRepRow(figuresOf(platform), line);
-    const std::string_view row = line.view();
-    for (int i = 0; i < kRepColumns; ++i) {
-        std::string_view field = row.substr(i * kFieldWidth, kFieldWidth);
-        field.remove_prefix(field.find_first_not_of(' '));
-        std::fprintf(stderr, "%-12.*s %.*s\n", static_cast<int>(repTitle(i).size()),
-                     repTitle(i).data(), static_cast<int>(field.size()), field.data());
+    if (!quiet) {
+        ReportLine line;
+        formatRepRow(figuresOf(platform), line);
+        const std::string_view row = line.view();
+        for (int i = 0; i < kRepColumns; ++i) {
+            std::string_view field = row.substr(i * kFieldWidth, kFieldWidth);
+            field.remove_prefix(field.find_first_not_of(' '));
+            std::fprintf(stderr, "%-12.*s %.*s\n", static_cast<int>(repTitle(i).size()),
+                         repTitle(i).data(), static_cast<int>(field.size()), field.data());
+        }
     }
     std::fprintf(stderr, "exit value: %" PRId32 "\n", static_cast<int32_t>(platform.reg(2)));
     return kExitOk;
+}
+
+// Every parameter of a run needs exactly one value.
+bool singleConfiguration(const SelectionGrid& grid) {
+    const SelectedValues selected = decodeSelection(grid);
+    bool single = true;
+    for (int p = 0; p < kParameterCount; ++p)
+        if (selected[p].count != 1) {
+            std::cerr << "corvida: run needs exactly one value per parameter; "
+                      << parameterIdentifier(p) << " has " << selected[p].count << "\n";
+            single = false;
+        }
+    return single;
+}
+
+// The result folder as an absolute path, made when missing; empty on failure (said why).
+std::string prepareOutputDirectory(const std::filesystem::path& workingDirectory,
+                                   const std::string& requested) {
+    const std::filesystem::path dir =
+        (workingDirectory / std::filesystem::path(requested)).lexically_normal();
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec || !std::filesystem::is_directory(dir)) {
+        std::cerr << "corvida: cannot use " << requested << " as the output folder"
+                  << (ec ? ": " + ec.message() : std::string()) << "\n";
+        return {};
+    }
+    std::string text = dir.string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
 }
 
 } // namespace
 
 int runCommandLine(int argc, char** argv) {
     Invocation inv;
-    if (!parseArguments(argc, argv, inv)) return kExitUsage;
-    if (inv.command == "run") {
-        const SelectedValues selected = decodeSelection(inv.grid);
-        bool single = true;
-        for (int p = 0; p < kParameterCount; ++p)
-            if (selected[p].count != 1) {
-                std::cerr << "corvida: run needs exactly one value per parameter; "
-                          << parameterIdentifier(p) << " has " << selected[p].count << "\n";
-                single = false;
-            }
-        if (!single) return kExitUsage;
+    const int parsed = parseCommandLine(argc, argv, inv, std::cout, std::cerr);
+    if (parsed != kRunJob) return parsed;
+    if (inv.sources.size() > 1) {
+        std::cerr << "corvida: one SOURCE at a time for now; building a program from several "
+                     "files is not supported yet\n";
+        return kExitUsage;
     }
+    if (inv.command == "run" && !singleConfiguration(inv.grid)) return kExitUsage;
 
     std::error_code ec;
     const std::filesystem::path directory = std::filesystem::current_path(ec);
@@ -283,23 +311,38 @@ int runCommandLine(int argc, char** argv) {
         return kExitFailed;
     }
     Loader loader(directory.string());
+    if (!inv.outputDirectory.empty()) {
+        const std::string results = prepareOutputDirectory(directory, inv.outputDirectory);
+        if (results.empty()) return kExitFailed;
+        loader.setResultDirectory(results);
+    }
+    loader.setCsv(inv.csv);
     loader.grid() = inv.grid;
+    // From here on a stop signal ends the build's programs, or the job, and the exit status
+    // says which signal it was.
+    catchStopSignals();
+    loader.setStopFlag(&interrupted);
+    const std::string& source = inv.sources.front();
+    std::string refusal;
+    if (!checkSourceFile(source, refusal)) {
+        std::cerr << "corvida: " << refusal << "\n";
+        return kExitFailed;
+    }
     // The result files are claimed before the build, so that a second job on the same source, a
     // planted link or an unwritable file is refused before any work is done.
-    std::string refusal;
-    if (!checkSourceFile(inv.source, refusal)) {
+    if (inv.command != "run" && !loader.claimResultFiles(source, refusal)) {
         std::cerr << "corvida: " << refusal << "\n";
         return kExitFailed;
     }
-    if (inv.command != "run" && !loader.claimResultFiles(inv.source, refusal)) {
-        std::cerr << "corvida: " << refusal << "\n";
-        return kExitFailed;
+    if (!load(loader, source, inv.quiet)) {
+        if (!interrupted.load(std::memory_order_relaxed)) return kExitFailed;
+        std::cerr << "corvida: stopped\n";
+        return interruptedStatus();
     }
-    if (!load(loader, inv.source)) return kExitFailed;
 
-    if (inv.command == "simulate") return simulate(loader);
-    if (inv.command == "explore") return explore(loader);
-    return runOnce(loader);
+    if (inv.command == "simulate") return simulate(loader, inv.quiet);
+    if (inv.command == "explore") return explore(loader, inv.quiet);
+    return runOnce(loader, inv.quiet);
 }
 
 } // namespace corvida::cli

@@ -2,29 +2,42 @@
 
 #include "mipsasm/mips_assembler.h"
 #include "process.h"
+#include "report_csv.h"
 #include "report_format.h"
 #include "source_file.h"
+#include "toolchain_location.h"
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <vector>
 
 namespace corvida {
 namespace {
 
 // One write per line, so that a reader never sees half a row; no allocation per row.
-void writeLine(ResultFile& file, const ReportLine& line) {
-    char text[sizeof(ReportLine) + 1];
-    const std::string_view row = line.view();
-    std::memcpy(text, row.data(), row.size());
-    text[row.size()] = '\n';
-    file.write({text, row.size() + 1});
+void writeLine(ResultFile& file, std::string_view line) {
+    char text[4096];
+    if (line.size() >= sizeof text) {
+        file.write(std::string(line) + '\n');
+        return;
+    }
+    std::memcpy(text, line.data(), line.size());
+    text[line.size()] = '\n';
+    file.write({text, line.size() + 1});
+}
+
+// Empties a claimed result file and writes its header (if any).
+void restartResult(ResultFile& file, std::string_view header) {
+    file.truncate();
+    if (!header.empty()) writeLine(file, header);
 }
 
 } // namespace
 
 Loader::Loader(std::string directory)
-    : directory_(std::move(directory)), preprocessedPath_(directory_ + "/cpp.o"),
-      compiledPath_(directory_ + "/lcc.o"), errorPath_(directory_ + "/error.txt"),
+    : directory_(std::move(directory)),
       assembler_(std::make_unique<MipsAssembler>(kDataCapacity, kCodeCapacity)),
       platform_(std::make_unique<Platform>(assembler_->szDataSeg(), assembler_->szCodeSeg(),
                                            assembler_->dataSeg(), assembler_->copyOfDataSeg(),
@@ -35,67 +48,84 @@ Loader::~Loader() = default;
 void Loader::setResultPaths(const std::string& sourcePath) {
     sourcePath_ = sourcePath;
     const std::string name = std::filesystem::path(sourcePath).filename().string();
-    const std::string stem = directory_ + "/" + name;
+    const std::string stem =
+        (resultDirectory_.empty() ? directory_ : resultDirectory_) + "/" + name;
     outPath_ = stem + ".out.txt";
     repPath_ = stem + ".rep.txt";
     parPath_ = stem + ".par.txt";
+    repCsvPath_ = stem + ".rep.csv";
+    parCsvPath_ = stem + ".par.csv";
 }
 
-// Checks the source and empties the error file, so that whatever it holds after a failure comes
-// from this build; refuses a link planted at the error file's path.
+bool Loader::prepareIntermediates(std::string& message) {
+    std::string error;
+    if (!intermediates_.ensure(error)) {
+        message = "No folder for the intermediate files: " + error;
+        return false;
+    }
+    const std::string& folder = intermediates_.path();
+    preprocessedPath_ = folder + "/cpp.o";
+    compiledPath_ = folder + "/lcc.o";
+    errorPath_ = folder + "/error.txt";
+    // Nothing of an earlier build may be mistaken for this one's.
+    std::error_code ignored;
+    for (const std::string* path : {&preprocessedPath_, &compiledPath_})
+        std::filesystem::remove(*path, ignored);
+    std::ofstream(errorPath_, std::ios::trunc).flush();
+    return true;
+}
+
 bool Loader::prepareBuild(const std::string& sourcePath, std::string& message) {
     setResultPaths(sourcePath);
     toolchainNotice_.clear();
-    std::string errorFileProblem;
-    const bool errorFileReady = prepareScratchFile(errorPath_, errorFileProblem);
-    if (!checkSourceFile(sourcePath, message)) return false;
-    if (!errorFileReady) message = errorFileProblem;
-    return errorFileReady;
-}
-
-std::string Loader::chooseToolchain() {
-    if (!toolchainDirectory_.empty()) return toolchainDirectory_;
-    // A toolchain dropped into the working directory takes precedence over the shipped one, and
-    // the front ends say so.
-    if (isExecutableFile(directory_ + "/cpp") && isExecutableFile(directory_ + "/lcc")) {
-        toolchainNotice_ = "using the cpp and lcc found in the working folder " + directory_ +
-                           " instead of the shipped toolchain";
-        return directory_;
-    }
-    return executableDirectory();
+    if (!prepareIntermediates(message)) return false;
+    return checkSourceFile(sourcePath, message);
 }
 
 bool Loader::build(const std::string& sourcePath, std::string& message) {
     if (!prepareBuild(sourcePath, message)) return false;
     const std::filesystem::path source(sourcePath);
-    const std::string tools = chooseToolchain();
 
-    std::string reason;
-    if (!prepareScratchFile(preprocessedPath_, reason) ||
-        !prepareScratchFile(compiledPath_, reason)) {
-        message = reason;
-        return false;
+    // A toolchain dropped into the working directory takes precedence over the shipped one.
+    std::string tools = toolchainDirectory_;
+    if (tools.empty()) {
+        std::vector<std::string> searched;
+        tools = findToolchain(directory_, searched);
+        if (tools.empty()) {
+            // The message stays the stage's own; the error file says what is missing.
+            std::ofstream errors(errorPath_, std::ios::trunc);
+            errors << "no C toolchain (cpp and lcc) found in:";
+            for (const std::string& folder : searched)
+                errors << " " << folder;
+            errors << "\n";
+            message = "C preprocessor failed on input!";
+            return false;
+        }
+        // The front ends say so when a toolchain dropped into the working folder is used.
+        if (tools == directory_)
+            toolchainNotice_ = "using the cpp and lcc found in the working folder " + directory_ +
+                               " instead of the shipped toolchain";
     }
+
     // The preprocessor gets the bare file name and runs in the source's folder, so that the
-    // source's own includes resolve beside it. Its messages go to the error file, where the
-    // front ends show them.
+    // source's own includes resolve beside it. Its complaints go to the error file.
     ProgramRun preprocess;
     preprocess.workingDirectory = source.parent_path().string();
     preprocess.stderrPath = errorPath_;
     preprocess.stop = stop_;
+    std::string reason;
     if (!runProgram(tools + "/cpp", {"cpp", source.filename().string(), preprocessedPath_},
                     preprocess, reason)) {
         message = "C preprocessor failed on input! (" + reason + ")";
         return false;
     }
     ProgramRun compile;
-    compile.stderrPath = errorPath_;
     compile.stop = stop_;
     if (!runProgram(tools + "/lcc",
                     {"lcc", "-target=mips-ultrix", "-errout=" + errorPath_, preprocessedPath_,
                      compiledPath_},
                     compile, reason)) {
-        message = "C compiler failed on input! (see err.txt)";
+        message = "C compiler failed on input! (see " + errorPath_ + ")";
         return false;
     }
     if (!assembler_->assemble(compiledPath_, errorPath_)) {
@@ -114,32 +144,44 @@ bool Loader::loadAssembly(const std::string& sourcePath, std::string& message) {
     return true;
 }
 
-bool Loader::claimResultFiles(const std::string& sourcePath, std::string& message) {
-    setResultPaths(sourcePath);
-    message.clear();
+bool Loader::claimAll() {
     output_.claim(outPath_);
     rep_.claim(repPath_);
     par_.claim(parPath_);
-    claimed_ = true;
+    if (csv_) {
+        repCsv_.claim(repCsvPath_);
+        parCsv_.claim(parCsvPath_);
+    } else {
+        repCsv_.close();
+        parCsv_.close();
+    }
+    return resultFileErrors().empty();
+}
+
+bool Loader::claimResultFiles(const std::string& sourcePath, std::string& message) {
+    setResultPaths(sourcePath);
+    message.clear();
+    if (claimAll()) return true;
     for (const std::string& error : resultFileErrors())
         message += (message.empty() ? "" : "\n") + error;
-    if (message.empty()) return true;
     releaseResultFiles();
     return false;
 }
 
 void Loader::releaseResultFiles() {
     output_.release();
-    rep_.close();
-    par_.close();
-    claimed_ = false;
+    for (ResultFile* file : {&rep_, &par_, &repCsv_, &parCsv_})
+        file->close();
 }
 
 std::vector<std::string> Loader::resultFileErrors() const {
     std::vector<std::string> errors;
     if (output_.fileFailed()) errors.push_back(output_.fileError());
-    if (rep_.failed()) errors.push_back(rep_.error());
-    if (par_.failed()) errors.push_back(par_.error());
+    for (const ResultFile* file : {&rep_, &par_})
+        if (file->failed()) errors.push_back(file->error());
+    if (csv_)
+        for (const ResultFile* file : {&repCsv_, &parCsv_})
+            if (file->failed()) errors.push_back(file->error());
     return errors;
 }
 
@@ -151,31 +193,46 @@ void Loader::setOutputEcho(std::FILE* echo) {
 void Loader::openReports() {
     // Claimed by the front end before the job started, or here; a file that cannot be claimed
     // keeps its error, and every write to it is dropped until the next job.
-    if (!claimed_ || !output_.fileOpen() || !rep_.isOpen() || !par_.isOpen() ||
-        output_.filePath() != outPath_ || rep_.path() != repPath_ || par_.path() != parPath_) {
-        output_.claim(outPath_);
-        rep_.claim(repPath_);
-        par_.claim(parPath_);
-        claimed_ = true;
-    }
+    const bool claimed = output_.fileOpen() && output_.filePath() == outPath_ && rep_.isOpen() &&
+                         rep_.path() == repPath_ && par_.isOpen() && par_.path() == parPath_ &&
+                         (!csv_ || (repCsv_.isOpen() && repCsv_.path() == repCsvPath_ &&
+                                    parCsv_.isOpen() && parCsv_.path() == parCsvPath_));
+    if (!claimed) claimAll();
     output_.restart();
-    rep_.truncate();
-    par_.truncate();
-    rep_.write(std::string(repHeader()) + '\n');
-    par_.write(std::string(parHeader()) + '\n');
+    restartResult(rep_, repHeader());
+    restartResult(par_, parHeader());
+    if (csv_) {
+        restartResult(repCsv_, repCsvHeader());
+        restartResult(parCsv_, parCsvHeader());
+    }
+    reportRows_ = 0;
 }
 
 void Loader::writeReportRow() {
-    const ReportFigures f = figuresOf(*platform_);
+    writeReportRow(figuresOf(*platform_));
+}
+
+void Loader::writeReportRow(const ReportFigures& figures) {
     ReportLine line;
-    formatRepRow(f, line);
-    writeLine(rep_, line);
+    formatRepRow(figures, line);
+    writeLine(rep_, line.view());
+    if (csv_) {
+        CsvLine row;
+        formatRepCsvRow(figures, row);
+        writeLine(repCsv_, row.view());
+    }
+    ++reportRows_;
 }
 
 void Loader::writeParetoRow(const Configuration& config, double power, double time) {
     ReportLine line;
     formatParRow(config, power, time, line);
-    writeLine(par_, line);
+    writeLine(par_, line.view());
+    if (csv_) {
+        CsvLine row;
+        formatParCsvRow(config, power, time, row);
+        writeLine(parCsv_, row.view());
+    }
 }
 
 } // namespace corvida

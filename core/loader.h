@@ -1,11 +1,15 @@
 #pragma once
 // The workbench's one model object: the working directory and the paths derived from it, the
 // assembler and the platform that runs its image, the parameter selection, the progress
-// counters of the running job and the three result files.
+// counters of the running job and the three result files. The build's intermediate files
+// (cpp.o, lcc.o, error.txt) live in a private folder of this Loader, removed with it, so that
+// jobs running at once in one working directory never share them.
 
 #include "configuration.h"
 #include "mipsvm/platform.h"
+#include "private_folder.h"
 #include "program_output.h"
+#include "report_format.h"
 #include "result_file.h"
 #include "selection.h"
 
@@ -26,7 +30,7 @@ class Loader final : public OutputSink {
     static constexpr uint32_t kDataCapacity = 0xFFFFF;
     static constexpr uint32_t kCodeCapacity = 0x7FFF;
 
-    // `directory` is the working directory at start-up; intermediate and result files go there.
+    // `directory` is the working directory at start-up; result files go there.
     explicit Loader(std::string directory);
     ~Loader();
     Loader(const Loader&) = delete;
@@ -34,8 +38,8 @@ class Loader final : public OutputSink {
 
     // Compiles a C source file (a path; its folder is the preprocessor's working directory) and
     // assembles the result. On failure `message` holds the failed stage's message and its reason
-    // (anything but a regular file of a sane size is refused first, see checkSourceFile); the
-    // error file then holds what that stage reported, and nothing from an earlier build. The
+    // (anything but a regular file of a sane size is refused first, see checkSourceFile), and
+    // the error file holds the diagnostics of this build only (the preprocessor's included). The
     // result paths are set from the source's file name first, whether or not the build succeeds.
     bool build(const std::string& sourcePath, std::string& message);
     // Assembles an assembly source file directly, skipping the C toolchain. Sets the result
@@ -47,27 +51,37 @@ class Loader final : public OutputSink {
     // planted toolchain unawares.
     const std::string& toolchainNotice() const { return toolchainNotice_; }
 
-    // While raised, a running preprocessor or compiler is ended and the build fails.
+    // While raised, a running preprocessor or compiler is ended (with everything it started)
+    // and the build fails.
     void setStopFlag(const std::atomic<bool>* stop) { stop_ = stop; }
 
     // Opens and locks the result files of `sourcePath` for a job before it starts (and sets the
     // result paths), so that a file that cannot be written, a link planted at its path, or a
     // second job on the same source is refused before any work is done. False with `message`
-    // naming every refused file and why. The files stay locked until releaseResultFiles, the next
-    // claim or the loader's end.
+    // naming every refused file and why. The files stay locked until releaseResultFiles, the
+    // next claim or the loader's end.
     bool claimResultFiles(const std::string& sourcePath, std::string& message);
     void releaseResultFiles();
 
     // Folder that holds `cpp` and `lcc` for `build`. Empty (the default) means: the working
-    // directory when it holds both programs, else the toolchain installed beside the running
-    // executable.
+    // directory when it holds both programs, else the toolchain shipped with the running
+    // executable (see findToolchain).
     void setToolchainDirectory(std::string dir) { toolchainDirectory_ = std::move(dir); }
 
-    // Result files. Only these four operations write them: each rep and par line is written
-    // whole; the program's output at each newline, at the end of each run and every 100 ms.
-    // openReports claims the files unless claimResultFiles already did, then empties them.
+    // Folder of the result files; empty (the default) means the working directory. Takes
+    // effect at the next load.
+    void setResultDirectory(std::string dir) { resultDirectory_ = std::move(dir); }
+    // Also writes NAME.rep.csv and NAME.par.csv beside the text files from the next
+    // openReports on.
+    void setCsv(bool on) { csv_ = on; }
+
+    // Result files. Only these operations write them: each rep and par line is written whole;
+    // the program's output at each newline, at the end of each run and at least every 100 ms.
+    // A rep row in the text and the CSV file comes from one set of figures. openReports claims
+    // the files unless claimResultFiles already did, then empties them.
     void openReports();
     void writeReportRow();
+    void writeReportRow(const ReportFigures& figures);
     void writeParetoRow(const Configuration& config, double power, double time);
     void putOutputChar(char c) override { output_.put(c); }
     void endOfRun() override { output_.flush(); }
@@ -82,19 +96,28 @@ class Loader final : public OutputSink {
     const std::string& directory() const { return directory_; }
     // The source of the last build or load, as given.
     const std::string& sourcePath() const { return sourcePath_; }
+    // The private folder's files; empty until the first load.
     const std::string& preprocessedPath() const { return preprocessedPath_; }
     const std::string& compiledPath() const { return compiledPath_; }
     const std::string& errorPath() const { return errorPath_; }
     const std::string& outPath() const { return outPath_; }
     const std::string& repPath() const { return repPath_; }
     const std::string& parPath() const { return parPath_; }
+    const std::string& repCsvPath() const { return repCsvPath_; }
+    const std::string& parCsvPath() const { return parCsvPath_; }
+    bool csv() const { return csv_; }
 
     // Whether a result file could not be opened or written since it was last claimed.
     bool outFailed() const { return output_.fileFailed(); }
     bool repFailed() const { return rep_.failed(); }
     bool parFailed() const { return par_.failed(); }
+    bool repCsvFailed() const { return csv_ && repCsv_.failed(); }
+    bool parCsvFailed() const { return csv_ && parCsv_.failed(); }
     // One "cannot write PATH: reason" per failed result file.
     std::vector<std::string> resultFileErrors() const;
+
+    // Rows written to the rep file since the last openReports.
+    uint64_t reportRows() const { return reportRows_; }
 
     MipsAssembler& assembler() { return *assembler_; }
     const MipsAssembler& assembler() const { return *assembler_; }
@@ -109,20 +132,29 @@ class Loader final : public OutputSink {
 
   private:
     void setResultPaths(const std::string& sourcePath);
+    // Makes the private folder and clears the last build's files from it.
+    bool prepareIntermediates(std::string& message);
+    // Checks the source and prepares the intermediates; sets the result paths.
     bool prepareBuild(const std::string& sourcePath, std::string& message);
-    std::string chooseToolchain();
+    bool claimAll();
 
     std::string directory_;
     std::string sourcePath_;
+    PrivateFolder intermediates_;
     std::string preprocessedPath_;
     std::string compiledPath_;
     std::string errorPath_;
     std::string outPath_;
     std::string repPath_;
     std::string parPath_;
+    std::string repCsvPath_;
+    std::string parCsvPath_;
+    std::string resultDirectory_;
     std::string toolchainDirectory_;
     std::string toolchainNotice_;
     const std::atomic<bool>* stop_ = nullptr;
+    bool csv_ = false;
+    uint64_t reportRows_ = 0;
 
     std::unique_ptr<MipsAssembler> assembler_;
     std::unique_ptr<Platform> platform_;
@@ -131,7 +163,8 @@ class Loader final : public OutputSink {
     ProgramOutput output_;
     ResultFile rep_;
     ResultFile par_;
-    bool claimed_ = false;
+    ResultFile repCsv_;
+    ResultFile parCsv_;
 };
 
 } // namespace corvida

@@ -25,12 +25,16 @@ std::string baseName(const std::string& program) {
 
 enum class Wait { Exited, Stopped, Lost };
 
+constexpr std::chrono::seconds kGraceAfterStop{2};
+
 // Waits for `pid`, ending its process group when `stop` is raised. Polling (not a blocking wait
 // that a signal interrupts) because the signal that raises `stop` may reach any thread.
 Wait waitFor(pid_t pid, const std::atomic<bool>* stop, int& status) {
     using namespace std::chrono;
     auto pause = milliseconds(1);
     bool ended = false;
+    bool killed = false;
+    steady_clock::time_point endedAt;
     for (;;) {
         const pid_t got = waitpid(pid, &status, stop ? WNOHANG : 0);
         if (got == pid) return ended ? Wait::Stopped : Wait::Exited;
@@ -38,6 +42,12 @@ Wait waitFor(pid_t pid, const std::atomic<bool>* stop, int& status) {
         if (stop && !ended && stop->load(std::memory_order_relaxed)) {
             kill(-pid, SIGTERM);
             ended = true;
+            endedAt = steady_clock::now();
+        }
+        // A program that ignores the request is not waited for forever.
+        if (ended && !killed && steady_clock::now() - endedAt > kGraceAfterStop) {
+            kill(-pid, SIGKILL);
+            killed = true;
         }
         if (stop) {
             std::this_thread::sleep_for(pause);
@@ -49,10 +59,11 @@ Wait waitFor(pid_t pid, const std::atomic<bool>* stop, int& status) {
 } // namespace
 
 bool runProgram(const std::string& program, const std::vector<std::string>& argv,
-                const std::string& workingDirectory) {
+                const std::string& workingDirectory, const std::string& stderrPath) {
     std::string failure;
     ProgramRun how;
     how.workingDirectory = workingDirectory;
+    how.stderrPath = stderrPath;
     return runProgram(program, argv, how, failure);
 }
 
@@ -73,11 +84,12 @@ bool runProgram(const std::string& program, const std::vector<std::string>& argv
     }
     posix_spawnattr_init(&attributes);
     int rc = 0;
-    if (!how.workingDirectory.empty())
-        rc = posix_spawn_file_actions_addchdir_np(&actions, how.workingDirectory.c_str());
-    if (rc == 0 && !how.stderrPath.empty())
+    // The file is opened before the change of folder, so a relative path means the caller's.
+    if (!how.stderrPath.empty())
         rc = posix_spawn_file_actions_addopen(&actions, 2, how.stderrPath.c_str(),
-                                              O_WRONLY | O_APPEND | O_NOFOLLOW, 0);
+                                              O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
+    if (rc == 0 && !how.workingDirectory.empty())
+        rc = posix_spawn_file_actions_addchdir_np(&actions, how.workingDirectory.c_str());
     // A group of its own: a stop ends the program and whatever it started, not just the first.
     if (rc == 0 && how.stop) rc = posix_spawnattr_setpgroup(&attributes, 0);
     if (rc == 0) rc = posix_spawnattr_setflags(&attributes, how.stop ? POSIX_SPAWN_SETPGROUP : 0);

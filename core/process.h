@@ -9,14 +9,15 @@ namespace corvida {
 
 struct ProgramRun {
     std::string workingDirectory; // empty: the caller's
-    std::string stderrPath;       // empty: the caller's standard error; else appended to this file
+    std::string stderrPath;       // empty: the caller's standard error; else this file, emptied
     const std::atomic<bool>* stop = nullptr; // raised: the program and its children are ended
 };
 
 // Runs `program` with `argv` (argv[0] included) in `workingDirectory` (empty: the caller's) and
-// waits for it. Returns true only when it could be started and exited with status 0.
+// waits for it; its standard error goes to `stderrPath` (truncated) when one is given. Returns
+// true only when it could be started and exited with status 0.
 bool runProgram(const std::string& program, const std::vector<std::string>& argv,
-                const std::string& workingDirectory = {});
+                const std::string& workingDirectory = {}, const std::string& stderrPath = {});
 
 // As above, in a process group of its own so that a stop ends the program and everything it
 // started. On failure `failure` says why: it could not be started (and the reason), it exited

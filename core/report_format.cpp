@@ -98,13 +98,19 @@ void formatRepRow(const ReportFigures& f, ReportLine& line) {
         line.integer(n);
     line.integer(f.memReads);
     line.integer(f.memWrites);
-    line.real(f.clockHz / 1000000);
-    // The true cycle count: the product lands just below an integer as often as above it.
-    line.real(std::round(f.clockHz * f.time));
+    const DerivedFigures d = deriveFigures(f);
+    line.real(d.speedMHz);
+    line.real(d.cycles);
     line.real(f.totalPower);
     line.real(f.time);
-    line.real(f.totalPower * f.time);
-    line.real(f.totalPower * f.time * f.time);
+    line.real(d.energy);
+    line.real(d.energyDelay);
+}
+
+DerivedFigures deriveFigures(const ReportFigures& f) {
+    // The true cycle count: the product lands just below an integer as often as above it.
+    return {f.clockHz / 1000000, std::round(f.clockHz * f.time), energyOf(f.totalPower, f.time),
+            energyDelayOf(f.totalPower, f.time)};
 }
 
 void formatParRow(const Configuration& c, double power, double time, ReportLine& line) {
@@ -115,8 +121,8 @@ void formatParRow(const Configuration& c, double power, double time, ReportLine&
     line.real(c.volts());
     line.real(power);
     line.real(time);
-    line.real(power * time);
-    line.real(power * time * time);
+    line.real(energyOf(power, time));
+    line.real(energyDelayOf(power, time));
 }
 
 } // namespace corvida

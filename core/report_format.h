@@ -54,6 +54,21 @@ struct ReportFigures {
     double time;
 };
 
+// The figures a rep row computes from the others; the text and CSV rows both use these.
+struct DerivedFigures {
+    double speedMHz;
+    double cycles; // the true cycle count, rounded to nearest
+    double energy;
+    double energyDelay;
+};
+DerivedFigures deriveFigures(const ReportFigures& f);
+constexpr double energyOf(double power, double time) {
+    return power * time;
+}
+constexpr double energyDelayOf(double power, double time) {
+    return power * time * time;
+}
+
 class Platform;
 // The figures of the platform's configuration and its last run.
 ReportFigures figuresOf(const Platform& platform);

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing Corvida needs, skipping those present.
+# Installs the Debian packages that building, testing and packaging Corvida need, skipping those
+# present. Installed without recommends, so every package the build needs is named here:
+# Qt 6 Charts' CMake files need Qt 6 OpenGL's, which Debian only recommends.
 set -euo pipefail
 
-packages=(g++ cmake make cpp libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-          qt6-base-dev qt6-charts-dev)
+packages=(g++ cmake make cpp libcli11-dev nlohmann-json3-dev
+          libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+          qt6-base-dev qt6-charts-dev libqt6opengl6-dev
+          dpkg-dev file)
 
 missing=()
 for p in "${packages[@]}"; do

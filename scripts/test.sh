@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Corvida and runs every test: once in a normal build with
-# warnings as errors, once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# warnings as errors, once under AddressSanitizer and UndefinedBehaviorSanitizer. Both builds
+# require every part (the workbench included) and the tests: a missing one fails the command.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build -DCORVIDA_WERROR=ON
+cmake -S . -B build -DCORVIDA_WERROR=ON -DCORVIDA_REQUIRE_GUI=ON -DCORVIDA_TESTS=ON \
+      -DCORVIDA_BENCH=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCORVIDA_SANITIZE=ON -DCORVIDA_WERROR=ON \
-      -DCORVIDA_BENCH=OFF
+      -DCORVIDA_BENCH=OFF -DCORVIDA_REQUIRE_GUI=ON -DCORVIDA_TESTS=ON
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j"$jobs"

@@ -2,12 +2,12 @@
 
 #include "app_info.h"
 #include "commands.h"
+#include "core/image_summary.h"
 #include "core/loader.h"
 #include "core/simulate_job.h"
 #include "core/source_file.h"
 #include "explorer/explore_job.h"
 #include "explorer/selection_checks.h"
-#include "image_summary.h"
 #include "parameter_dialog.h"
 #include "plot_window.h"
 #include "result_window.h"

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -156,28 +157,36 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-// Planted links at the result and intermediate paths are refused, never followed.
+// Planted links at the result paths are refused, never followed; the intermediate files live in
+// a private folder, so links at their old names in the working folder are never touched.
 TEST_F(Hardening, LinksPlantedAtPathsTheJobWritesAreRefused) {
     const bool c = toolchainBuilt();
     struct Case {
         const char* planted;
         const char* source;
+        bool refused;
     } const cases[] = {
-        {"prog.s.out.txt", "prog.s"}, {"prog.s.rep.txt", "prog.s"}, {"prog.s.par.txt", "prog.s"},
-        {"error.txt", "prog.s"},      {"cpp.o", "hello.c"},         {"lcc.o", "hello.c"},
+        {"prog.s.out.txt", "prog.s", true}, {"prog.s.rep.txt", "prog.s", true},
+        {"prog.s.par.txt", "prog.s", true}, {"prog.s.rep.csv", "prog.s", true},
+        {"error.txt", "prog.s", false},     {"cpp.o", "hello.c", false},
+        {"lcc.o", "hello.c", false},        {"error.txt", "hello.c", false},
     };
     writeFile(dir_ / "prog.s", testing::kHelloProgram);
     helloC();
     for (const Case& k : cases) {
         if (!c && std::string(k.source) == "hello.c") continue;
-        SCOPED_TRACE(k.planted);
+        SCOPED_TRACE(std::string(k.planted) + " " + k.source);
         writeFile(dir_ / "victim.txt", "precious\n");
         fs::remove(dir_ / k.planted);
         fs::create_symlink(dir_ / "victim.txt", dir_ / k.planted);
-        const Result r = corvida({"explore", k.source});
-        EXPECT_EQ(r.status, 1) << r.err;
-        EXPECT_TRUE(contains(r.err, dir_ / k.planted)) << r.err;
-        EXPECT_TRUE(contains(r.err, "symbolic link")) << r.err;
+        const Result r = corvida({"explore", "--csv", k.source});
+        if (k.refused) {
+            EXPECT_EQ(r.status, 1) << r.err;
+            EXPECT_TRUE(contains(r.err, dir_ / k.planted)) << r.err;
+            EXPECT_TRUE(contains(r.err, "symbolic link")) << r.err;
+        } else {
+            EXPECT_EQ(r.status, 0) << r.err;
+        }
         EXPECT_EQ(readFile(dir_ / "victim.txt"), "precious\n");
         fs::remove(dir_ / k.planted);
     }
@@ -206,9 +215,12 @@ TEST_F(Hardening, SecondJobOnTheSameSourceIsRefused) {
         EXPECT_TRUE(contains(second.err, "another job")) << second.err;
         EXPECT_TRUE(contains(second.err, "--output-dir")) << second.err;
     }
-    // Another source in the same folder is not held up.
+    // Another source in the same folder is not held up, nor the same one in another folder.
     const Result other = corvida({"simulate", "other.s"});
     EXPECT_EQ(other.status, 0) << other.err;
+    const Result elsewhere = corvida({"simulate", "prog.s", "--output-dir", "elsewhere"}, {}, 2s);
+    EXPECT_TRUE(elsewhere.timedOut); // the endless program runs there too, unrefused
+    EXPECT_TRUE(waitForContent(dir_ / "elsewhere/prog.s.rep.txt", 1s));
     kill(pid, SIGINT);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -399,6 +411,78 @@ TEST_F(Hardening, ProgramOutputIsVisibleDuringTheRun) {
         kill(pid, SIGINT);
         const Result r = finish(pid);
         EXPECT_EQ(r.status, 130) << r.err;
+    }
+}
+
+// SIGTERM and SIGHUP stop a job like Ctrl-C: what was printed is kept, the exit status names
+// the signal.
+TEST_F(Hardening, TerminationSignalsStopLikeAnInterrupt) {
+    writeFile(dir_ / "prog.s", kPrintThenLoopProgram);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        for (const char* command : {"run", "simulate"}) {
+            SCOPED_TRACE(std::string(command) + " " + strsignal(signal));
+            const std::string printed =
+                std::string(command) == "run" ? dir_ / "stdout.txt" : dir_ / "prog.s.out.txt";
+            fs::remove(printed);
+            const pid_t pid = start({command, "prog.s"});
+            ASSERT_TRUE(waitForContent(printed, 5s));
+            kill(pid, signal);
+            const Result r = finish(pid, 10s);
+            EXPECT_EQ(r.status, 128 + signal) << r.err;
+            EXPECT_EQ(readFile(printed), "abc");
+            EXPECT_TRUE(contains(r.err, "stopped")) << r.err;
+            EXPECT_FALSE(contains(r.err, "Done!")) << r.err;
+        }
+}
+
+// A stop during the build ends the preprocessor and whatever it started.
+TEST_F(Hardening, StopDuringTheBuildEndsTheToolchain) {
+    writeFile(dir_ / "cpp", "#!/bin/sh\nsleep 60 &\necho $! > sleeper.pid\nwait\n", true);
+    writeFile(dir_ / "lcc", "#!/bin/sh\nexit 1\n", true);
+    helloC();
+    const pid_t pid = start({"run", "hello.c"});
+    ASSERT_TRUE(waitForContent(dir_ / "sleeper.pid"));
+    const pid_t sleeper = std::stoi(readFile(dir_ / "sleeper.pid"));
+    kill(pid, SIGTERM);
+    const Result r = finish(pid, 10s);
+    EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
+    bool gone = false;
+    for (int i = 0; i < 200 && !gone; ++i) {
+        gone = kill(sleeper, 0) != 0;
+        if (!gone) std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(gone) << "the preprocessor's child " << sleeper << " still runs";
+    if (!gone) kill(sleeper, SIGKILL);
+}
+
+// Messages that name the real cause.
+TEST_F(Hardening, MessagesNameTheRealCause) {
+    writeFile(dir_ / "prog.s", testing::kStubProgram);
+    writeFile(dir_ / "nohead.c", "#include <nosuch.h>\nint main(void) { return 0; }\n");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* mention;
+        bool needsToolchain;
+    } const cases[] = {
+        {{"simulate", "prog.s", "--set", "ICacheSize"}, 2, "needs values", false},
+        {{"simulate", "prog.s", "--set", "ICacheSize=all,none"}, 2, "'all' stands alone", false},
+        {{"simulate", "prog.s", "--set", "ICacheSize=1K", "--set", "ICacheSize=2K"},
+         0,
+         "ICacheSize is set more than once; the last --set (ICacheSize=2K) holds",
+         false},
+        {{"run", "nohead.c"}, 1, "nosuch.h", true},
+        {{"run", "nohead.c"},
+         1,
+         "C preprocessor failed on input! (cpp exited with status 1)",
+         true},
+    };
+    for (const Case& k : cases) {
+        if (k.needsToolchain && !toolchainBuilt()) continue;
+        SCOPED_TRACE(k.mention);
+        const Result r = corvida(k.args);
+        EXPECT_EQ(r.status, k.status) << r.err;
+        EXPECT_TRUE(contains(r.err, k.mention)) << r.err;
     }
 }
 

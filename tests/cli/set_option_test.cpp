@@ -19,6 +19,14 @@ TEST(SetOption, AcceptedSelectionsReplaceTheRow) {
         {"MemBusAddrWidth=all", MemBusAddrWidth, {0, 1, 2, 3}},
         {"DCacheAssoc=none", DCacheAssoc, {}},
         {"ICacheLine=16,16", ICacheLine, {2}},
+        // Case does not matter; numbers stand for their values.
+        {"icachesize=1k,64K", ICacheSize, {3, 9}},
+        {"ICacheSize=1024,128", ICacheSize, {0, 3}},
+        {"CpuIBusCode=bi,GR", CpuIBusCode, {0, 1}},
+        {"CpuIBusCode=2", CpuIBusCode, {2}},
+        {"SupplyVoltage=3.3,1,2.80", SupplyVoltage, {0, 18, 23}},
+        {"MemBusWidth=ALL", MemBusWidth, {0, 1, 2, 3}},
+        {"DCacheLine=None", DCacheLine, {}},
     };
     for (const Case& c : cases) {
         SelectionGrid grid;
@@ -40,14 +48,13 @@ TEST(SetOption, RejectionsListTheLegalChoicesAndKeepTheGrid) {
         const char* option;
         const char* mustMention;
     } const cases[] = {
-        {"Voltage=2.8", "SupplyVoltage"},
-        {"ICacheSize", "ICacheSize, ICacheLine"},
-        {"=1K", "MemBusAddrCode"},
-        {"ICacheSize=1024", "1K, 2K"},
-        {"ICacheSize=1K,,2K", "64K, all, none"},
-        {"SupplyVoltage=", "4.1"},
-        {"CpuIBusCode=Bi,gr", "Bi, Gr, In"},
-        {"ICacheSize=all,1K", "128"},
+        {"Voltage=2.8", "SupplyVoltage"}, {"ICacheSize", "needs values"},
+        {"=1K", "MemBusAddrCode"},        {"ICacheSize=1000", "1K, 2K"},
+        {"ICacheSize=1K2", "1K, 2K"},     {"ICacheSize=0x400", "1K, 2K"},
+        {"SupplyVoltage=3.35", "4.1"},    {"SupplyVoltage=nan", "4.1"},
+        {"CpuIBusCode=3", "Bi, Gr, In"},  {"ICacheSize=1K,,2K", "64K, all, none"},
+        {"SupplyVoltage=", "4.1"},        {"CpuIBusCode=Bi,Gx", "Bi, Gr, In"},
+        {"ICacheSize=all,1K", "128"},     {"ICacheSize=all,none", "'all' stands alone"},
     };
     for (const Case& c : cases) {
         SelectionGrid grid;
@@ -58,6 +65,25 @@ TEST(SetOption, RejectionsListTheLegalChoicesAndKeepTheGrid) {
         EXPECT_NE(error.find(c.mustMention), std::string::npos) << c.option << ": " << error;
         EXPECT_EQ(std::memcmp(grid.flags, before.flags, sizeof grid.flags), 0) << c.option;
     }
+}
+
+TEST(SetOption, TwoWordFormIsJoinedBeforeParsing) {
+    using Args = std::vector<std::string>;
+    struct Case {
+        Args in, out;
+    } const cases[] = {
+        {{"simulate", "--set", "ICacheSize", "1K", "p.c"},
+         {"simulate", "--set=ICacheSize=1K", "p.c"}},
+        {{"--set", "ICacheSize=1K", "p.c"}, {"--set", "ICacheSize=1K", "p.c"}},
+        {{"--set=ICacheSize", "1K,2K"}, {"--set=ICacheSize=1K,2K"}},
+        {{"--set=ICacheSize=1K", "p.c"}, {"--set=ICacheSize=1K", "p.c"}},
+        // Too few words, or an option where a name belongs: left for the parser to refuse.
+        {{"p.c", "--set", "ICacheSize"}, {"p.c", "--set", "ICacheSize"}},
+        {{"--set", "--quiet", "x"}, {"--set", "--quiet", "x"}},
+        {{"--", "--set", "A", "B"}, {"--", "--set", "A", "B"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(joinSetArguments(c.in), c.out) << c.in.size();
 }
 
 } // namespace

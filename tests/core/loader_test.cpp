@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #ifndef CORVIDA_TOOLCHAIN_DIR
@@ -24,9 +25,7 @@ TEST(Loader, PathsFollowTheWorkingDirectoryAndTheSourceName) {
     const std::string d = dir.path().string();
     Loader loader(d);
     EXPECT_EQ(loader.directory(), d);
-    EXPECT_EQ(loader.preprocessedPath(), d + "/cpp.o");
-    EXPECT_EQ(loader.compiledPath(), d + "/lcc.o");
-    EXPECT_EQ(loader.errorPath(), d + "/error.txt");
+    EXPECT_EQ(loader.errorPath(), "");
     EXPECT_EQ(loader.outPath(), "");
     EXPECT_EQ(loader.repPath(), "");
     EXPECT_EQ(loader.parPath(), "");
@@ -46,6 +45,32 @@ TEST(Loader, PathsFollowTheWorkingDirectoryAndTheSourceName) {
     EXPECT_EQ(loader.repPath(), d + "/100%s%n.s.rep.txt");
     EXPECT_EQ(loader.parPath(), d + "/100%s%n.s.par.txt");
     EXPECT_FALSE(readFile(loader.errorPath()).empty());
+    // The intermediate files live in a private folder, not in the working directory.
+    const std::filesystem::path privateFolder =
+        std::filesystem::path(loader.errorPath()).parent_path();
+    EXPECT_EQ(loader.preprocessedPath(), (privateFolder / "cpp.o").string());
+    EXPECT_EQ(loader.compiledPath(), (privateFolder / "lcc.o").string());
+    EXPECT_NE(privateFolder, dir.path());
+    EXPECT_FALSE(std::filesystem::exists(dir / "error.txt"));
+}
+
+TEST(Loader, PrivateFoldersAreSeparateAndRemovedWithTheLoader) {
+    testing::TempDir dir;
+    writeFile(dir / "p.s", testing::kStubProgram);
+    std::filesystem::path first;
+    {
+        Loader a(dir.path().string()), b(dir.path().string());
+        std::string message;
+        ASSERT_TRUE(a.loadAssembly(dir / "p.s", message));
+        ASSERT_TRUE(b.loadAssembly(dir / "p.s", message));
+        EXPECT_NE(a.errorPath(), b.errorPath());
+        first = std::filesystem::path(a.errorPath()).parent_path();
+        EXPECT_TRUE(std::filesystem::is_directory(first));
+        // Loading again keeps the folder.
+        ASSERT_TRUE(a.loadAssembly(dir / "p.s", message));
+        EXPECT_EQ(std::filesystem::path(a.errorPath()).parent_path(), first);
+    }
+    EXPECT_FALSE(std::filesystem::exists(first));
 }
 
 TEST(Loader, LongPathsAreKeptWhole) {
@@ -144,7 +169,7 @@ TEST_F(BuildTest, EachFailingStageHasItsMessage) {
     } const cases[] = {
         {"exit 1", "exit 0", "C preprocessor failed on input! (cpp exited with status 1)"},
         {"exit 0", "echo 'x:1:1: error: bad' > \"${2#-errout=}\"; exit 1",
-         "C compiler failed on input! (see err.txt)"},
+         "C compiler failed on input! (see ERRFILE)"},
         {"exit 0", "echo garbage > \"$4\"", "Assembler failed on input!"},
     };
     for (const Case& c : cases) {
@@ -153,11 +178,31 @@ TEST_F(BuildTest, EachFailingStageHasItsMessage) {
         loader.setToolchainDirectory(tools());
         std::string message;
         EXPECT_FALSE(loader.build(dir_ / "src/fir.c", message)) << c.message;
-        EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
+        EXPECT_EQ(message,
+                  std::regex_replace(c.message, std::regex("ERRFILE"), loader.errorPath()));
         EXPECT_EQ(loader.outPath(), work() + "/fir.c.out.txt");
+        // The assembler rewrites the error file with its own message.
+        if (std::string_view(c.message).starts_with("Assembler")) {
+            EXPECT_NE(readFile(loader.errorPath()).find_first_not_of(" \n"), std::string::npos);
+        }
     }
-    // The assembler rewrote the error file with its own message.
-    EXPECT_NE(readFile(work() + "/error.txt").find_first_not_of(" \n"), std::string::npos);
+}
+
+TEST_F(BuildTest, EachBuildStartsWithAFreshErrorFile) {
+    // The compiler fails with a diagnostic; then the preprocessor fails, saying why on stderr.
+    standInToolchain(tools(), "exit 0", "echo 'x:1:1: error: old' > \"${2#-errout=}\"; exit 1");
+    Loader loader(work());
+    loader.setToolchainDirectory(tools());
+    std::string message;
+    EXPECT_FALSE(loader.build(dir_ / "src/fir.c", message));
+    EXPECT_EQ(message, "C compiler failed on input! (see " + loader.errorPath() + ")");
+    EXPECT_EQ(readFile(loader.errorPath()), "x:1:1: error: old\n");
+    standInToolchain(tools(), "echo 'fir.c:1: nosuch.h: missing' >&2; exit 1", "exit 1");
+    EXPECT_FALSE(loader.build(dir_ / "src/fir.c", message));
+    EXPECT_EQ(message, "C preprocessor failed on input! (cpp exited with status 1)");
+    EXPECT_EQ(readFile(loader.errorPath()), "fir.c:1: nosuch.h: missing\n");
+    EXPECT_FALSE(std::filesystem::exists(loader.compiledPath()));
+    EXPECT_TRUE(std::filesystem::is_empty(work()));
 }
 
 TEST_F(BuildTest, ArgumentsWorkingDirectoryAndSuccess) {
@@ -172,13 +217,14 @@ TEST_F(BuildTest, ArgumentsWorkingDirectoryAndSuccess) {
     std::string message;
     ASSERT_TRUE(loader.build(dir_ / "src/fir.c", message)) << message;
     EXPECT_EQ(readFile(dir_ / "cpp.args"),
-              tools() + "/cpp\nfir.c\n" + work() + "/cpp.o\n" + (dir_ / "src") + "\n");
-    EXPECT_EQ(readFile(dir_ / "lcc.args"), "-target=mips-ultrix\n-errout=" + work() +
-                                               "/error.txt\n" + work() + "/cpp.o\n" + work() +
-                                               "/lcc.o\n");
-    EXPECT_EQ(readFile(work() + "/cpp.o"), readFile(dir_ / "src/fir.c"));
+              tools() + "/cpp\nfir.c\n" + loader.preprocessedPath() + "\n" + (dir_ / "src") + "\n");
+    EXPECT_EQ(readFile(dir_ / "lcc.args"), "-target=mips-ultrix\n-errout=" + loader.errorPath() +
+                                               "\n" + loader.preprocessedPath() + "\n" +
+                                               loader.compiledPath() + "\n");
+    EXPECT_EQ(readFile(loader.preprocessedPath()), readFile(dir_ / "src/fir.c"));
     EXPECT_EQ(loader.assembler().nextCode(), 7u);
-    EXPECT_EQ(readFile(work() + "/error.txt"), "");
+    EXPECT_EQ(readFile(loader.errorPath()), "");
+    EXPECT_TRUE(std::filesystem::is_empty(work()));
 }
 
 TEST_F(BuildTest, ToolchainInTheWorkingDirectoryIsPreferred) {
@@ -193,6 +239,11 @@ TEST_F(BuildTest, ToolchainInTheWorkingDirectoryIsPreferred) {
     std::filesystem::remove(dir_ / "local-cpp-ran");
     EXPECT_FALSE(loader.build(dir_ / "src/fir.c", message));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "local-cpp-ran"));
+    // This test program has no toolchain beside it: the error file says where it looked.
+    EXPECT_EQ(message, "C preprocessor failed on input!");
+    EXPECT_NE(readFile(loader.errorPath()).find("no C toolchain (cpp and lcc) found in: " + work()),
+              std::string::npos)
+        << readFile(loader.errorPath());
 }
 
 TEST_F(BuildTest, ShippedToolchainBuildsAndRunsACProgram) {
@@ -206,7 +257,7 @@ TEST_F(BuildTest, ShippedToolchainBuildsAndRunsACProgram) {
     loader.setToolchainDirectory(shipped);
     std::string message;
     ASSERT_TRUE(loader.build(dir_ / "src/hello.c", message)) << message << "\n"
-                                                             << readFile(work() + "/error.txt");
+                                                             << readFile(loader.errorPath());
     loader.openReports();
     ASSERT_TRUE(configurePlatform(loader.platform(), defaultConfiguration()));
     ASSERT_EQ(loader.platform().run(), RunOutcome::Finished);
@@ -228,20 +279,20 @@ TEST_F(BuildTest, ShippedToolchainReportsSourceMistakes) {
         const char* errorText;
     } const cases[] = {
         {"syntax", "#include <corvida.h>\nint main(void) { return 0 }\n",
-         "C compiler failed on input! (see err.txt)", "bad.c:2:27: error: expected ';'"},
+         "C compiler failed on input! (see ERRFILE)", "bad.c:2:27: error: expected ';'"},
         {"undeclared", "#include <corvida.h>\nint main(void) { return y; }\n",
-         "C compiler failed on input! (see err.txt)",
+         "C compiler failed on input! (see ERRFILE)",
          "bad.c:2:25: error: use of undeclared identifier 'y'"},
         {"type",
          "#include <corvida.h>\nstruct s { int a; };\nint main(void) { struct s v; return v * 2; "
          "}\n",
-         "C compiler failed on input! (see err.txt)", "bad.c:3:"},
+         "C compiler failed on input! (see ERRFILE)", "bad.c:3:"},
         {"no main", "#include <corvida.h>\nint f(void) { return 1; }\n",
-         "C compiler failed on input! (see err.txt)", "no 'main' function"},
+         "C compiler failed on input! (see ERRFILE)", "no 'main' function"},
         {"no corvida.h", "int main(void) { return 0; }\n",
-         "C compiler failed on input! (see err.txt)", "include corvida.h"},
+         "C compiler failed on input! (see ERRFILE)", "include corvida.h"},
         {"missing header", "#include <nosuch.h>\nint main(void) { return 0; }\n",
-         "C preprocessor failed on input!", ""},
+         "C preprocessor failed on input!", "nosuch.h"},
     };
     for (const Case& c : cases) {
         writeFile(dir_ / "src/bad.c", c.source);
@@ -249,8 +300,11 @@ TEST_F(BuildTest, ShippedToolchainReportsSourceMistakes) {
         loader.setToolchainDirectory(shipped);
         std::string message;
         EXPECT_FALSE(loader.build(dir_ / "src/bad.c", message)) << c.name;
-        EXPECT_EQ(message.rfind(c.message, 0), 0u) << c.name << ": " << message;
-        const std::string errors = readFile(work() + "/error.txt");
+        // The preprocessor's failure carries its reason after the stage's message.
+        const std::string expected =
+            std::regex_replace(c.message, std::regex("ERRFILE"), loader.errorPath());
+        EXPECT_EQ(message.rfind(expected, 0), 0u) << c.name << ": " << message;
+        const std::string errors = readFile(loader.errorPath());
         EXPECT_NE(errors.find(c.errorText), std::string::npos) << c.name << ": " << errors;
     }
 }

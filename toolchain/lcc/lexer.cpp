@@ -329,9 +329,9 @@ Token Lexer::floatingNumber(const std::string& s, const SourcePos& pos) {
 
 std::vector<Token> Lexer::tokenize() {
     std::vector<Token> out;
-    // Every token but the last takes at least one byte: reserving that bound up front spares the
-    // copies (and the doubled peak) of a growing vector; untouched pages of it cost no memory.
-    out.reserve(src_.size() + 1);
+    // Ordinary C has well under one token per four bytes: reserving that spares most of the
+    // copies (and the doubled peak) of a growing vector.
+    out.reserve(src_.size() / 4 + 16);
     while (i_ < src_.size()) {
         char c = src_[i_];
         if (c == '\n') {

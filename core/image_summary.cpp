@@ -1,9 +1,9 @@
 #include "image_summary.h"
 
-#include "core/loader.h"
+#include "loader.h"
 #include "mipsasm/mips_assembler.h"
 
-namespace corvida::ui {
+namespace corvida {
 
 std::string imageSummary(const Loader& loader, const std::string& sourceName) {
     const MipsAssembler& assembler = loader.assembler();
@@ -13,4 +13,4 @@ std::string imageSummary(const Loader& loader, const std::string& sourceName) {
            " (byte) - " + sourceName;
 }
 
-} // namespace corvida::ui
+} // namespace corvida

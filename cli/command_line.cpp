@@ -1,0 +1,165 @@
+#include "command_line.h"
+
+#include "exit_codes.h"
+#include "set_option.h"
+
+#include <CLI/CLI.hpp>
+
+#include <ostream>
+
+#ifndef CORVIDA_VERSION
+#define CORVIDA_VERSION "unknown"
+#endif
+
+namespace corvida::cli {
+namespace {
+
+struct Job {
+    const char* name;
+    const char* summary;
+    bool writesResults;
+};
+
+constexpr Job kJobs[] = {
+    {"simulate", "Simulate every configuration of the selection", true},
+    {"explore", "Find the Pareto-optimal (time, power) configurations of the selection", true},
+    {"run", "Run one configuration: the program's output to stdout, its statistics to stderr",
+     false},
+};
+
+// The parameter names, wrapped to lines of at most 80 characters.
+std::string wrappedParameterNames() {
+    std::string text = "  ", line;
+    for (int p = 0; p < kParameterCount; ++p) {
+        const std::string name =
+            std::string(parameterIdentifier(p)) + (p + 1 < kParameterCount ? "," : "");
+        if (!line.empty() && line.size() + 1 + name.size() > 76) {
+            text += line + "\n  ";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + name;
+    }
+    return text + line;
+}
+
+std::string footer() {
+    return "SOURCE is a C file (.c) or an assembly file (.s). NAME is one of:\n" +
+           wrappedParameterNames() +
+           "\nVALUES is a comma-separated list of labels as the parameter dialog shows them\n"
+           "(1K, 16, Bi, 2.8), of numbers (1024, 3.3), all, or none; case does not matter.\n"
+           "Parameters not named keep the default selection.\n\n"
+           "Examples:\n"
+           "  corvida simulate fir.c --set SupplyVoltage=all --set ICacheSize 1K,2K\n"
+           "  corvida explore fir.c --set SupplyVoltage=all --csv --output-dir results\n"
+           "  corvida run fir.c --set SupplyVoltage=3.3\n\n" +
+           kExitCodeHelp;
+}
+
+bool isJob(const std::string& name) {
+    for (const Job& job : kJobs)
+        if (name == job.name) return true;
+    return name == "help";
+}
+
+} // namespace
+
+int parseCommandLine(int argc, const char* const* argv, Invocation& inv, std::ostream& out,
+                     std::ostream& err) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && !args[0].empty() && args[0][0] != '-' && !isJob(args[0])) {
+        err << "corvida: unknown command '" << args[0]
+            << "'; the commands are simulate, explore, run and help\n"
+               "Run 'corvida --help' for more.\n";
+        return kExitUsage;
+    }
+    args = joinSetArguments(args);
+
+    CLI::App app("Corvida tunes the 19 parameters of a MIPS platform (caches, buses, voltage)\n"
+                 "to one C program.",
+                 "corvida");
+    app.set_version_flag("--version", std::string("corvida ") + CORVIDA_VERSION);
+    app.require_subcommand(1);
+    app.footer(footer());
+
+    std::vector<std::string> sets;
+    for (const Job& job : kJobs) {
+        CLI::App* sub = app.add_subcommand(job.name, job.summary);
+        sub->add_option("SOURCE", inv.sources, "The program: a C file or a .s file")
+            ->required()
+            ->type_name("");
+        sub->add_option("--set", sets,
+                        "Select values of a parameter: --set NAME=VALUES or --set NAME VALUES "
+                        "(repeatable; the last one for a parameter wins)")
+            ->type_name("NAME=VALUES")
+            ->expected(1)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+            ->allow_extra_args(false);
+        sub->add_flag("-q,--quiet", inv.quiet,
+                      "No progress or notes on stderr; warnings and errors still show");
+        if (job.writesResults) {
+            sub->add_option("-o,--output-dir", inv.outputDirectory,
+                            "Folder for the result files (made if missing; default: the "
+                            "working directory)")
+                ->type_name("DIR");
+            sub->add_flag("--csv", inv.csv,
+                          "Also write NAME.rep.csv and NAME.par.csv (one row per line of the "
+                          "text file, full precision)");
+        }
+        sub->footer(footer());
+    }
+    std::string topic;
+    CLI::App* help = app.add_subcommand("help", "Show the help of a command");
+    help->add_option("COMMAND", topic, "simulate, explore or run")->type_name("");
+
+    std::vector<const char*> raw = {argv[0]};
+    for (const std::string& a : args)
+        raw.push_back(a.c_str());
+    try {
+        app.parse(static_cast<int>(raw.size()), raw.data());
+    } catch (const CLI::Success& e) { // --help, -h, --version
+        app.exit(e, out, err);
+        return kExitOk;
+    } catch (const CLI::ParseError& e) {
+        if (args.empty()) {
+            err << app.help();
+        } else {
+            err << "corvida: " << e.what() << "\nRun 'corvida --help' for more.\n";
+        }
+        return kExitUsage;
+    }
+
+    if (help->parsed()) {
+        if (topic.empty()) {
+            out << app.help();
+            return kExitOk;
+        }
+        for (const Job& job : kJobs)
+            if (topic == job.name) {
+                out << app.get_subcommand(job.name)->help();
+                return kExitOk;
+            }
+        err << "corvida: no help for '" << topic
+            << "'; the commands are simulate, explore and run\n";
+        return kExitUsage;
+    }
+    for (const Job& job : kJobs)
+        if (app.got_subcommand(job.name)) inv.command = job.name;
+
+    bool setBefore[kParameterCount] = {};
+    for (const std::string& option : sets) {
+        std::string error;
+        if (!applySetOption(inv.grid, option, error)) {
+            err << "corvida: " << error << "\n";
+            return kExitUsage;
+        }
+        // A later --set replaces an earlier one; say so, as it is rarely meant.
+        const int p = setOptionParameter(option);
+        if (setBefore[p])
+            err << "corvida: warning: " << parameterIdentifier(p)
+                << " is set more than once; the last --set (" << option << ") holds\n";
+        setBefore[p] = true;
+    }
+    return kRunJob;
+}
+
+} // namespace corvida::cli

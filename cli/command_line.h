@@ -1,0 +1,29 @@
+#pragma once
+// Parsing the `corvida` command line (CLI11): the jobs, their options, help and version.
+
+#include "core/selection.h"
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace corvida::cli {
+
+struct Invocation {
+    std::string command; // "simulate", "explore" or "run"
+    std::vector<std::string> sources;
+    SelectionGrid grid;
+    std::string outputDirectory; // empty: the working directory
+    bool quiet = false;
+    bool csv = false;
+};
+
+// Value of parseCommandLine when the job is to run.
+constexpr int kRunJob = -1;
+
+// Fills `inv` from the arguments and returns kRunJob; or prints help or the version to `out`
+// (returns 0) or a usage error to `err` (returns 2).
+int parseCommandLine(int argc, const char* const* argv, Invocation& inv, std::ostream& out,
+                     std::ostream& err);
+
+} // namespace corvida::cli

@@ -1,0 +1,40 @@
+#pragma once
+// Progress of a running job on stderr: on a terminal one line redrawn in place a few times a
+// second; otherwise (a log file, a pipe) a line once a second. Either way a final "Done!" line.
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace corvida::cli {
+
+class Progress {
+  public:
+    // `verb` starts each line ("Simulating"). Quiet: nothing is shown at all.
+    Progress(std::FILE* stream, std::string verb, bool quiet);
+
+    // Called often while the job runs; shows what is due.
+    void tick(uint32_t done, uint32_t total);
+    // The final line.
+    // "Stopped!" instead of "Done!" when the job was stopped; `done` then counts only the
+    // configurations evaluated to their end.
+    void finish(uint32_t done, uint32_t total, bool stopped = false);
+
+    // "VERB S sec  DONE/TOTAL  P%  R configurations/sec  T left"
+    static std::string line(const std::string& verb, double seconds, uint32_t done, uint32_t total,
+                            bool withTimeLeft);
+
+  private:
+    void show(const std::string& text, bool final);
+
+    std::FILE* stream_;
+    std::string verb_;
+    bool quiet_;
+    bool terminal_;
+    std::chrono::steady_clock::time_point start_;
+    std::chrono::steady_clock::time_point lastShown_;
+    long secondsShown_ = 0;
+};
+
+} // namespace corvida::cli
