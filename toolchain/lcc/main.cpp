@@ -70,6 +70,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     corvida::lcc::CompileResult r = corvida::lcc::compile(text);
+    const bool outOfMemory =
+        !r.ok && r.diagnostic.find(": error: out of memory") != std::string::npos;
+    if (outOfMemory && !corvida::lcc::memoryBudgetExceeded()) {
+        // The system refused first (a limit of the process or of the machine).
+        report(in +
+               ":1:1: error: the system ran out of memory compiling this program, below "
+               "the compiler's own limit of " +
+               std::to_string(corvida::lcc::memoryBudget() >> 20) +
+               " MiB; split its largest expressions, initialisers or functions");
+        return 1;
+    }
     if (!r.ok && corvida::lcc::memoryBudgetExceeded()) {
         // The position of the refused allocation says nothing; the budget does.
         report(in + ":1:1: error: compiling this program needs more than " +
