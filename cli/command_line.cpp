@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include <ostream>
+#include <string_view>
 
 #ifndef CORVIDA_VERSION
 #define CORVIDA_VERSION "unknown"
@@ -23,6 +24,10 @@ struct Job {
 constexpr Job kJobs[] = {
     {"simulate", "Simulate every configuration of the selection", true},
     {"explore", "Find the Pareto-optimal (time, power) configurations of the selection", true},
+    {"front",
+     "Find the exact Pareto front of the selection (NAME.front.txt); --compare measures how "
+     "close an exploration's par file comes to it",
+     true},
     {"run", "Run one configuration: the program's output to stdout, its statistics to stderr",
      false},
 };
@@ -51,14 +56,16 @@ std::string footer() {
            "Examples:\n"
            "  corvida simulate fir.c --set SupplyVoltage=all --set ICacheSize 1K,2K\n"
            "  corvida explore fir.c --set SupplyVoltage=all --csv --output-dir results\n"
-           "  corvida run fir.c --set SupplyVoltage=3.3\n\n" +
+           "  corvida run fir.c --set SupplyVoltage=3.3\n"
+           "  corvida simulate fir.c --set SupplyVoltage=all --shard 2/4   (then: corvida merge "
+           "fir.c)\n\n" +
            kExitCodeHelp;
 }
 
 bool isJob(const std::string& name) {
     for (const Job& job : kJobs)
         if (name == job.name) return true;
-    return name == "help";
+    return name == "help" || name == "merge";
 }
 
 } // namespace
@@ -68,7 +75,7 @@ int parseCommandLine(int argc, const char* const* argv, Invocation& inv, std::os
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && !args[0].empty() && args[0][0] != '-' && !isJob(args[0])) {
         err << "corvida: unknown command '" << args[0]
-            << "'; the commands are simulate, explore, run and help\n"
+            << "'; the commands are simulate, explore, front, run, merge and help\n"
                "Run 'corvida --help' for more.\n";
         return kExitUsage;
     }
@@ -82,6 +89,7 @@ int parseCommandLine(int argc, const char* const* argv, Invocation& inv, std::os
     app.footer(footer());
 
     std::vector<std::string> sets;
+    std::string shardText;
     for (const Job& job : kJobs) {
         CLI::App* sub = app.add_subcommand(job.name, job.summary);
         sub->add_option("SOURCE", inv.sources, "The program: a C file or a .s file")
@@ -96,6 +104,9 @@ int parseCommandLine(int argc, const char* const* argv, Invocation& inv, std::os
             ->allow_extra_args(false);
         sub->add_flag("-q,--quiet", inv.quiet,
                       "No progress or notes on stderr; warnings and errors still show");
+        sub->add_option("-j,--jobs", inv.jobs, "Threads for the job (default: one per core)")
+            ->type_name("N")
+            ->check(CLI::Range(1u, 1024u));
         if (job.writesResults) {
             sub->add_option("-o,--output-dir", inv.outputDirectory,
                             "Folder for the result files (made if missing; default: the "
@@ -105,11 +116,35 @@ int parseCommandLine(int argc, const char* const* argv, Invocation& inv, std::os
                           "Also write NAME.rep.csv and NAME.par.csv (one row per line of the "
                           "text file, full precision)");
         }
+        if (std::string_view(job.name) == "simulate")
+            sub->add_option("--shard", shardText,
+                            "Simulate only part K of N of the sweep, into NAME.shard-K-of-N.* "
+                            "and a manifest NAME.shard-K-of-N.json; 'corvida merge' joins the "
+                            "N parts")
+                ->type_name("K/N");
+        if (std::string_view(job.name) == "front")
+            sub->add_option("--compare", inv.compareWith,
+                            "An exploration's par file: how many of its rows are on the exact "
+                            "front, how many front points it missed, and the ratio of the "
+                            "hypervolumes (reference: the largest time and power)")
+                ->type_name("NAME.par.txt");
         sub->footer(footer());
     }
+    CLI::App* merge = app.add_subcommand(
+        "merge", "Join the shards of SOURCE's sweep into the files one simulate writes");
+    merge->add_option("SOURCE", inv.sources, "The program the shards simulated")
+        ->required()
+        ->type_name("");
+    merge
+        ->add_option("-o,--output-dir", inv.outputDirectory,
+                     "Folder that holds the shards and receives the merged files (default: "
+                     "the working directory)")
+        ->type_name("DIR");
+    merge->add_flag("-q,--quiet", inv.quiet, "No notes on stderr; errors still show");
+    merge->footer(kExitCodeHelp);
     std::string topic;
     CLI::App* help = app.add_subcommand("help", "Show the help of a command");
-    help->add_option("COMMAND", topic, "simulate, explore or run")->type_name("");
+    help->add_option("COMMAND", topic, "simulate, explore, front, run or merge")->type_name("");
 
     std::vector<const char*> raw = {argv[0]};
     for (const std::string& a : args)
@@ -138,12 +173,26 @@ int parseCommandLine(int argc, const char* const* argv, Invocation& inv, std::os
                 out << app.get_subcommand(job.name)->help();
                 return kExitOk;
             }
+        if (topic == "merge") {
+            out << merge->help();
+            return kExitOk;
+        }
         err << "corvida: no help for '" << topic
-            << "'; the commands are simulate, explore and run\n";
+            << "'; the commands are simulate, explore, front, run and merge\n";
         return kExitUsage;
     }
     for (const Job& job : kJobs)
         if (app.got_subcommand(job.name)) inv.command = job.name;
+    if (merge->parsed()) inv.command = "merge";
+    if (!shardText.empty()) {
+        ShardSpec spec;
+        std::string error;
+        if (!parseShardSpec(shardText, spec, error)) {
+            err << "corvida: " << error << "\n";
+            return kExitUsage;
+        }
+        inv.shard = spec;
+    }
 
     bool setBefore[kParameterCount] = {};
     for (const std::string& option : sets) {

@@ -2,20 +2,25 @@
 // Parsing the `corvida` command line (CLI11): the jobs, their options, help and version.
 
 #include "core/selection.h"
+#include "core/shard_plan.h"
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace corvida::cli {
 
 struct Invocation {
-    std::string command; // "simulate", "explore" or "run"
+    std::string command; // "simulate", "explore", "front", "run" or "merge"
     std::vector<std::string> sources;
     SelectionGrid grid;
     std::string outputDirectory; // empty: the working directory
     bool quiet = false;
     bool csv = false;
+    std::optional<ShardSpec> shard; // simulate --shard K/N
+    std::string compareWith;        // front: a par file to compare with the exact front
+    unsigned jobs = 0;              // threads; 0: one per core
 };
 
 // Value of parseCommandLine when the job is to run.

@@ -1,12 +1,17 @@
 #include "commands.h"
 
 #include "command_line.h"
+#include "core/evaluation_engine.h"
 #include "core/image_summary.h"
 #include "core/loader.h"
 #include "core/report_format.h"
+#include "core/shard_merge.h"
+#include "core/shard_run.h"
 #include "core/simulate_job.h"
 #include "core/source_file.h"
 #include "explorer/explore_job.h"
+#include "explorer/front_compare.h"
+#include "explorer/front_job.h"
 #include "explorer/selection_checks.h"
 #include "progress.h"
 
@@ -19,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -154,15 +160,37 @@ int finishedStatus(const Loader& loader, bool emptySelection) {
     return kExitOk;
 }
 
-int simulate(Loader& loader, bool quiet) {
+bool allWritten(const Loader& loader) {
+    return !loader.outFailed() && !loader.repFailed() && !loader.parFailed() &&
+           !loader.repCsvFailed() && !loader.parCsvFailed();
+}
+
+// A shard with no row of its own has something to evaluate when another part of the sweep does.
+int shardStatus(const Loader& loader, int status) {
+    Configuration accepted;
+    if (status != kExitNothingToEvaluate || loader.reportRows() > 0 ||
+        !firstAccepted(decodeSelection(loader.grid()), accepted))
+        return status;
+    return kExitOk;
+}
+
+int simulate(Loader& loader, bool quiet, ShardRun* shard) {
     const SelectedValues selected = decodeSelection(loader.grid());
     announceSpace(selected, quiet);
     SimulateJob job(loader);
+    if (shard) {
+        const EnumerationRange range = shard->range();
+        job.setRange(range);
+        if (!quiet)
+            std::cerr << "corvida: this shard simulates configurations " << range.begin + 1
+                      << " to " << range.end << " of the enumeration (" << range.size() << ")\n";
+    }
     watch(job, loader, "Simulating", quiet);
     int status = kExitOk;
     switch (job.lastOutcome()) {
     case DriverOutcome::Completed:
         status = finishedStatus(loader, spaceSize64(selected) == 0);
+        if (shard) status = shardStatus(loader, status);
         break;
     case DriverOutcome::Stopped:
         std::cerr << "corvida: stopped\n";
@@ -174,9 +202,45 @@ int simulate(Loader& loader, bool quiet) {
         reportUnwritable(loader);
         status = kExitFailed;
         break;
+    case DriverOutcome::LeftCodeBeforeRange:
+        std::cerr << "corvida: the program jumped outside its code before this shard's part; "
+                     "the whole sweep ends in an earlier shard\n";
+        reportUnwritable(loader);
+        status = kExitFailed;
+        break;
     }
     printResultPaths(loader, false);
+    if (shard && job.lastOutcome() != DriverOutcome::Stopped && allWritten(loader)) {
+        // The manifest comes last: its presence tells a merge that the shard's files are whole.
+        std::string error;
+        if (!shard->finish(job.lastOutcome(), error)) {
+            std::cerr << "corvida: " << error << "\n";
+            if (status == kExitOk) status = kExitFailed;
+        } else {
+            std::cout << shard->manifestPath() << "\n";
+        }
+    }
     return status;
+}
+
+// Joins the shards of SOURCE in the result folder into the files one simulation writes.
+int merge(const std::string& folder, const std::string& source, bool quiet) {
+    const std::string name = std::filesystem::path(source).filename().string();
+    const MergeResult result = mergeShards(folder, name);
+    if (!result.written) {
+        std::cerr << "corvida: merge refused: " << result.error << "\n";
+        return kExitFailed;
+    }
+    if (!quiet)
+        std::cerr << "corvida: merged " << result.shardCount << " shard"
+                  << (result.shardCount == 1 ? "" : "s") << " of " << name << "\n";
+    for (const std::string& path : result.paths)
+        std::cout << path << "\n";
+    if (result.outcome == ShardOutcome::LeftCode) {
+        std::cerr << "corvida: the program jumped outside its code; the simulation ended there\n";
+        return kExitFailed;
+    }
+    return kExitOk;
 }
 
 int explore(Loader& loader, bool quiet) {
@@ -217,19 +281,108 @@ int explore(Loader& loader, bool quiet) {
     return status;
 }
 
+void printComparison(const FrontComparison& c, const std::string& parPath) {
+    std::fprintf(stderr,
+                 "%s: %zu row%s, %zu on the exact front; the exact front has %zu point%s, %zu "
+                 "missed; hypervolume ratio %.6f\n",
+                 parPath.c_str(), c.rows, c.rows == 1 ? "" : "s", c.rowsOnFront, c.frontPoints,
+                 c.frontPoints == 1 ? "" : "s", c.missed, c.volumeRatio);
+}
+
+int front(Loader& loader, const std::string& compareWith, bool quiet) {
+    // The par file is read first: a bad one is a usage error, found before any work.
+    std::vector<ParRow> rows;
+    if (!compareWith.empty()) {
+        std::string error;
+        if (!readParFile(compareWith, rows, error)) {
+            std::cerr << "corvida: " << error << "\n";
+            return kExitUsage;
+        }
+    }
+    const SelectedValues selected = decodeSelection(loader.grid());
+    announceSpace(selected, quiet);
+    FrontJob job(loader);
+    watch(job, loader, "Searching", quiet);
+    int status = kExitOk;
+    const FrontStatistics& stats = job.statistics();
+    switch (job.lastOutcome()) {
+    case FrontOutcome::Finished:
+        if (stats.accepted == 0) {
+            std::cerr << "corvida: nothing to evaluate: "
+                      << (spaceSize64(selected) == 0
+                              ? "a parameter has no selected value\n"
+                              : "every configuration was refused (a cache smaller than its "
+                                "line size times its associativity)\n");
+            status = kExitNothingToEvaluate;
+        }
+        break;
+    case FrontOutcome::Stopped:
+        std::cerr << "corvida: stopped\n";
+        status = interruptedStatus();
+        break;
+    case FrontOutcome::LeftCode:
+        std::cerr << "corvida: the program jumped outside its code; the search ended there\n";
+        status = kExitFailed;
+        break;
+    }
+    if (job.lastOutcome() == FrontOutcome::Finished) {
+        if (!quiet)
+            std::fprintf(stderr,
+                         "corvida: %zu point%s on the exact front of %" PRIu64
+                         " accepted configurations (%" PRIu64 " run one by one, %" PRIu64
+                         " shared runs; %" PRIu64 " of %" PRIu64 " blocks pruned)\n",
+                         job.front().size(), job.front().size() == 1 ? "" : "s", stats.accepted,
+                         stats.individualRuns, stats.sharedRuns, stats.blocksPruned, stats.blocks);
+        if (!compareWith.empty())
+            printComparison(compareWithFront(rows, job.front(), stats.maxTime, stats.maxPower),
+                            compareWith);
+    }
+    if (loader.outFailed()) {
+        std::cerr << "corvida: could not write " << loader.outPath() << "\n";
+        if (status == kExitOk) status = kExitFailed;
+    }
+    if (!job.frontWritten()) {
+        std::cerr << "corvida: could not write " << loader.frontPath() << "\n";
+        if (status == kExitOk) status = kExitFailed;
+    }
+    std::cout << loader.outPath() << "\n" << loader.frontPath() << "\n";
+    if (loader.csv()) {
+        const std::string& text = loader.frontPath();
+        std::cout << text.substr(0, text.size() - 4) << ".csv\n";
+    }
+    return status;
+}
+// Receives run's single result: the program output to stdout, the record kept.
+class RunReceiver final : public EvaluationReceiver {
+  public:
+    explicit RunReceiver(Loader& loader) : loader_(loader) {}
+    void started(size_t) override {}
+    void output(std::string_view bytes) override { loader_.writeOutput(bytes); }
+    void finished(size_t, EvaluationOutcome outcome, const ConfigurationRecord* r) override {
+        if (outcome == EvaluationOutcome::Accepted) record = *r;
+    }
+    ConfigurationRecord record{};
+
+  private:
+    Loader& loader_;
+};
+
 int runOnce(Loader& loader, bool quiet) {
     const SelectedValues selected = decodeSelection(loader.grid());
     Configuration config;
     for (int p = 0; p < kParameterCount; ++p)
         config[p] = selected[p].values[0];
-    Platform& platform = loader.platform();
-    if (!configurePlatform(platform, config)) {
+    if (!isAccepted(config)) {
         std::cerr << "corvida: nothing to evaluate: the configuration is refused (a cache is "
                      "smaller than its line size times its associativity)\n";
         return kExitNothingToEvaluate;
     }
     loader.setOutputEcho(stdout);
-    const RunOutcome outcome = platform.run(&interrupted);
+    EvaluationEngine engine(loader.platform());
+    engine.setJobs(loader.jobs());
+    RunReceiver receiver(loader);
+    const BatchOutcome outcome =
+        engine.evaluate(std::span<const Configuration>(&config, 1), &interrupted, receiver);
     loader.setOutputEcho(nullptr);
     const std::string echoError = loader.echoError();
     if (!echoError.empty()) {
@@ -237,17 +390,17 @@ int runOnce(Loader& loader, bool quiet) {
                   << echoError << "\n";
         return kExitFailed;
     }
-    warnOutsideAccesses(platform, "the program");
+    warnOutsideAccesses(loader.platform(), "the program");
     switch (outcome) {
-    case RunOutcome::Finished: break;
-    case RunOutcome::Stopped: std::cerr << "corvida: stopped\n"; return interruptedStatus();
-    case RunOutcome::LeftCode:
+    case BatchOutcome::Completed: break;
+    case BatchOutcome::Stopped: std::cerr << "corvida: stopped\n"; return interruptedStatus();
+    case BatchOutcome::LeftCode:
         std::cerr << "corvida: the program jumped outside its code\n";
         return kExitFailed;
     }
     if (!quiet) {
         ReportLine line;
-        formatRepRow(figuresOf(platform), line);
+        formatRepRow(figuresOf(config, receiver.record), line);
         const std::string_view row = line.view();
         for (int i = 0; i < kRepColumns; ++i) {
             std::string_view field = row.substr(i * kFieldWidth, kFieldWidth);
@@ -256,7 +409,8 @@ int runOnce(Loader& loader, bool quiet) {
                          repTitle(i).data(), static_cast<int>(field.size()), field.data());
         }
     }
-    std::fprintf(stderr, "exit value: %" PRId32 "\n", static_cast<int32_t>(platform.reg(2)));
+    std::fprintf(stderr, "exit value: %" PRId32 "\n",
+                 static_cast<int32_t>(loader.platform().reg(2)));
     return kExitOk;
 }
 
@@ -310,17 +464,21 @@ int runCommandLine(int argc, char** argv) {
         std::cerr << "corvida: cannot read the working directory: " << ec.message() << "\n";
         return kExitFailed;
     }
-    Loader loader(directory.string());
+    std::string results = directory.string();
+    // From here on a stop signal ends the work in order, so that the private folder is removed,
+    // and the exit status says which signal it was.
+    catchStopSignals();
     if (!inv.outputDirectory.empty()) {
-        const std::string results = prepareOutputDirectory(directory, inv.outputDirectory);
+        results = prepareOutputDirectory(directory, inv.outputDirectory);
         if (results.empty()) return kExitFailed;
-        loader.setResultDirectory(results);
     }
+    if (inv.command == "merge") return merge(results, inv.sources.front(), inv.quiet);
+    Loader loader(directory.string());
+    loader.setResultDirectory(results);
     loader.setCsv(inv.csv);
     loader.grid() = inv.grid;
     // From here on a stop signal ends the build's programs, or the job, and the exit status
     // says which signal it was.
-    catchStopSignals();
     loader.setStopFlag(&interrupted);
     const std::string& source = inv.sources.front();
     std::string refusal;
@@ -328,9 +486,20 @@ int runCommandLine(int argc, char** argv) {
         std::cerr << "corvida: " << refusal << "\n";
         return kExitFailed;
     }
+    std::optional<ShardRun> shard;
+    if (inv.shard) {
+        shard.emplace(loader, *inv.shard, inv.sources, results);
+        if (!shard->prepare(refusal)) {
+            std::cerr << "corvida: " << refusal << "\n";
+            return kExitFailed;
+        }
+    }
+    loader.setJobs(inv.jobs);
     // The result files are claimed before the build, so that a second job on the same source, a
-    // planted link or an unwritable file is refused before any work is done.
-    if (inv.command != "run" && !loader.claimResultFiles(source, refusal)) {
+    // planted link or an unwritable file is refused before any work is done. front claims its
+    // out file alone, when it starts.
+    if (inv.command != "run" && inv.command != "front" &&
+        !loader.claimResultFiles(source, refusal)) {
         std::cerr << "corvida: " << refusal << "\n";
         return kExitFailed;
     }
@@ -340,8 +509,9 @@ int runCommandLine(int argc, char** argv) {
         return interruptedStatus();
     }
 
-    if (inv.command == "simulate") return simulate(loader, inv.quiet);
+    if (inv.command == "simulate") return simulate(loader, inv.quiet, shard ? &*shard : nullptr);
     if (inv.command == "explore") return explore(loader, inv.quiet);
+    if (inv.command == "front") return front(loader, inv.compareWith, inv.quiet);
     return runOnce(loader, inv.quiet);
 }
 

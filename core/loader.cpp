@@ -49,10 +49,11 @@ void Loader::setResultPaths(const std::string& sourcePath) {
     sourcePath_ = sourcePath;
     const std::string name = std::filesystem::path(sourcePath).filename().string();
     const std::string stem =
-        (resultDirectory_.empty() ? directory_ : resultDirectory_) + "/" + name;
+        (resultDirectory_.empty() ? directory_ : resultDirectory_) + "/" + name + resultInfix_;
     outPath_ = stem + ".out.txt";
     repPath_ = stem + ".rep.txt";
     parPath_ = stem + ".par.txt";
+    frontPath_ = stem + ".front.txt";
     repCsvPath_ = stem + ".rep.csv";
     parCsvPath_ = stem + ".par.csv";
 }
@@ -224,6 +225,12 @@ void Loader::writeReportRow(const ReportFigures& figures) {
     ++reportRows_;
 }
 
+void Loader::writeOutput(std::string_view bytes) {
+    if (outputDiscarded_) return;
+    for (const char c : bytes)
+        output_.put(c);
+}
+
 void Loader::writeParetoRow(const Configuration& config, double power, double time) {
     ReportLine line;
     formatParRow(config, power, time, line);
@@ -233,6 +240,11 @@ void Loader::writeParetoRow(const Configuration& config, double power, double ti
         formatParCsvRow(config, power, time, row);
         writeLine(parCsv_, row.view());
     }
+}
+
+void Loader::openOutput() {
+    if (!output_.fileOpen() || output_.filePath() != outPath_) output_.claim(outPath_);
+    output_.restart();
 }
 
 } // namespace corvida

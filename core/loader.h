@@ -18,11 +18,13 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corvida {
 
 class MipsAssembler;
+struct ReportFigures;
 
 class Loader final : public OutputSink {
   public:
@@ -82,16 +84,35 @@ class Loader final : public OutputSink {
     void openReports();
     void writeReportRow();
     void writeReportRow(const ReportFigures& figures);
+    // Program output, as putOutputChar for each byte (also dropped while discarded); written out
+    // at the end of the configuration (endOfRun).
+    void writeOutput(std::string_view bytes);
     void writeParetoRow(const Configuration& config, double power, double time);
-    void putOutputChar(char c) override { output_.put(c); }
+    void putOutputChar(char c) override {
+        if (!outputDiscarded_) output_.put(c);
+    }
     void endOfRun() override { output_.flush(); }
     // Writes out what the program printed so far.
     void flushOutput() { output_.flush(); }
+    // Claims (when not yet claimed) and empties the out file alone, for a job that writes no
+    // rep or par file (front).
+    void openOutput();
+
+    // Threads a job's evaluations may use; 0 (the default) means one per core.
+    void setJobs(unsigned jobs) { jobs_ = jobs; }
+    unsigned jobs() const { return jobs_; }
 
     // Also copies every byte the program prints to `echo` (nullptr: no copy), e.g. stdout.
     void setOutputEcho(std::FILE* echo);
     // Why copying the program's output to the echo failed, or empty.
     std::string echoError() const { return output_.echoError(); }
+    // Drops the program's output instead, while runs that only recreate state or repeat one
+    // already recorded are made.
+    void setOutputDiscarded(bool discarded) { outputDiscarded_ = discarded; }
+
+    // Inserted between the source's name and ".out.txt" etc. in the result paths, e.g.
+    // ".shard-2-of-4"; set before build or loadAssembly.
+    void setResultInfix(std::string infix) { resultInfix_ = std::move(infix); }
 
     const std::string& directory() const { return directory_; }
     // The source of the last build or load, as given.
@@ -103,6 +124,7 @@ class Loader final : public OutputSink {
     const std::string& outPath() const { return outPath_; }
     const std::string& repPath() const { return repPath_; }
     const std::string& parPath() const { return parPath_; }
+    const std::string& frontPath() const { return frontPath_; }
     const std::string& repCsvPath() const { return repCsvPath_; }
     const std::string& parCsvPath() const { return parCsvPath_; }
     bool csv() const { return csv_; }
@@ -147,6 +169,7 @@ class Loader final : public OutputSink {
     std::string outPath_;
     std::string repPath_;
     std::string parPath_;
+    std::string frontPath_;
     std::string repCsvPath_;
     std::string parCsvPath_;
     std::string resultDirectory_;
@@ -165,6 +188,9 @@ class Loader final : public OutputSink {
     ResultFile par_;
     ResultFile repCsv_;
     ResultFile parCsv_;
+    bool outputDiscarded_ = false;
+    std::string resultInfix_;
+    unsigned jobs_ = 0;
 };
 
 } // namespace corvida

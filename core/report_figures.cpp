@@ -1,3 +1,4 @@
+#include "evaluation.h"
 #include "mipsvm/platform.h"
 #include "report_format.h"
 
@@ -32,6 +33,32 @@ ReportFigures figuresOf(const Platform& p) {
     f.clockHz = speed(p.voltage);
     f.totalPower = p.totalPower;
     f.time = p.time;
+    return f;
+}
+
+ReportFigures figuresOf(const Configuration& c, const ConfigurationRecord& record) {
+    ReportFigures f{};
+    for (int i = 0; i < 6; ++i)
+        f.cache[i] = c[ICacheSize + i];
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 4; ++k)
+            f.bus[i][k] = c[CpuIBusWidth + 4 * i + k];
+    const RunSummary& s = record.counters;
+    const RunStatistics& r = record.figures;
+    f.voltage = s.voltage;
+    const double power[7] = {r.cpuPower,   r.icachePower, r.dcachePower, r.ciBusPower,
+                             r.cdBusPower, r.memBusPower, r.memPower};
+    for (int i = 0; i < 7; ++i)
+        f.power[i] = power[i];
+    const uint32_t counts[6] = {s.icache.reads,      s.icache.readMisses, s.dcache.reads,
+                                s.dcache.readMisses, s.dcache.writes,     s.dcache.writeMisses};
+    for (int i = 0; i < 6; ++i)
+        f.cacheCounts[i] = counts[i];
+    f.memReads = s.memReads();
+    f.memWrites = s.memWrites();
+    f.clockHz = speed(s.voltage);
+    f.totalPower = r.totalPower;
+    f.time = r.time;
     return f;
 }
 

@@ -70,8 +70,11 @@ constexpr double energyDelayOf(double power, double time) {
 }
 
 class Platform;
+struct ConfigurationRecord;
 // The figures of the platform's configuration and its last run.
 ReportFigures figuresOf(const Platform& platform);
+// The figures of a configuration from its record.
+ReportFigures figuresOf(const Configuration& c, const ConfigurationRecord& record);
 
 void formatRepRow(const ReportFigures& f, ReportLine& line);
 // Title of rep column i (0 to 30).

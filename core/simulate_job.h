@@ -15,6 +15,8 @@ class SimulateJob final : public WorkerThread {
 
     // How the last run ended; meaningful once the job is idle again.
     DriverOutcome lastOutcome() const { return outcome_.load(); }
+    // Limits the next runs to a range of the sweep; set while the job is idle.
+    void setRange(std::optional<EnumerationRange> range) { driver_.setRange(range); }
 
   protected:
     void Run() override { outcome_.store(driver_.run(&stopFlag())); }

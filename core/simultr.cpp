@@ -1,54 +1,86 @@
 #include "simultr.h"
 
+#include "carried_state.h"
 #include "configuration.h"
 #include "loader.h"
+#include "loader_receiver.h"
 #include "selection.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace corvida {
 
-SimulationDriver::SimulationDriver(Loader& loader) : loader_(loader) {
+SimulationDriver::SimulationDriver(Loader& loader) : loader_(loader), engine_(loader.platform()) {
     loader_.total.store(0, std::memory_order_relaxed);
     loader_.done.store(0, std::memory_order_relaxed);
 }
 
 DriverOutcome SimulationDriver::run(const std::atomic<bool>* stop) {
     const SelectedValues selected = decodeSelection(loader_.grid());
-    loader_.done.store(0, std::memory_order_relaxed);
-    loader_.total.store(spaceSize(selected), std::memory_order_relaxed);
-    loader_.openReports();
-    if (spaceSize64(selected) == 0) return DriverOutcome::Completed;
-
-    // The 19 nested loops as one odometer: the last parameter turns fastest.
-    uint32_t position[kParameterCount] = {};
-    Configuration config;
-    for (int p = 0; p < kParameterCount; ++p)
-        config[p] = selected[p].values[0];
-
-    Platform& platform = loader_.platform();
-    for (;;) {
-        if (stop && stop->load(std::memory_order_relaxed)) return DriverOutcome::Stopped;
-        loader_.done.fetch_add(1, std::memory_order_relaxed);
-        if (configurePlatform(platform, config)) {
-            switch (platform.run(stop)) {
-            case RunOutcome::Finished: loader_.writeReportRow(); break;
-            case RunOutcome::Stopped:
-                // The interrupted configuration was not evaluated: it does not count as done.
-                loader_.done.fetch_sub(1, std::memory_order_relaxed);
-                return DriverOutcome::Stopped;
-            case RunOutcome::LeftCode: return DriverOutcome::LeftCode;
-            }
-        }
-        int p = kParameterCount - 1;
-        for (; p >= 0; --p) {
-            if (++position[p] < selected[p].count) {
-                config[p] = selected[p].values[position[p]];
-                break;
-            }
-            position[p] = 0;
-            config[p] = selected[p].values[0];
-        }
-        if (p < 0) return DriverOutcome::Completed;
+    const uint64_t size = spaceSize64(selected);
+    EnumerationRange range{0, size};
+    if (range_) {
+        range.end = std::min(range_->end, size);
+        range.begin = std::min(range_->begin, range.end);
     }
+    loader_.done.store(0, std::memory_order_relaxed);
+    loader_.total.store(static_cast<uint32_t>(range.size()), std::memory_order_relaxed);
+    loader_.openReports();
+    engine_.reset();
+    engine_.setJobs(loader_.jobs());
+    if (range.size() == 0) return DriverOutcome::Completed;
+
+    // A range that starts inside the sweep starts from the state the runs before it leave.
+    Configuration accepted;
+    if (const uint64_t runsBefore = acceptedBefore(selected, range.begin);
+        runsBefore > 0 && firstAccepted(selected, accepted)) {
+        switch (replayRuns(loader_, accepted, runsBefore, stop)) {
+        case RunOutcome::Finished: break;
+        case RunOutcome::Stopped: return DriverOutcome::Stopped;
+        case RunOutcome::LeftCode: return DriverOutcome::LeftCodeBeforeRange;
+        }
+    }
+
+    // The 19 nested loops as one odometer: the last parameter turns fastest. It fills blocks
+    // of configurations in that order for the engine.
+    uint32_t position[kParameterCount] = {};
+    uint64_t rest = range.begin;
+    for (int p = kParameterCount - 1; p >= 0; --p) {
+        position[p] = static_cast<uint32_t>(rest % selected[p].count);
+        rest /= selected[p].count;
+    }
+    Configuration config = configurationAt(selected, range.begin);
+
+    std::vector<Configuration> block;
+    block.reserve(kBlock);
+    uint32_t visited = 0;
+    for (uint64_t index = range.begin; index < range.end;) {
+        block.clear();
+        for (; index < range.end && block.size() < kBlock; ++index) {
+            block.push_back(config);
+            for (int p = kParameterCount - 1; p >= 0; --p) {
+                if (++position[p] < selected[p].count) {
+                    config[p] = selected[p].values[position[p]];
+                    break;
+                }
+                position[p] = 0;
+                config[p] = selected[p].values[0];
+            }
+        }
+        LoaderReceiver receiver(loader_, block, visited);
+        const BatchOutcome outcome =
+            oneByOne_
+                ? EvaluationEngine::evaluateOneByOne(loader_.platform(), block, stop, receiver)
+                : engine_.evaluate(block, stop, receiver);
+        switch (outcome) {
+        case BatchOutcome::Completed: break;
+        case BatchOutcome::Stopped: return DriverOutcome::Stopped;
+        case BatchOutcome::LeftCode: return DriverOutcome::LeftCode;
+        }
+        visited += static_cast<uint32_t>(block.size());
+    }
+    return DriverOutcome::Completed;
 }
 
 } // namespace corvida

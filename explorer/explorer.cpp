@@ -111,20 +111,44 @@ void Explorer::BuildClusters() {
     clusters_.push_back(c);
 }
 
-bool Explorer::Evaluate(const Configuration& config, std::list<Point>& target) {
-    if (stop_ && stop_->load(std::memory_order_relaxed)) return false;
-    host_->setDone(host_->done() + 1); // refused configurations count too
-    const Evaluation e = host_->evaluate(config, stop_);
-    switch (e.outcome) {
-    case EvaluationOutcome::Accepted: target.push_back(Point{e.time, e.power, config}); return true;
-    case EvaluationOutcome::Refused: return true;
-    case EvaluationOutcome::Stopped:
-        // The interrupted configuration was not evaluated: it does not count as done.
-        host_->setDone(host_->done() - 1);
-        return false;
-    case EvaluationOutcome::LeftCode: leftCode_ = true; return false;
+void ExplorerHost::evaluateBatch(std::span<const Configuration> configs,
+                                 const std::atomic<bool>* stop,
+                                 const std::function<void(size_t)>& started,
+                                 std::vector<Evaluation>& results) {
+    for (size_t i = 0; i < configs.size(); ++i) {
+        if (stop && stop->load(std::memory_order_relaxed)) return;
+        started(i);
+        results.push_back(evaluate(configs[i], stop));
+        const EvaluationOutcome o = results.back().outcome;
+        if (o == EvaluationOutcome::Stopped || o == EvaluationOutcome::LeftCode) return;
     }
-    return false;
+}
+
+bool Explorer::Evaluate(const Configuration& config, std::list<Point>& target) {
+    return EvaluateBatch(std::span<const Configuration>(&config, 1), target);
+}
+
+bool Explorer::EvaluateBatch(std::span<const Configuration> configs, std::list<Point>& target) {
+    if (configs.empty()) return true;
+    results_.clear();
+    // Refused configurations count too.
+    host_->evaluateBatch(
+        configs, stop_, [&](size_t) { host_->setDone(host_->done() + 1); }, results_);
+    for (size_t i = 0; i < results_.size(); ++i) {
+        const Evaluation& e = results_[i];
+        switch (e.outcome) {
+        case EvaluationOutcome::Accepted:
+            target.push_back(Point{e.time, e.power, configs[i]});
+            break;
+        case EvaluationOutcome::Refused: break;
+        case EvaluationOutcome::Stopped:
+            // The interrupted configuration was not evaluated: it does not count as done.
+            host_->setDone(host_->done() - 1);
+            return false;
+        case EvaluationOutcome::LeftCode: leftCode_ = true; return false;
+        }
+    }
+    return results_.size() == configs.size(); // short only when stopped between two
 }
 
 bool Explorer::SimulateCluster(Cluster& c) {
@@ -146,8 +170,9 @@ bool Explorer::SimulateCluster(Cluster& c) {
     Configuration config{};
     for (int k = 0; k < kParameterCount; ++k)
         config[k] = selected_[k].values[0];
+    batch_.clear();
     for (;;) {
-        if (!Evaluate(config, c.points)) return false;
+        batch_.push_back(config);
         int pos = ownCount - 1;
         for (; pos >= 0; --pos) {
             const int k = own[pos];
@@ -158,7 +183,7 @@ bool Explorer::SimulateCluster(Cluster& c) {
             index[k] = 0;
             config[k] = selected_[k].values[0];
         }
-        if (pos < 0) return true;
+        if (pos < 0) return EvaluateBatch(batch_, c.points);
     }
 }
 
@@ -167,6 +192,7 @@ bool Explorer::CombineClusters(Cluster& c1, const Cluster& c2) {
                                          static_cast<uint32_t>(c2.points.size()));
     std::list<Point> combined;
     Configuration config{};
+    batch_.clear();
     for (const Point& a : c1.points) {
         for (const Point& b : c2.points) {
             for (int k = 0; k < kParameterCount; ++k) {
@@ -177,10 +203,11 @@ bool Explorer::CombineClusters(Cluster& c1, const Cluster& c2) {
                 else
                     config[k] = selected_[k].values[0];
             }
-            // Every combination runs anew: its time and power are never derived from a and b.
-            if (!Evaluate(config, combined)) return false; // c1 keeps its points
+            batch_.push_back(config);
         }
     }
+    // Every combination runs anew: its time and power are never derived from a and b.
+    if (!EvaluateBatch(batch_, combined)) return false; // c1 keeps its points
     c1.points = std::move(combined);
     return true;
 }

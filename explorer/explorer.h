@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,8 @@ class Explorer {
     bool SimulateCluster(Cluster& c);
     bool CombineClusters(Cluster& c1, const Cluster& c2);
     bool Evaluate(const Configuration& config, std::list<Point>& target);
+    // Evaluates the configurations in order, appending the accepted ones to `target`.
+    bool EvaluateBatch(std::span<const Configuration> configs, std::list<Point>& target);
     void ParetoFilter(Cluster& c);
 
     // Decodes the host's grid into `selected` (Explore does this itself).
@@ -79,6 +82,8 @@ class Explorer {
     const std::atomic<bool>* stop_ = nullptr;
     bool leftCode_ = false;
     std::vector<std::string> reported_; // conditions already reported in this exploration
+    std::vector<Configuration> batch_;
+    std::vector<Evaluation> results_;
 };
 
 } // namespace corvida

@@ -4,19 +4,19 @@
 // the workbench and the command line (loader_host.h).
 
 #include "core/configuration.h"
+#include "core/evaluation.h"
 #include "core/selection.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
 
 namespace corvida {
 
-enum class EvaluationOutcome {
-    Accepted, // the program ran to its end; time and power are valid and the rep row is written
-    Refused,  // the platform cannot be built that way; nothing ran, nothing was written
-    Stopped,  // the stop flag cut the run short; nothing was written
-    LeftCode, // the program ran off its code; nothing was written
-};
+// Accepted: time and power are valid and the rep row is written. Refused, Stopped, LeftCode:
+// nothing was written.
 
 struct Evaluation {
     EvaluationOutcome outcome = EvaluationOutcome::Refused;
@@ -40,6 +40,14 @@ class ExplorerHost {
     // Configures the platform; when it accepts, runs the program and writes the rep row of a
     // run that finished.
     virtual Evaluation evaluate(const Configuration& config, const std::atomic<bool>* stop) = 0;
+    // Evaluates the configurations in order as evaluate does, appending each one's evaluation to
+    // `results`, and calls `started(i)` as configuration i begins. Ends after a Stopped or
+    // LeftCode result, or without a result when `stop` is raised before a configuration. This
+    // default evaluates one at a time; a host may evaluate the batch at once.
+    virtual void evaluateBatch(std::span<const Configuration> configs,
+                               const std::atomic<bool>* stop,
+                               const std::function<void(size_t)>& started,
+                               std::vector<Evaluation>& results);
     virtual void writeParetoRow(const Configuration& config, double power, double time) = 0;
 };
 

@@ -1,6 +1,6 @@
 #include "bus.h"
 
-#include "power_constants.h"
+#include "run_summary.h"
 
 namespace corvida {
 
@@ -49,14 +49,6 @@ uint32_t LineGroup::encode(uint32_t x) {
     return 0; // no other code exists in the parameter space
 }
 
-uint32_t LineGroup::sendCoded(uint32_t value) {
-    switch (code) {
-    case Gr: return sendGray(value);
-    case In: return sendInverted(value);
-    default: return 0; // no other code exists in the parameter space
-    }
-}
-
 uint32_t LineGroup::sendGray(uint32_t value) {
     const uint32_t modulus = width / 2;
     const bool powerOfTwo = (modulus & (modulus - 1)) == 0;
@@ -71,33 +63,6 @@ uint32_t LineGroup::sendGray(uint32_t value) {
     return transitions;
 }
 
-// Whether a chunk goes inverted depends on the chunk before it, but only through the invert
-// line: the lines hold the previous chunk x' or its complement, so the Hamming distance is
-// popcount(x' ^ x) or width minus it. The popcounts of all chunks are independent of each other
-// and are formed from the word at once, as in the plain code; only the cheap decision is serial.
-uint32_t LineGroup::sendInverted(uint32_t value) {
-    const uint32_t previousChunk = inverted ? ~last & mask : last;
-    const uint32_t changed =
-        value ^ (width == 32 ? previousChunk : (value << width) | previousChunk);
-    uint32_t transitions = 0;
-    uint32_t invert = inverted;
-    for (uint32_t k = 0; k < chunks; ++k) {
-        const uint32_t differing = bitCount((changed >> (k * width)) & mask);
-        const uint32_t h = invert ? width - differing : differing; // against the lines' level
-        if (h > width / 2) {
-            transitions += width - h + (invert ^ 1u);
-            invert = 1;
-        } else {
-            transitions += h + invert;
-            invert = 0;
-        }
-    }
-    const uint32_t lastChunk = width == 32 ? value : value >> (32 - width);
-    last = invert ? ~lastChunk & mask : lastChunk;
-    inverted = static_cast<uint8_t>(invert);
-    return transitions;
-}
-
 void Bus::configure(uint32_t dataWidth, BusCode dataCode, uint32_t addrWidth, BusCode addrCode,
                     double voltage_) {
     dataTransitions = 0;
@@ -107,12 +72,12 @@ void Bus::configure(uint32_t dataWidth, BusCode dataCode, uint32_t addrWidth, Bu
     voltage = voltage_;
 }
 
+BusSummary Bus::summary() const {
+    return {data.width, addr.width, dataTransitions, addrTransitions};
+}
+
 double Bus::energy() const {
-    using namespace model;
-    const uint32_t transitions = dataTransitions + addrTransitions;
-    const double perTransition =
-        (data.width + addr.width) * scaleBus / scaleCache * capLine * voltage * voltage * 0.5;
-    return transitions * perTransition;
+    return busEnergy(summary(), voltage);
 }
 
 } // namespace corvida

@@ -1,6 +1,6 @@
 #include "cache.h"
 
-#include "power_constants.h"
+#include "run_summary.h"
 
 #include <bit>
 #include <cmath>
@@ -11,9 +11,6 @@ namespace corvida {
 namespace {
 uint32_t log2Exact(uint32_t powerOfTwo) {
     return static_cast<uint32_t>(std::countr_zero(powerOfTwo));
-}
-double log2(double x) {
-    return std::log(x) / std::log(2.0);
 }
 } // namespace
 
@@ -120,22 +117,12 @@ uint32_t Cache::search(uint32_t address, bool isWrite) {
     return moved;
 }
 
+CacheSummary Cache::summary() const {
+    return {size, lineSize, assoc, reads, writes, readMisses, writeMisses, writeBacks};
+}
+
 double Cache::energy() const {
-    using namespace model;
-    const double lineBits = log2(lineSize);
-    const uint32_t sets = size / (lineSize * assoc);
-    const double setBits = log2(sets);
-    const double tagBits = 32 - setBits - lineBits;
-
-    const double x = 2.0 * assoc * (2 + tagBits + 8.0 * lineSize);
-    const double ea =
-        0.5 * x * capUnit + x * scaleCache * capLine + 0.5 * x * sets * scaleCache * capLine;
-    const double eb = assoc * tagBits * 4 * capUnit;
-    const double ec = std::pow(2.0, setBits) * 0.5 * capUnit;
-    const double perAccess = (ea + eb + ec) * voltage * voltage * 0.5;
-
-    const uint32_t accesses = reads + writes + readMisses + writeMisses;
-    return accesses * perAccess;
+    return cacheEnergy(summary(), voltage);
 }
 
 } // namespace corvida

@@ -2,6 +2,8 @@
 // A set-associative cache with least-recently-used replacement, write-back and write-allocate.
 // It keeps tags and flags only: the data itself always lives in the data segment.
 
+#include "run_summary.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +30,8 @@ class Cache {
 
     // Joules for every access counted since configure.
     double energy() const;
+    // Shape and counters.
+    CacheSummary summary() const;
 
     uint32_t reads = 0;
     uint32_t writes = 0;

@@ -5,22 +5,28 @@
 namespace corvida {
 
 uint8_t Platform::readByte(uint32_t address) {
-    return readData<uint8_t>(address);
+    OwnModels<false> own{*this};
+    return readData<uint8_t>(own, address);
 }
 uint16_t Platform::readHalf(uint32_t address) {
-    return readData<uint16_t>(address);
+    OwnModels<false> own{*this};
+    return readData<uint16_t>(own, address);
 }
 uint32_t Platform::readWord(uint32_t address) {
-    return readData<uint32_t>(address);
+    OwnModels<false> own{*this};
+    return readData<uint32_t>(own, address);
 }
 void Platform::writeByte(uint32_t address, uint8_t value) {
-    writeData(address, value);
+    OwnModels<false> own{*this};
+    writeData(own, address, value);
 }
 void Platform::writeHalf(uint32_t address, uint16_t value) {
-    writeData(address, value);
+    OwnModels<false> own{*this};
+    writeData(own, address, value);
 }
 void Platform::writeWord(uint32_t address, uint32_t value) {
-    writeData(address, value);
+    OwnModels<false> own{*this};
+    writeData(own, address, value);
 }
 
 } // namespace corvida

@@ -9,6 +9,7 @@
 #include "bus.h"
 #include "cache.h"
 #include "mipsasm/instruction.h"
+#include "run_summary.h"
 
 #include <atomic>
 #include <cstdint>
@@ -37,6 +38,21 @@ double speed(double volts);
 // Joules for n memory words at a supply voltage.
 double memEnergy(uint32_t n, double volts);
 
+// Everything a run reads that the run before it may have left behind: the data segment is
+// restored before each run, the processor's registers and the 4 spare bytes past the segment
+// are not. Two runs of one image that start from equal states behave identically.
+struct CarriedState {
+    uint32_t regs[32] = {};
+    uint32_t fregs[32] = {};
+    uint32_t hi = 0, lo = 0;
+    uint8_t fpCond = 0;
+    uint8_t spare[4] = {};
+    friend bool operator==(const CarriedState&, const CarriedState&) = default;
+};
+// Whether runs starting from a and b behave alike: equal but for R0 and F0, which a run clears
+// before its first record.
+bool startsAlike(const CarriedState& a, const CarriedState& b);
+
 class Platform {
   public:
     // The platform reads and writes the image buffers in place and never owns them: dataSeg and
@@ -54,9 +70,35 @@ class Platform {
                    int32_t cdW, int32_t cdC, int32_t cdAW, int32_t cdAC, int32_t mW, int32_t mC,
                    int32_t mAW, int32_t mAC, double volts);
 
+    // Whether configure would accept these values (the voltage is never refused).
+    static bool accepts(int32_t iSize, int32_t iLine, int32_t iAssoc, int32_t dSize, int32_t dLine,
+                        int32_t dAssoc, int32_t ciW, int32_t ciAW, int32_t cdW, int32_t cdAW,
+                        int32_t mW, int32_t mAW);
+
     // Runs the image from record 0 until control returns to record 0. `stop`, when given, is
     // polled (relaxed) after every executed record.
     RunOutcome run(const std::atomic<bool>* stop = nullptr);
+
+    // Runs the image as run does, but with the processor's accesses going to `models` instead
+    // of the platform's own caches and buses (execute_loop.h defines it; Models provides
+    // fetch(index), read(address), write(address) and output(char)). Restores the data segment
+    // first and clears execCount, as configure does; computes no statistics.
+    template <class Models> RunOutcome runWith(Models& models, const std::atomic<bool>* stop);
+
+    // Where the output port's bytes go from now on; returns the previous sink (never null).
+    OutputSink* setOutputSink(OutputSink* sink);
+
+    CarriedState carriedState() const;
+    void setCarriedState(const CarriedState& state);
+
+    // The image, for another platform that runs it with a data segment of its own.
+    uint32_t szDataSeg() const { return szDataSeg_; }
+    uint32_t szCodeSeg() const { return szCodeSeg_; }
+    const uint8_t* copyOfDataSeg() const { return copyOfDataSeg_; }
+    const InstructionRecord* codeSeg() const { return codeSeg_; }
+
+    // The counters of the last run with the configured shapes, for statisticsOf.
+    RunSummary summary() const;
 
     // Derived counts of the last run.
     uint32_t memReads() const;
@@ -112,13 +154,15 @@ class Platform {
     double voltage = 3.3;
 
   private:
-    RunOutcome execute(const std::atomic<bool>& stop);
-    const InstructionRecord& fetch(uint32_t index);
+    template <bool kInstruction> struct OwnModels;
+    template <class Models> RunOutcome execute(Models& models, const std::atomic<bool>& stop);
+    RunOutcome executeWithBitCountInstruction(const std::atomic<bool>& stop);
+    template <bool kInstruction>
     void moveLines(uint32_t lines, uint32_t lineSize, uint32_t address);
     void computeStatistics();
 
-    template <typename T> T readData(uint32_t address);
-    template <typename T> void writeData(uint32_t address, T value);
+    template <typename T, class Models> T readData(Models& models, uint32_t address);
+    template <typename T, class Models> void writeData(Models& models, uint32_t address, T value);
     void noteOutsideAccess(uint32_t address);
 
     double readDouble(unsigned n) const;

@@ -4,10 +4,11 @@
 # Qt 6 Charts' CMake files need Qt 6 OpenGL's, which Debian only recommends.
 set -euo pipefail
 
-packages=(g++ cmake make cpp libcli11-dev nlohmann-json3-dev
+packages=(g++ cmake make cpp libcli11-dev nlohmann-json3-dev libssl-dev
           libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
           qt6-base-dev qt6-charts-dev libqt6opengl6-dev
-          dpkg-dev file)
+          dpkg-dev file
+          parallel slurmctld slurmd slurm-client munge)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QString::fromUtf8(corvida::ui::kApplicationVersion));
     QApplication::setOrganizationName(QString::fromUtf8(corvida::ui::kSettingsKey));
 
-    // Intermediate and result files go to the directory the workbench was started in.
+    // Result files go to the directory the workbench was started in.
     std::error_code error;
     std::filesystem::path directory = std::filesystem::current_path(error);
     if (error) directory = ".";

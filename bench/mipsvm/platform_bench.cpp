@@ -1,5 +1,6 @@
 // Simulated records per second of the whole platform: a program image with a loop, loads,
 // stores, branches and a call, run start to finish under two configurations.
+#include "mipsvm/hardware_bit_count.h"
 #include "mipsvm/platform.h"
 
 #include <benchmark/benchmark.h>
@@ -86,7 +87,8 @@ struct Image {
     }
 };
 
-void runProgram(benchmark::State& state, bool alternative) {
+void runProgram(benchmark::State& state, bool alternative, bool instruction = true) {
+    const bool previous = setHardwareBitCount(instruction);
     Image image;
     NullSink sink;
     Platform platform(kDataCapacity, kCodeCapacity, image.data.data(), image.pristine.data(),
@@ -106,6 +108,7 @@ void runProgram(benchmark::State& state, bool alternative) {
     benchmark::DoNotOptimize(platform.totalPower);
     state.SetItemsProcessed(records);
     state.counters["recordsPerRun"] = double(records) / double(state.iterations());
+    setHardwareBitCount(previous);
 }
 
 void defaultConfiguration(benchmark::State& state) {
@@ -114,7 +117,16 @@ void defaultConfiguration(benchmark::State& state) {
 void fourWayByteBusInvert(benchmark::State& state) {
     runProgram(state, true);
 }
+// The same with the portable bit count, as on a processor without the instruction.
+void defaultConfigurationPortable(benchmark::State& state) {
+    runProgram(state, false, false);
+}
+void fourWayByteBusInvertPortable(benchmark::State& state) {
+    runProgram(state, true, false);
+}
 BENCHMARK(defaultConfiguration)->Unit(benchmark::kMillisecond);
 BENCHMARK(fourWayByteBusInvert)->Unit(benchmark::kMillisecond);
+BENCHMARK(defaultConfigurationPortable)->Unit(benchmark::kMillisecond);
+BENCHMARK(fourWayByteBusInvertPortable)->Unit(benchmark::kMillisecond);
 
 } // namespace

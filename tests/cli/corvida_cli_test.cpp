@@ -241,3 +241,53 @@ TEST_F(CliTest, HugeSpaceIsCountedInSixtyFourBitsAndProgressShown) {
 
 } // namespace
 } // namespace corvida
+
+namespace corvida {
+namespace {
+
+using testing::CliTest;
+using testing::readFile;
+using testing::Result;
+
+TEST_F(CliTest, FrontWritesItsFileAndComparesAnExploration) {
+    program(testing::kHelloProgram);
+    const std::vector<std::string> selection = {"--set", "SupplyVoltage=1.0,2.0,3.3", "--set",
+                                                "MemBusCode=all"};
+    std::vector<std::string> args = {"explore", "prog.s"};
+    args.insert(args.end(), selection.begin(), selection.end());
+    ASSERT_EQ(corvida(args).status, 0);
+    const std::string par = readFile(dir_ / "prog.s.par.txt");
+
+    args = {"front", "prog.s", "--compare", "prog.s.par.txt"};
+    args.insert(args.end(), selection.begin(), selection.end());
+    const Result r = corvida(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string d = dir_.path().string();
+    EXPECT_EQ(r.out, d + "/prog.s.out.txt\n" + d + "/prog.s.front.txt\n");
+    EXPECT_EQ(readFile(dir_ / "prog.s.par.txt"), par); // left alone
+    // The runs made one by one print: the first (from a fresh state) and the one that shows the
+    // state settled; the shared runs that follow are muted.
+    EXPECT_EQ(readFile(dir_ / "prog.s.out.txt"), "hihi");
+    // Each voltage is a point of its own: the fastest is the most power-hungry.
+    const size_t points = rows("prog.s.front.txt", parHeader());
+    EXPECT_GE(points, 3u);
+    const std::regex line(
+        "prog\\.s\\.par\\.txt: \\d+ rows?, \\d+ on the exact front; the exact front "
+        "has " +
+        std::to_string(points) + " points?, \\d+ missed; hypervolume ratio [01]\\.\\d{6}\n");
+    EXPECT_TRUE(std::regex_search(r.err, line)) << r.err;
+}
+
+TEST_F(CliTest, FrontErrors) {
+    program(testing::kStubProgram);
+    const Result missing = corvida({"front", "prog.s", "--compare", "none.par.txt"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("none.par.txt"), std::string::npos) << missing.err;
+    const Result refused = corvida({"front", "prog.s", "--set", "ICacheSize=128", "--set",
+                                    "ICacheLine=64", "--set", "ICacheAssoc=4"});
+    EXPECT_EQ(refused.status, 3) << refused.err;
+    EXPECT_EQ(rows("prog.s.front.txt", parHeader()), 0u);
+}
+
+} // namespace
+} // namespace corvida

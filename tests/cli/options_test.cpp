@@ -55,6 +55,11 @@ TEST_F(CliTest, EveryOptionFormSelectsTheSameConfigurations) {
         // The last --set of a parameter wins.
         {"simulate", "prog.s", "--set", "ICacheSize=all", "--set", "ICacheSize=2K,1K", "--set",
          "SupplyVoltage=3.3"},
+        // The number of threads changes nothing in the results.
+        {"simulate", "prog.s", "--jobs", "1", "--set", "ICacheSize=1K,2K", "--set",
+         "SupplyVoltage=3.3"},
+        {"simulate", "-j", "3", "prog.s", "--set", "ICacheSize=1K,2K", "--set",
+         "SupplyVoltage=3.3"},
     };
     std::string expected;
     for (const Args& args : forms) {
@@ -71,6 +76,8 @@ TEST_F(CliTest, EveryOptionFormSelectsTheSameConfigurations) {
         }
         EXPECT_EQ(rep, expected) << args[1] << " " << args[2];
     }
+    for (const char* jobs : {"0", "-1", "x", "1025"})
+        EXPECT_EQ(corvida({"simulate", "prog.s", "--jobs", jobs}).status, 2) << jobs;
 }
 
 TEST_F(CliTest, OutputFolderQuietAndStatusLine) {

@@ -183,7 +183,8 @@ TEST_F(DriverTest, StoppingAnEndlessProgramReturnsPromptly) {
 }
 
 TEST_F(DriverTest, StoppingMidJobLeavesOnlyWholeLines) {
-    load(testing::kHelloProgram);
+    // Runs that share nothing, so that the job takes long enough to be stopped half-way.
+    load(testing::kHelloCountingRuns);
     for (int p : {ICacheSize, DCacheSize, SupplyVoltage})
         loader_.grid().selectAll(p);
     SimulateJob job(loader_);

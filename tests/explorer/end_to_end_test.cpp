@@ -36,6 +36,23 @@ const char* const kCountdown = ".text\n"
                                "move $2,$0\n"
                                "j $31\n";
 
+// kCountdown that also counts its runs in a register it never resets: no two runs start from
+// alike registers, so none can share another's run and every evaluation takes its own time.
+const char* const kCountdownCountingRuns = ".text\n"
+                                           "__initialize__:\n"
+                                           "j $31\n"
+                                           "main:\n"
+                                           "addu $20,$20,1\n"
+                                           "la $9,-1\n"
+                                           "la $10,65\n"
+                                           "sb $10,0($9)\n"
+                                           "la $8,40\n"
+                                           "L.1:\n"
+                                           "subu $8,$8,1\n"
+                                           "bne $8,$0,L.1\n"
+                                           "move $2,$0\n"
+                                           "j $31\n";
+
 // Never returns to the start-up record.
 const char* const kEndless = ".text\n"
                              "__initialize__:\n"
@@ -234,7 +251,7 @@ TEST(ExploreEndToEnd, AbortingAnEndlessProgramLeavesNoRowAndTheNextRunStartsAfre
 }
 
 TEST(ExploreEndToEnd, AbortingMidExplorationLeavesOnlyWholeRepLinesAndNoParRow) {
-    Workbench wb(kCountdown);
+    Workbench wb(kCountdownCountingRuns);
     for (int p : {ICacheSize, ICacheLine, ICacheAssoc, SupplyVoltage})
         wb.loader.grid().selectAll(p);
     ExploreJob job(wb.loader);

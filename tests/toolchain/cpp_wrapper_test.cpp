@@ -119,5 +119,22 @@ TEST(RuntimeDirTest, FallsBackToATreeBesideTheExecutable) {
     fs::remove_all(root);
 }
 
+TEST(RuntimeDirTest, AnInstalledPrefixUsesItsOwnHeaders) {
+    const fs::path prefix =
+        fs::temp_directory_path() / ("corvida_prefix_" + std::to_string(getpid()));
+    fs::remove_all(prefix);
+    fs::create_directories(prefix / "libexec" / "corvida");
+    fs::create_directories(prefix / "bin");
+    fs::create_directories(prefix / "share" / "corvida" / "include");
+    std::ofstream(prefix / "share" / "corvida" / "include" / "corvida.h") << "\n";
+    const fs::path installed = (prefix / "share" / "corvida" / "include").lexically_normal();
+    // Even while the source tree the program was built from is still there.
+    EXPECT_EQ(fs::path(findRuntimeIncludeDir(CORVIDA_RUNTIME_HEADERS,
+                                             (prefix / "libexec" / "corvida" / "cpp").string())),
+              installed);
+    EXPECT_EQ(fs::path(findRuntimeIncludeDir("", (prefix / "bin" / "cpp").string())), installed);
+    fs::remove_all(prefix);
+}
+
 } // namespace
 } // namespace corvida

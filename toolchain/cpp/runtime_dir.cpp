@@ -21,14 +21,20 @@ std::string builtInRuntimeIncludeDir() {
 }
 
 std::string findRuntimeIncludeDir(const std::string& builtIn, const std::string& executablePath) {
+    const fs::path exeDir =
+        executablePath.empty() ? fs::path() : fs::path(executablePath).parent_path();
+    // An installed prefix first (PREFIX/libexec/corvida/cpp or PREFIX/bin/cpp beside
+    // PREFIX/share/corvida/include): its headers belong to its programs.
+    if (!exeDir.empty())
+        for (const fs::path& candidate : {exeDir / ".." / ".." / "share" / "corvida" / "include",
+                                          exeDir / ".." / "share" / "corvida" / "include"})
+            if (holdsRuntimeHeaders(candidate)) return candidate.lexically_normal().string();
     if (!builtIn.empty() && holdsRuntimeHeaders(builtIn)) return builtIn;
-    if (executablePath.empty()) return {};
-    // A moved or installed tree: bin/cpp beside runtime/include, or one or two levels below it.
-    const fs::path exeDir = fs::path(executablePath).parent_path();
+    if (exeDir.empty()) return {};
+    // A moved tree: bin/cpp beside runtime/include, or one or two levels below it.
     for (const fs::path& candidate :
          {exeDir / "runtime" / "include", exeDir / ".." / "runtime" / "include",
-          exeDir / ".." / ".." / "runtime" / "include",
-          exeDir / ".." / "share" / "corvida" / "include"}) {
+          exeDir / ".." / ".." / "runtime" / "include"}) {
         if (holdsRuntimeHeaders(candidate)) return candidate.lexically_normal().string();
     }
     return {};

@@ -5,9 +5,10 @@
 
 namespace corvida {
 
-// The runtime include directory: `builtIn` (the source tree's runtime/include, compiled in) when
-// it is still there, otherwise a runtime/include found beside or above the directory of
-// `executablePath`. Returns an empty string when none holds corvida.h.
+// The runtime include directory: share/corvida/include of the prefix `executablePath` is
+// installed in; else `builtIn` (the source tree's runtime/include, compiled in) when it is still
+// there; else a runtime/include found beside or above the directory of `executablePath`.
+// Returns an empty string when none holds corvida.h.
 std::string findRuntimeIncludeDir(const std::string& builtIn, const std::string& executablePath);
 
 // The runtime/include of the source tree this program was built from.

@@ -1,0 +1,274 @@
+#include "evaluation_engine.h"
+
+#include "model_bank.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace corvida {
+namespace {
+
+bool stopRequested(const std::atomic<bool>* stop) {
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
+// Passes the output port's bytes to the receiver one at a time, as they are printed.
+struct ReceiverOutput final : OutputSink {
+    explicit ReceiverOutput(EvaluationReceiver& r) : receiver(r) {}
+    void putOutputChar(char c) override { receiver.output({&c, 1}); }
+    EvaluationReceiver& receiver;
+};
+
+EvaluationOutcome outcomeOf(RunOutcome run) {
+    switch (run) {
+    case RunOutcome::Finished: return EvaluationOutcome::Accepted;
+    case RunOutcome::Stopped: return EvaluationOutcome::Stopped;
+    case RunOutcome::LeftCode: return EvaluationOutcome::LeftCode;
+    }
+    return EvaluationOutcome::Stopped;
+}
+
+BatchOutcome batchOutcomeOf(RunOutcome run) {
+    return run == RunOutcome::LeftCode ? BatchOutcome::LeftCode : BatchOutcome::Stopped;
+}
+
+// Splits the served configurations into at most `groups` groups by the model key with the most
+// distinct values, so that each group's share of the models is small. The first
+// configuration's key comes first, so it lands in group 0. Returns the group of each.
+std::vector<uint32_t> splitByModels(std::span<const Configuration> served, unsigned groups) {
+    using Key = std::array<int32_t, 3>;
+    auto keyOf = [](const Configuration& c, int kind) -> Key {
+        if (kind == 0) return {c[ICacheSize], c[ICacheLine], c[ICacheAssoc]};
+        if (kind == 1) return {c[DCacheSize], c[DCacheLine], c[DCacheAssoc]};
+        const int p = CpuIBusWidth + 2 * (kind - 2); // a line group: width and code
+        return {c[p], c[p + 1], 0};
+    };
+    int bestKind = 0;
+    std::vector<Key> bestKeys;
+    for (int kind = 0; kind < 8; ++kind) {
+        std::vector<Key> keys;
+        for (const Configuration& c : served)
+            if (std::find(keys.begin(), keys.end(), keyOf(c, kind)) == keys.end())
+                keys.push_back(keyOf(c, kind));
+        if (keys.size() > bestKeys.size()) {
+            bestKind = kind;
+            bestKeys = std::move(keys);
+        }
+    }
+    std::vector<uint32_t> group(served.size(), 0);
+    if (bestKeys.size() < 2 || groups < 2) return group;
+    for (size_t k = 0; k < served.size(); ++k) {
+        const auto at = std::find(bestKeys.begin(), bestKeys.end(), keyOf(served[k], bestKind));
+        group[k] = static_cast<uint32_t>(at - bestKeys.begin()) % groups;
+    }
+    return group;
+}
+
+} // namespace
+
+// A platform of its own for a worker thread: the same image, another data segment.
+struct EvaluationEngine::Worker {
+    explicit Worker(const Platform& image)
+        : data(image.szDataSeg() + 4), platform(image.szDataSeg(), image.szCodeSeg(), data.data(),
+                                                image.copyOfDataSeg(), image.codeSeg(), &discard) {}
+    struct Discard final : OutputSink {
+        void putOutputChar(char) override {}
+    } discard;
+    std::vector<uint8_t> data;
+    Platform platform;
+};
+
+// One run of the program shared by `served`, split into groups each with its own bank.
+struct EvaluationEngine::Pass {
+    std::span<const Configuration> served;
+    std::vector<uint32_t> groupOf;      // per served configuration
+    std::vector<uint32_t> indexInGroup; // its position in its group's bank
+    std::vector<std::vector<Configuration>> groups;
+    std::vector<std::unique_ptr<ModelBank>> banks;
+    std::vector<std::string> outputs;
+    std::vector<RunOutcome> outcomes;
+    std::vector<double> weighted;
+    std::vector<CarriedState> ends;
+
+    RunOutcome outcome() const {
+        for (RunOutcome o : outcomes)
+            if (o == RunOutcome::LeftCode) return o;
+        for (RunOutcome o : outcomes)
+            if (o != RunOutcome::Finished) return o;
+        return RunOutcome::Finished;
+    }
+    ConfigurationRecord recordOf(size_t k) const {
+        const uint32_t g = groupOf[k];
+        const RunSummary counters = banks[g]->summaryOf(indexInGroup[k], weighted[g]);
+        return {counters, statisticsOf(counters)};
+    }
+};
+
+EvaluationEngine::EvaluationEngine(Platform& platform) : platform_(platform) {}
+EvaluationEngine::~EvaluationEngine() = default;
+
+unsigned EvaluationEngine::jobs() const {
+    if (jobs_ != 0) return jobs_;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : cores;
+}
+
+void EvaluationEngine::runPass(Pass& pass, const std::atomic<bool>* stop, OutputSink& live) {
+    pass.groupOf = splitByModels(pass.served, jobs());
+    const uint32_t groupCount = *std::max_element(pass.groupOf.begin(), pass.groupOf.end()) + 1;
+    pass.groups.assign(groupCount, {});
+    pass.indexInGroup.resize(pass.served.size());
+    for (size_t k = 0; k < pass.served.size(); ++k) {
+        auto& group = pass.groups[pass.groupOf[k]];
+        pass.indexInGroup[k] = static_cast<uint32_t>(group.size());
+        group.push_back(pass.served[k]);
+    }
+    pass.outputs.assign(groupCount, {});
+    pass.outcomes.assign(groupCount, RunOutcome::Stopped);
+    pass.weighted.assign(groupCount, 0);
+    pass.ends.assign(groupCount, {});
+    pass.banks.clear();
+    // Only group 0 shows its output as it comes and keeps it for replay.
+    for (uint32_t g = 0; g < groupCount; ++g)
+        pass.banks.push_back(std::make_unique<ModelBank>(
+            pass.groups[g], pass.outputs[g], g == 0 ? kReplayLimit : 0, g == 0 ? &live : nullptr));
+
+    const CarriedState start = platform_.carriedState();
+    while (workers_.size() + 1 < groupCount)
+        workers_.push_back(std::make_unique<Worker>(platform_));
+    std::vector<std::thread> threads;
+    for (uint32_t g = 1; g < groupCount; ++g) {
+        Platform& p = workers_[g - 1]->platform;
+        p.setCarriedState(start);
+        threads.emplace_back([&pass, &p, g, stop] {
+            pass.outcomes[g] = runWithBank(p, *pass.banks[g], stop);
+            pass.weighted[g] = weightedRecordCount(p.execCount);
+            pass.ends[g] = p.carriedState();
+        });
+    }
+    pass.outcomes[0] = runWithBank(platform_, *pass.banks[0], stop);
+    pass.weighted[0] = weightedRecordCount(platform_.execCount);
+    pass.ends[0] = platform_.carriedState();
+    for (std::thread& t : threads)
+        t.join();
+}
+
+bool isAccepted(const Configuration& c) {
+    return Platform::accepts(c[ICacheSize], c[ICacheLine], c[ICacheAssoc], c[DCacheSize],
+                             c[DCacheLine], c[DCacheAssoc], c[CpuIBusWidth], c[CpuIBusAddrWidth],
+                             c[CpuDBusWidth], c[CpuDBusAddrWidth], c[MemBusWidth],
+                             c[MemBusAddrWidth]);
+}
+
+void EvaluationEngine::reset() {
+    fixpoint_.reset();
+    lastEnd_.reset();
+    speculationsLeft_ = kSpeculations;
+}
+
+BatchOutcome EvaluationEngine::evaluateOneByOne(Platform& platform,
+                                                std::span<const Configuration> batch,
+                                                const std::atomic<bool>* stop,
+                                                EvaluationReceiver& receiver) {
+    ReceiverOutput output(receiver);
+    OutputSink* const previous = platform.setOutputSink(&output);
+    BatchOutcome result = BatchOutcome::Completed;
+    for (size_t i = 0; i < batch.size(); ++i) {
+        if (stopRequested(stop)) {
+            result = BatchOutcome::Stopped;
+            break;
+        }
+        receiver.started(i);
+        if (!configurePlatform(platform, batch[i])) {
+            receiver.finished(i, EvaluationOutcome::Refused, nullptr);
+            continue;
+        }
+        const RunOutcome run = platform.run(stop);
+        if (run != RunOutcome::Finished) {
+            receiver.finished(i, outcomeOf(run), nullptr);
+            result = batchOutcomeOf(run);
+            break;
+        }
+        const ConfigurationRecord record{platform.summary(), statisticsOf(platform.summary())};
+        receiver.finished(i, EvaluationOutcome::Accepted, &record);
+    }
+    platform.setOutputSink(previous);
+    return result;
+}
+
+BatchOutcome EvaluationEngine::evaluate(std::span<const Configuration> batch,
+                                        const std::atomic<bool>* stop,
+                                        EvaluationReceiver& receiver) {
+    ReceiverOutput live(receiver);
+    std::vector<Configuration> served;
+    std::vector<size_t> servedIndex;
+    size_t i = 0;
+    while (i < batch.size()) {
+        if (stopRequested(stop)) return BatchOutcome::Stopped;
+        if (!isAccepted(batch[i])) {
+            receiver.started(i);
+            receiver.finished(i, EvaluationOutcome::Refused, nullptr);
+            ++i;
+            continue;
+        }
+
+        // Which configurations this run serves: see the header.
+        const CarriedState start = platform_.carriedState();
+        const bool atFixpoint = fixpoint_ && startsAlike(start, *fixpoint_);
+        const bool speculate =
+            !atFixpoint && speculationsLeft_ > 0 && lastEnd_ && startsAlike(start, *lastEnd_);
+        served.clear();
+        servedIndex.clear();
+        for (size_t j = i; j < batch.size(); ++j) {
+            if (!isAccepted(batch[j])) continue;
+            served.push_back(batch[j]);
+            servedIndex.push_back(j);
+            if (!atFixpoint && !speculate) break;
+        }
+
+        receiver.started(i);
+        Pass pass;
+        pass.served = served;
+        runPass(pass, stop, live);
+        const RunOutcome run = pass.outcome();
+        if (run != RunOutcome::Finished) {
+            receiver.finished(i, outcomeOf(run), nullptr);
+            lastEnd_.reset();
+            return batchOutcomeOf(run);
+        }
+        const CarriedState end = pass.ends[0];
+        lastEnd_ = end;
+        // Every group ran the same program from the same state, so all end alike.
+        bool unchanged = true;
+        for (const CarriedState& e : pass.ends)
+            unchanged = unchanged && startsAlike(start, e);
+        if (unchanged) fixpoint_ = end;
+        if (speculate && !unchanged) --speculationsLeft_;
+
+        ConfigurationRecord record = pass.recordOf(0);
+        receiver.finished(i, EvaluationOutcome::Accepted, &record);
+        ++i;
+        // The others ran from the state the first one left; they count only when that state
+        // is alike the one this run started from, and when the output can be replayed.
+        if (!unchanged || pass.banks[0]->outputOverflowed()) continue;
+        for (size_t k = 1; k < served.size(); ++k) {
+            for (; i <= servedIndex[k]; ++i) {
+                if (stopRequested(stop)) return BatchOutcome::Stopped;
+                receiver.started(i);
+                if (i < servedIndex[k]) {
+                    receiver.finished(i, EvaluationOutcome::Refused, nullptr);
+                    continue;
+                }
+                receiver.output(pass.outputs[0]);
+                record = pass.recordOf(k);
+                receiver.finished(i, EvaluationOutcome::Accepted, &record);
+            }
+        }
+    }
+    return BatchOutcome::Completed;
+}
+
+} // namespace corvida

@@ -1,0 +1,80 @@
+#pragma once
+// The one way configurations are evaluated. A batch (a simulate sweep's block, an explorer
+// cluster or merge, run's single configuration) goes in; per configuration, in order, comes
+// its outcome, its program output and its record.
+//
+// A run's behaviour depends only on the image and on the state the previous run left in the
+// processor (the data segment is restored, the registers are not; see CarriedState), never on
+// the configuration, which only decides what the caches and buses count. So the engine runs
+// the program once for many configurations, with their distinct caches and bus line groups
+// attached (ModelBank), whenever every one of them starts from a state alike that run's:
+//  - from a state that a run is known to leave unchanged (a fixpoint), all at once;
+//  - from a state a run of this job produced, all at once, speculatively; when the run does
+//    not leave the state unchanged only its first configuration counts, and the others run
+//    again from the new state (at most kSpeculations times per job, then one at a time);
+//  - from any other state (the job's first run), its first configuration alone.
+// A run shared by configurations with several distinct caches (or bus line groups) is split
+// over worker threads: each runs the program from the same state on a data segment of its own
+// with a share of the models (split by the instruction cache, the data cache or a bus line
+// group, whichever has the most distinct values).
+// The results are those of configuring and running each configuration in turn, to the byte;
+// evaluateOneByOne does exactly that and is the reference the tests compare with.
+
+#include "configuration.h"
+#include "evaluation.h"
+#include "mipsvm/platform.h"
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace corvida {
+
+class EvaluationEngine {
+  public:
+    static constexpr int kSpeculations = 2;
+    // Program output kept for replay per shared run; a run printing more is not shared.
+    static constexpr size_t kReplayLimit = size_t{64} << 20;
+
+    // Runs on `platform` (its image and carried state), which must outlive the engine.
+    explicit EvaluationEngine(Platform& platform);
+    ~EvaluationEngine();
+    EvaluationEngine(const EvaluationEngine&) = delete;
+    EvaluationEngine& operator=(const EvaluationEngine&) = delete;
+
+    // Threads a shared run may use; 0 (the default) means one per core.
+    void setJobs(unsigned jobs) { jobs_ = jobs; }
+    unsigned jobs() const;
+
+    // Evaluates the batch in order. `stop` is polled before each configuration and inside
+    // every run; results already delivered stay valid.
+    BatchOutcome evaluate(std::span<const Configuration> batch, const std::atomic<bool>* stop,
+                          EvaluationReceiver& receiver);
+
+    // Forgets what it learnt about carried states; call when the image changes.
+    void reset();
+
+    // The reference: configures and runs the platform for each configuration in turn.
+    static BatchOutcome evaluateOneByOne(Platform& platform, std::span<const Configuration> batch,
+                                         const std::atomic<bool>* stop,
+                                         EvaluationReceiver& receiver);
+
+  private:
+    struct Worker;
+    struct Pass;
+    void runPass(Pass& pass, const std::atomic<bool>* stop, OutputSink& live);
+
+    Platform& platform_;
+    unsigned jobs_ = 0;
+    std::vector<std::unique_ptr<Worker>> workers_;
+    std::optional<CarriedState> fixpoint_; // a run from a state alike it ends in it
+    std::optional<CarriedState> lastEnd_;  // the state the engine's last run ended in
+    int speculationsLeft_ = kSpeculations;
+};
+
+// Whether the platform accepts the configuration (configurePlatform would return true).
+bool isAccepted(const Configuration& c);
+
+} // namespace corvida

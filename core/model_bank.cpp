@@ -1,0 +1,109 @@
+#include "model_bank.h"
+
+#include "mipsvm/execute_loop.h"
+#include "mipsvm/hardware_bit_count.h"
+
+#include <algorithm>
+#include <array>
+
+namespace corvida {
+namespace {
+
+// Index of `key` in `keys`, appended when new.
+template <typename Key> uint32_t indexOf(std::vector<Key>& keys, const Key& key) {
+    const auto it = std::find(keys.begin(), keys.end(), key);
+    if (it != keys.end()) return static_cast<uint32_t>(it - keys.begin());
+    keys.push_back(key);
+    return static_cast<uint32_t>(keys.size() - 1);
+}
+
+using Shape = std::array<int32_t, 3>;
+using GroupKey = std::array<int32_t, 2>;
+
+std::vector<LineGroup> lineGroups(const std::vector<GroupKey>& keys) {
+    std::vector<LineGroup> groups(keys.size());
+    for (size_t g = 0; g < keys.size(); ++g)
+        groups[g].configure(uint32_t(keys[g][0]), BusCode(keys[g][1]));
+    return groups;
+}
+
+std::vector<Cache> caches(const std::vector<Shape>& shapes) {
+    std::vector<Cache> result(shapes.size());
+    for (size_t c = 0; c < shapes.size(); ++c)
+        result[c].configure(uint32_t(shapes[c][0]), uint32_t(shapes[c][1]), uint32_t(shapes[c][2]),
+                            0);
+    return result;
+}
+
+CORVIDA_WITH_BIT_COUNT_INSTRUCTION
+RunOutcome runWithInstruction(Platform& platform, ModelBank& bank, const std::atomic<bool>* stop) {
+    BankModels<CORVIDA_HAS_BIT_COUNT_VARIANT != 0> models{bank};
+    return platform.runWith(models, stop);
+}
+
+} // namespace
+
+RunOutcome runWithBank(Platform& platform, ModelBank& bank, const std::atomic<bool>* stop) {
+    if (hardwareBitCount()) return runWithInstruction(platform, bank, stop);
+    BankModels<false> models{bank};
+    return platform.runWith(models, stop);
+}
+
+ModelBank::ModelBank(std::span<const Configuration> configs, std::string& output,
+                     size_t outputLimit, OutputSink* live)
+    : output_(output), outputLimit_(outputLimit), live_(live) {
+    std::vector<Shape> ishapes, dshapes;
+    std::vector<GroupKey> ciKeys, cdKeys, memKeys;
+    std::vector<std::array<uint32_t, 2>> pairs;
+    uses_.reserve(configs.size());
+    for (const Configuration& c : configs) {
+        Uses u;
+        u.icache = indexOf(ishapes, Shape{c[ICacheSize], c[ICacheLine], c[ICacheAssoc]});
+        u.dcache = indexOf(dshapes, Shape{c[DCacheSize], c[DCacheLine], c[DCacheAssoc]});
+        u.pair = indexOf(pairs, {u.icache, u.dcache});
+        u.ciData = indexOf(ciKeys, GroupKey{c[CpuIBusWidth], c[CpuIBusCode]});
+        u.ciAddr = indexOf(ciKeys, GroupKey{c[CpuIBusAddrWidth], c[CpuIBusAddrCode]});
+        u.cdData = indexOf(cdKeys, GroupKey{c[CpuDBusWidth], c[CpuDBusCode]});
+        u.cdAddr = indexOf(cdKeys, GroupKey{c[CpuDBusAddrWidth], c[CpuDBusAddrCode]});
+        u.memData = indexOf(memKeys, GroupKey{c[MemBusWidth], c[MemBusCode]});
+        u.memAddr = indexOf(memKeys, GroupKey{c[MemBusAddrWidth], c[MemBusAddrCode]});
+        u.voltage = c.volts();
+        uses_.push_back(u);
+    }
+    icaches_ = caches(ishapes);
+    dcaches_ = caches(dshapes);
+    ipairs_.resize(ishapes.size());
+    dpairs_.resize(dshapes.size());
+    for (uint32_t p = 0; p < pairs.size(); ++p) {
+        ipairs_[pairs[p][0]].push_back(p);
+        dpairs_[pairs[p][1]].push_back(p);
+    }
+    ciGroups_ = lineGroups(ciKeys);
+    cdGroups_ = lineGroups(cdKeys);
+    ciCounts_.assign(ciGroups_.size(), 0);
+    cdCounts_.assign(cdGroups_.size(), 0);
+    memGroupCount_ = static_cast<uint32_t>(memKeys.size());
+    const std::vector<LineGroup> memGroups = lineGroups(memKeys);
+    for (size_t p = 0; p < pairs.size(); ++p)
+        memGroups_.insert(memGroups_.end(), memGroups.begin(), memGroups.end());
+    memCounts_.assign(memGroups_.size(), 0);
+}
+
+RunSummary ModelBank::summaryOf(size_t k, double weightedRecords) const {
+    const Uses& u = uses_[k];
+    RunSummary s;
+    s.weightedRecords = weightedRecords;
+    s.icache = icaches_[u.icache].summary();
+    s.dcache = dcaches_[u.dcache].summary();
+    s.ciBus = {ciGroups_[u.ciData].width, ciGroups_[u.ciAddr].width, ciCounts_[u.ciData],
+               ciCounts_[u.ciAddr]};
+    s.cdBus = {cdGroups_[u.cdData].width, cdGroups_[u.cdAddr].width, cdCounts_[u.cdData],
+               cdCounts_[u.cdAddr]};
+    const size_t base = size_t{u.pair} * memGroupCount_;
+    s.memBus = {memGroups_[base + u.memData].width, memGroups_[base + u.memAddr].width,
+                memCounts_[base + u.memData], memCounts_[base + u.memAddr]};
+    s.voltage = u.voltage;
+    return s;
+}
+
+} // namespace corvida

@@ -1,0 +1,116 @@
+#pragma once
+// The caches and bus line groups of a set of configurations that share one run of the program:
+// each distinct instruction-cache and data-cache shape once, each distinct (width, code) of a
+// processor bus's line groups once, and the memory bus's line groups once per pair of caches
+// that the set uses, since that bus carries the words both caches move, in program order.
+// Driven by the run loop in place of one platform's own models (Platform::runWith).
+
+#include "configuration.h"
+#include "mipsvm/bus.h"
+#include "mipsvm/cache.h"
+#include "mipsvm/platform.h"
+#include "mipsvm/run_summary.h"
+
+#include <atomic>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace corvida {
+
+class ModelBank {
+  public:
+    // Output bytes are kept in `output` (up to `outputLimit` bytes) and, when `live` is given,
+    // also passed on as they come. Every configuration must be accepted by the platform.
+    ModelBank(std::span<const Configuration> configs, std::string& output, size_t outputLimit,
+              OutputSink* live);
+
+    // The run loop's model interface (through Models below). kInstruction: see bitCountFor.
+    template <bool kInstruction> void fetch(uint32_t index) {
+        for (size_t g = 0; g < ciGroups_.size(); ++g)
+            ciCounts_[g] += ciGroups_[g].send<kInstruction>(index);
+        for (size_t c = 0; c < icaches_.size(); ++c)
+            if (const uint32_t moved = icaches_[c].read(index * 4))
+                moveLines<kInstruction>(ipairs_[c], icaches_[c].lineSize, moved, index);
+    }
+    template <bool kInstruction> void read(uint32_t address) {
+        sendData<kInstruction>(address);
+        for (size_t c = 0; c < dcaches_.size(); ++c)
+            if (const uint32_t moved = dcaches_[c].read(address))
+                moveLines<kInstruction>(dpairs_[c], dcaches_[c].lineSize, moved, address);
+    }
+    template <bool kInstruction> void write(uint32_t address) {
+        sendData<kInstruction>(address);
+        for (size_t c = 0; c < dcaches_.size(); ++c)
+            if (const uint32_t moved = dcaches_[c].write(address))
+                moveLines<kInstruction>(dpairs_[c], dcaches_[c].lineSize, moved, address);
+    }
+    void output(char c) {
+        if (live_) live_->putOutputChar(c);
+        if (output_.size() < outputLimit_)
+            output_.push_back(c);
+        else
+            outputOverflowed_ = true;
+    }
+    // Whether the run printed more than the output limit.
+    bool outputOverflowed() const { return outputOverflowed_; }
+
+    // The counters of configuration k (in the constructor's order) after a finished run whose
+    // records, weighted by type, sum to `weightedRecords`.
+    RunSummary summaryOf(size_t k, double weightedRecords) const;
+
+  private:
+    struct Uses {
+        uint32_t icache, dcache, pair;
+        uint32_t ciData, ciAddr, cdData, cdAddr, memData, memAddr;
+        double voltage;
+    };
+
+    template <bool kInstruction> void sendData(uint32_t address) {
+        for (size_t g = 0; g < cdGroups_.size(); ++g)
+            cdCounts_[g] += cdGroups_[g].send<kInstruction>(address);
+    }
+    // Each moved line is lineSize / 4 words at the access's address plus 4j, on the memory bus
+    // of every pair that holds the cache.
+    template <bool kInstruction>
+    void moveLines(const std::vector<uint32_t>& pairs, uint32_t lineSize, uint32_t lines,
+                   uint32_t address) {
+        for (uint32_t pair : pairs) {
+            LineGroup* groups = &memGroups_[size_t{pair} * memGroupCount_];
+            uint32_t* counts = &memCounts_[size_t{pair} * memGroupCount_];
+            for (uint32_t l = 0; l < lines; ++l)
+                for (uint32_t j = 0; j < lineSize / 4; ++j)
+                    for (uint32_t g = 0; g < memGroupCount_; ++g)
+                        counts[g] += groups[g].send<kInstruction>(address + 4 * j);
+        }
+    }
+
+    std::vector<Cache> icaches_, dcaches_;
+    std::vector<std::vector<uint32_t>> ipairs_, dpairs_; // pairs holding each cache
+    std::vector<LineGroup> ciGroups_, cdGroups_;
+    std::vector<uint32_t> ciCounts_, cdCounts_;
+    uint32_t memGroupCount_ = 0;
+    std::vector<LineGroup> memGroups_; // pair-major: memGroupCount_ per pair
+    std::vector<uint32_t> memCounts_;
+    std::vector<Uses> uses_;
+    std::string& output_;
+    size_t outputLimit_;
+    OutputSink* live_;
+    bool outputOverflowed_ = false;
+};
+
+// A bank as the run loop's models.
+template <bool kInstruction> struct BankModels {
+    ModelBank& bank;
+    void fetch(uint32_t index) { bank.fetch<kInstruction>(index); }
+    void read(uint32_t address) { bank.read<kInstruction>(address); }
+    void write(uint32_t address) { bank.write<kInstruction>(address); }
+    void output(char c) { bank.output(c); }
+};
+
+// Runs the platform's image with the bank's models (Platform::runWith), counting bits with the
+// processor's instruction where it has one.
+RunOutcome runWithBank(Platform& platform, ModelBank& bank, const std::atomic<bool>* stop);
+
+} // namespace corvida

@@ -1,0 +1,299 @@
+#include "explorer/front_search.h"
+
+#include "core/configuration.h"
+#include "explorer/front_figures.h"
+#include "mipsvm/platform.h"
+
+#include <algorithm>
+#include <array>
+
+namespace corvida {
+namespace {
+
+// The six line groups in report order: processor-instruction, processor-data and memory bus,
+// each data then address. Each group's code parameter follows its width parameter.
+constexpr int kGroupWidthParam[6] = {CpuIBusWidth,     CpuIBusAddrWidth, CpuDBusWidth,
+                                     CpuDBusAddrWidth, MemBusWidth,      MemBusAddrWidth};
+
+// A code of one line group worth enumerating: its value position and the group's transitions.
+struct CodeChoice {
+    uint32_t position;
+    uint32_t transitions;
+};
+
+} // namespace
+
+FrontSearch::FrontSearch(Platform& platform, const SelectedValues& selected)
+    : platform_(platform), selected_(selected) {
+    uint64_t stride = 1;
+    for (int p = kParameterCount - 1; p >= 0; --p) {
+        strides_[p] = stride;
+        stride *= selected_[p].count;
+    }
+}
+
+void FrontSearch::count(uint64_t n) {
+    if (done_) done_->fetch_add(static_cast<uint32_t>(n), std::memory_order_relaxed);
+}
+
+void FrontSearch::add(const FrontPoint& p) {
+    ++stats_.pointsEvaluated;
+    stats_.maxTime = std::max(stats_.maxTime, p.time);
+    stats_.maxPower = std::max(stats_.maxPower, p.power);
+    front_.insert(p);
+}
+
+FrontOutcome FrontSearch::run(const std::atomic<bool>* stop, std::atomic<uint32_t>* done) {
+    front_ = FrontSet();
+    stats_ = FrontStatistics();
+    done_ = done;
+    stats_.configurations = spaceSize64(selected_);
+    uint64_t next = 0;
+    bool atFixpoint = false;
+    if (oneByOne_) return runOneByOne(0, false, stop, next, atFixpoint);
+
+    FrontOutcome outcome = runOneByOne(0, true, stop, next, atFixpoint);
+    if (outcome != FrontOutcome::Finished || next >= stats_.configurations) return outcome;
+    if (!atFixpoint) return runOneByOne(next, false, stop, next, atFixpoint);
+
+    // Every later run starts from this state, the one the last run left unchanged.
+    const CarriedState fixpoint = platform_.carriedState();
+    SpaceCounters counters;
+    if (mute_) mute_(true);
+    // Progress: each cache pair's configurations count half when the pair is measured and half
+    // when its blocks are done, so that neither phase stands still.
+    uint64_t perPair = stats_.configurations;
+    for (int p = ICacheSize; p <= DCacheAssoc; ++p)
+        perPair /= selected_[p].count;
+    const CollectOutcome collected =
+        collectSpaceCounters(platform_, fixpoint, selected_, stop, counters, stats_.sharedRuns,
+                             [&] { count(perPair / 2); });
+    if (mute_) mute_(false);
+    platform_.setCarriedState(fixpoint);
+    switch (collected) {
+    case CollectOutcome::Done: break;
+    case CollectOutcome::Stopped: return FrontOutcome::Stopped;
+    case CollectOutcome::LeftCode: return FrontOutcome::LeftCode;
+    case CollectOutcome::Inconsistent: return runOneByOne(next, false, stop, next, atFixpoint);
+    }
+    stats_.factorised = true;
+    return runFactorised(next, counters, stop);
+}
+
+FrontOutcome FrontSearch::runOneByOne(uint64_t from, bool untilFixpoint,
+                                      const std::atomic<bool>* stop, uint64_t& next,
+                                      bool& atFixpoint) {
+    atFixpoint = false;
+    int runsLeft = kIndividualRuns;
+    for (uint64_t index = from; index < stats_.configurations; ++index) {
+        if (stop && stop->load(std::memory_order_relaxed)) return FrontOutcome::Stopped;
+        count(1);
+        Configuration config;
+        for (int p = 0; p < kParameterCount; ++p)
+            config[p] = selected_[p].values[(index / strides_[p]) % selected_[p].count];
+        const CarriedState before = platform_.carriedState();
+        if (!configurePlatform(platform_, config)) continue;
+        switch (platform_.run(stop)) {
+        case RunOutcome::Finished: break;
+        case RunOutcome::Stopped:
+            // The interrupted configuration was not evaluated: it does not count as done.
+            if (done_) done_->fetch_sub(1, std::memory_order_relaxed);
+            return FrontOutcome::Stopped;
+        case RunOutcome::LeftCode: return FrontOutcome::LeftCode;
+        }
+        ++stats_.individualRuns;
+        ++stats_.accepted;
+        add({platform_.time, platform_.totalPower, index, config});
+        if (!untilFixpoint) continue;
+        atFixpoint = startsAlike(platform_.carriedState(), before);
+        if (atFixpoint || --runsLeft == 0) {
+            next = index + 1;
+            return FrontOutcome::Finished;
+        }
+    }
+    next = stats_.configurations;
+    return FrontOutcome::Finished;
+}
+
+// The configurations are visited in blocks: one cache pair, one width per line group and one
+// voltage, every selected code of every group. Within a block the time is one number (codes
+// change no cycle) and the power grows with each group's transitions, since every operation
+// from the counts to the total (a 32-bit sum checked not to wrap, products with positive
+// factors, divisions by the time, additions) is monotone under rounding. Hence:
+//  - Code rule: a code whose transitions are no fewer than those of a code before it in the
+//    selection order is never kept: the configuration with the earlier code has the same time,
+//    no more power and an earlier position, so it beats it. Only the codes whose transitions
+//    are strictly below those of every earlier code are enumerated.
+//  - Block rule: the block's least power is that of each group's fewest transitions, and its
+//    smallest position is that of the first code of every group. A point already found with a
+//    smaller key than (time, that position) and no more power beats the whole block.
+// Neither rule needs anything of the dropped configuration but its existence in the selection,
+// and the relation "beats" is transitive, so the survivors are exactly the filter's.
+FrontOutcome FrontSearch::runFactorised(uint64_t from, const SpaceCounters& counters,
+                                        const std::atomic<bool>* stop) {
+    const SelectedValues& s = selected_;
+    const FigureModel model(counters, s[SupplyVoltage]);
+    const size_t nv = s[SupplyVoltage].count;
+
+    // The monotone argument needs the two groups' transition sum not to wrap in 32 bits.
+    bool monotone = true;
+    auto checkTable = [&](const GroupTable& t) {
+        for (const auto& row : t)
+            for (uint32_t x : row)
+                if (x != kUnmeasured && x >= 0x80000000u) monotone = false;
+    };
+    checkTable(counters.ciTable);
+    checkTable(counters.cdTable);
+    for (const GroupTable& t : counters.memTables)
+        checkTable(t);
+    const bool prune = pruning_ && monotone;
+
+    uint64_t blockSize = 1;
+    for (int g = 0; g < 6; ++g)
+        blockSize *= s[kGroupWidthParam[g] + 1].count;
+    uint64_t widthCombos = 1;
+    for (int g = 0; g < 6; ++g)
+        widthCombos *= s[kGroupWidthParam[g]].count;
+
+    uint64_t perPair = stats_.configurations;
+    for (int p = ICacheSize; p <= DCacheAssoc; ++p)
+        perPair /= s[p].count;
+    uint64_t countedBefore = from;
+    std::vector<double> cpuEnergies(nv);
+    std::array<std::vector<CodeChoice>, 6> choices; // per group, at the current widths
+    uint32_t leastTransitions[6], mostTransitions[6];
+    const size_t nd = counters.dshapes.size();
+
+    for (size_t i = 0; i < counters.ishapes.size(); ++i)
+        for (size_t d = 0; d < nd; ++d) {
+            const CacheShape& is = counters.ishapes[i];
+            const CacheShape& ds = counters.dshapes[d];
+            const CacheCounts& ic = counters.icounts[i];
+            const CacheCounts& dc = counters.dcounts[d];
+            const GroupTable* tables[6] = {&counters.ciTable,
+                                           &counters.ciTable,
+                                           &counters.cdTable,
+                                           &counters.cdTable,
+                                           &counters.memTables[i * nd + d],
+                                           &counters.memTables[i * nd + d]};
+            uint64_t pairBase = 0;
+            for (int k = 0; k < 3; ++k) {
+                pairBase += is.position[k] * strides_[ICacheSize + k];
+                pairBase += ds.position[k] * strides_[DCacheSize + k];
+            }
+            const uint32_t iAccesses = cacheAccesses(ic), dAccesses = cacheAccesses(dc);
+            const uint32_t words = memWords(is, ic, ds, dc);
+            for (size_t v = 0; v < nv; ++v)
+                cpuEnergies[v] = cpuEnergy(counters.weightedRecords, ic, dc, model.volts(v));
+
+            for (uint64_t wc = 0; wc < widthCombos; ++wc) {
+                // Width positions: the first group's turns slowest, as in the enumeration.
+                int widths[6];
+                uint64_t base = pairBase, rest = wc;
+                for (int g = 5; g >= 0; --g) {
+                    const ValueList& list = s[kGroupWidthParam[g]];
+                    const uint32_t position = static_cast<uint32_t>(rest % list.count);
+                    rest /= list.count;
+                    widths[g] = widthIndex(list.values[position]);
+                    base += position * strides_[kGroupWidthParam[g]];
+                }
+                for (int g = 0; g < 6; ++g) {
+                    const ValueList& codes = s[kGroupWidthParam[g] + 1];
+                    choices[g].clear();
+                    leastTransitions[g] = UINT32_MAX;
+                    mostTransitions[g] = 0;
+                    for (uint32_t c = 0; c < codes.count; ++c) {
+                        const uint32_t t = (*tables[g])[widths[g]][codes.values[c]];
+                        if (!prune || t < leastTransitions[g]) choices[g].push_back({c, t});
+                        leastTransitions[g] = std::min(leastTransitions[g], t);
+                        mostTransitions[g] = std::max(mostTransitions[g], t);
+                    }
+                }
+                const double cycles = cycleCount(ic, dc, widths);
+
+                for (size_t v = 0; v < nv; ++v) {
+                    if (stop && stop->load(std::memory_order_relaxed)) return FrontOutcome::Stopped;
+                    ++stats_.blocks;
+                    const uint64_t first = base + v * strides_[SupplyVoltage];
+                    const double time = cycles / model.speed(v);
+                    double energies[7] = {cpuEnergies[v],
+                                          iAccesses * model.icachePerAccess(i, v),
+                                          dAccesses * model.dcachePerAccess(d, v),
+                                          0,
+                                          0,
+                                          0,
+                                          words * model.memWordEnergy(v)};
+                    double perTransition[3];
+                    for (int b = 0; b < 3; ++b)
+                        perTransition[b] =
+                            model.busPerTransition(widths[2 * b], widths[2 * b + 1], v);
+                    auto powerWith = [&](const uint32_t t[6]) {
+                        for (int b = 0; b < 3; ++b) {
+                            const uint32_t transitions = t[2 * b] + t[2 * b + 1];
+                            energies[3 + b] = transitions * perTransition[b];
+                        }
+                        return totalPower(energies, time);
+                    };
+                    const bool partlyDone = first < from;
+                    if (!partlyDone) {
+                        stats_.accepted += blockSize;
+                        stats_.maxTime = std::max(stats_.maxTime, time);
+                        stats_.maxPower = std::max(stats_.maxPower, powerWith(mostTransitions));
+                        if (prune && front_.beats(time, first, powerWith(leastTransitions))) {
+                            ++stats_.blocksPruned;
+                            continue;
+                        }
+                    }
+                    // Every enumerated code combination; configurations run one by one before
+                    // (positions below `from`) keep their own figures.
+                    std::array<const std::vector<CodeChoice>*, 6> lists;
+                    std::vector<CodeChoice> all[6];
+                    for (int g = 0; g < 6; ++g) {
+                        lists[g] = &choices[g];
+                        if (partlyDone) { // no code rule here: the earlier code may be one of them
+                            const ValueList& codes = s[kGroupWidthParam[g] + 1];
+                            for (uint32_t c = 0; c < codes.count; ++c)
+                                all[g].push_back({c, (*tables[g])[widths[g]][codes.values[c]]});
+                            lists[g] = &all[g];
+                        }
+                    }
+                    size_t at[6] = {};
+                    for (;;) {
+                        uint32_t t[6];
+                        uint64_t index = first;
+                        for (int g = 0; g < 6; ++g) {
+                            const CodeChoice& choice = (*lists[g])[at[g]];
+                            t[g] = choice.transitions;
+                            index += choice.position * strides_[kGroupWidthParam[g] + 1];
+                        }
+                        if (index >= from) {
+                            const double power = powerWith(t);
+                            if (partlyDone) ++stats_.accepted;
+                            ++stats_.pointsEvaluated;
+                            stats_.maxTime = std::max(stats_.maxTime, time);
+                            stats_.maxPower = std::max(stats_.maxPower, power);
+                            if (!front_.beats(time, index, power)) {
+                                FrontPoint p{time, power, index, {}};
+                                for (int q = 0; q < kParameterCount; ++q)
+                                    p.config[q] = s[q].values[(index / strides_[q]) % s[q].count];
+                                front_.insert(p);
+                            }
+                        }
+                        int g = 5;
+                        for (; g >= 0; --g) {
+                            if (++at[g] < lists[g]->size()) break;
+                            at[g] = 0;
+                        }
+                        if (g < 0) break;
+                    }
+                }
+            }
+            // The pair's second half of progress, less what the runs one by one counted.
+            const uint64_t half = perPair - perPair / 2, counted = std::min(half, countedBefore);
+            countedBefore -= counted;
+            count(half - counted);
+        }
+    return FrontOutcome::Finished;
+}
+
+} // namespace corvida

@@ -1,0 +1,74 @@
+// The shard manifest: what is written reads back the same, and what is not a manifest of this
+// version is refused with a reason instead of being half read.
+#include "core/shard_manifest.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace corvida {
+namespace {
+
+ShardManifest sample() {
+    ShardManifest m;
+    m.command = "simulate";
+    m.name = "fir.c";
+    m.sources = {{"../examples/fir.c", std::string(64, 'a')}};
+    SelectionGrid grid;
+    grid.selectAll(SupplyVoltage);
+    m.selection = selectionLabels(grid);
+    m.toolchain = toolchainVersion();
+    m.shard = {2, 7};
+    m.total = 32;
+    m.range = {5, 9};
+    m.outcome = ShardOutcome::LeftCode;
+    m.files = {{"out", "fir.c.shard-2-of-7.out.txt", 12, std::string(64, 'b')},
+               {"rep", "fir.c.shard-2-of-7.rep.txt", 1234, std::string(64, 'c')},
+               {"par", "fir.c.shard-2-of-7.par.txt", 197, std::string(64, 'd')}};
+    return m;
+}
+
+TEST(ShardManifest, ReadsBackWhatItWrites) {
+    const ShardManifest m = sample();
+    const std::string text = manifestToJson(m);
+    ShardManifest r;
+    std::string error;
+    ASSERT_TRUE(manifestFromJson(text, r, error)) << error;
+    EXPECT_EQ(manifestToJson(r), text);
+    EXPECT_EQ(r.selection[SupplyVoltage].size(), 32u);
+    EXPECT_EQ(r.selection[ICacheSize], std::vector<std::string>{"32K"});
+    EXPECT_EQ(r.shard, (ShardSpec{2, 7}));
+    EXPECT_EQ(r.range, (EnumerationRange{5, 9}));
+    EXPECT_EQ(r.outcome, ShardOutcome::LeftCode);
+    EXPECT_NE(r.toolchain.find("corvida "), std::string::npos) << r.toolchain;
+}
+
+TEST(ShardManifest, RefusesWhatIsNotAManifestOfThisVersion) {
+    const std::string good = manifestToJson(sample());
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = good;
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const std::pair<std::string, const char*> cases[] = {
+        {"", "not valid JSON"},
+        {"[1, 2]", "not valid JSON"},
+        {good.substr(0, good.size() / 2), "not valid JSON"},
+        {replaced("\"version\": 1", "\"version\": 2"), "format version 1"},
+        {replaced("corvida-shard-manifest", "something-else"), "format version 1"},
+        {replaced("\"command\"", "\"kommand\""), "malformed manifest"},
+        {replaced("\"index\": 2", "\"index\": \"2\""), "malformed manifest"},
+        {replaced("\"SupplyVoltage\"", "\"Voltage\""), "malformed manifest"},
+        {replaced("\"left-code\"", "\"finished\""), "unknown outcome 'finished'"},
+    };
+    for (const auto& [text, message] : cases) {
+        ShardManifest r;
+        std::string error;
+        EXPECT_FALSE(manifestFromJson(text, r, error)) << text;
+        EXPECT_NE(error.find(message), std::string::npos) << error;
+    }
+}
+
+} // namespace
+} // namespace corvida

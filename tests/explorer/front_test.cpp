@@ -1,0 +1,390 @@
+// The exact front against the Pareto filter applied to every configuration's figures, evaluated
+// one by one on a platform of its own, as the simulate job evaluates them.
+
+#include "core/loader.h"
+#include "core/report_format.h"
+#include "explorer/explore_job.h"
+#include "explorer/front_compare.h"
+#include "explorer/front_job.h"
+#include "explorer/front_search.h"
+#include "explorer/pareto.h"
+#include "mipsasm/mips_assembler.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <list>
+#include <random>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace corvida;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Loads and stores over a 1 KiB array with a stride of 12 bytes, then a second, shorter pass.
+const char* const kArrayWalk = ".data\n"
+                               "arr:\n"
+                               ".space 1024\n"
+                               ".text\n"
+                               "__initialize__:\n"
+                               "j $31\n"
+                               "main:\n"
+                               "la $8,arr\n"
+                               "la $9,80\n"
+                               "L.1:\n"
+                               "lw $10,0($8)\n"
+                               "addu $10,$10,$9\n"
+                               "sw $10,0($8)\n"
+                               "addiu $8,$8,12\n"
+                               "subu $9,$9,1\n"
+                               "bne $9,$0,L.1\n"
+                               "la $8,arr\n"
+                               "la $9,20\n"
+                               "L.2:\n"
+                               "lw $10,0($8)\n"
+                               "sb $10,3($8)\n"
+                               "addiu $8,$8,36\n"
+                               "subu $9,$9,1\n"
+                               "bne $9,$0,L.2\n"
+                               "la $9,-1\n"
+                               "la $10,65\n"
+                               "sb $10,0($9)\n"
+                               "move $2,$0\n"
+                               "j $31\n";
+
+// Reads $16 before writing it: the first run walks the array 30 times, every later one 5.
+const char* const kSettles = ".data\n"
+                             "arr:\n"
+                             ".space 256\n"
+                             ".text\n"
+                             "__initialize__:\n"
+                             "j $31\n"
+                             "main:\n"
+                             "la $9,5\n"
+                             "bne $16,$0,L.0\n"
+                             "la $9,30\n"
+                             "L.0:\n"
+                             "la $16,1\n"
+                             "la $8,arr\n"
+                             "L.1:\n"
+                             "lw $10,0($8)\n"
+                             "sw $9,4($8)\n"
+                             "addiu $8,$8,8\n"
+                             "subu $9,$9,1\n"
+                             "bne $9,$0,L.1\n"
+                             "move $2,$0\n"
+                             "j $31\n";
+
+// Counts runs in $17 and loops ($17 mod 8) + 1 times: no run leaves its start state unchanged.
+const char* const kDrifts = ".data\n"
+                            "arr:\n"
+                            ".space 128\n"
+                            ".text\n"
+                            "__initialize__:\n"
+                            "j $31\n"
+                            "main:\n"
+                            "addiu $17,$17,1\n"
+                            "and $9,$17,7\n"
+                            "addiu $9,$9,1\n"
+                            "la $8,arr\n"
+                            "L.1:\n"
+                            "sw $9,0($8)\n"
+                            "addiu $8,$8,12\n"
+                            "subu $9,$9,1\n"
+                            "bne $9,$0,L.1\n"
+                            "move $2,$0\n"
+                            "j $31\n";
+
+// Returns at once: few records, so many configurations tie in time and in power.
+const char* const kStub = ".text\n"
+                          "__initialize__:\n"
+                          "j $31\n"
+                          "main:\n"
+                          "la $8,4\n"
+                          "j $31\n";
+
+class Scratch {
+  public:
+    Scratch() {
+        static int counter = 0;
+        path_ = fs::temp_directory_path() /
+                ("corvida-front-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        fs::create_directories(path_);
+    }
+    ~Scratch() { fs::remove_all(path_); }
+    std::string path() const { return path_.string(); }
+
+  private:
+    fs::path path_;
+};
+
+void loadProgram(Loader& loader, const Scratch& dir, const char* program) {
+    const std::string source = dir.path() + "/prog.s";
+    std::ofstream(source) << program;
+    std::string message;
+    ASSERT_TRUE(loader.loadAssembly(source, message)) << message;
+}
+
+struct Reference {
+    std::list<Point> front;
+    double maxTime = 0, maxPower = 0;
+};
+
+// Every configuration in the enumeration order, configured and run on the loader's platform.
+Reference referenceFront(Loader& loader) {
+    const SelectedValues s = decodeSelection(loader.grid());
+    Reference r;
+    const uint64_t n = spaceSize64(s);
+    for (uint64_t index = 0; index < n; ++index) {
+        Configuration c;
+        uint64_t rest = index;
+        for (int p = kParameterCount - 1; p >= 0; --p) {
+            c[p] = s[p].values[rest % s[p].count];
+            rest /= s[p].count;
+        }
+        if (!configurePlatform(loader.platform(), c)) continue;
+        EXPECT_EQ(loader.platform().run(), RunOutcome::Finished);
+        r.front.push_back({loader.platform().time, loader.platform().totalPower, c});
+        r.maxTime = std::max(r.maxTime, loader.platform().time);
+        r.maxPower = std::max(r.maxPower, loader.platform().totalPower);
+    }
+    paretoFilter(r.front);
+    return r;
+}
+
+// Bit for bit: the same configurations with the same doubles, in the same order.
+void expectSameFront(const std::vector<FrontPoint>& front, const std::list<Point>& expected) {
+    ASSERT_EQ(front.size(), expected.size());
+    size_t k = 0;
+    for (const Point& e : expected) {
+        const FrontPoint& f = front[k++];
+        EXPECT_EQ(std::memcmp(&f.time, &e.time, sizeof(double)), 0) << "point " << k;
+        EXPECT_EQ(std::memcmp(&f.power, &e.power, sizeof(double)), 0) << "point " << k;
+        EXPECT_TRUE(f.config == e.config) << "point " << k;
+    }
+}
+
+// A selection across all 19 parameters, 1 to 3 values each (1 to 4 voltages), with small caches
+// and long lines among them so that some shapes are refused.
+SelectionGrid randomSelection(std::mt19937& random, uint64_t limit) {
+    for (;;) {
+        SelectionGrid grid;
+        for (int p = 0; p < kParameterCount; ++p) {
+            grid.clearRow(p);
+            const int most = p == SupplyVoltage ? 4 : 3;
+            const int count = 1 + static_cast<int>(random() % most);
+            for (int k = 0; k < count; ++k) {
+                int j = static_cast<int>(random() % valueCount(p));
+                if (p == ICacheSize || p == DCacheSize) j = static_cast<int>(random() % 4);
+                grid.select(p, j);
+            }
+        }
+        if (spaceSize64(decodeSelection(grid)) <= limit) return grid;
+    }
+}
+
+struct SearchResult {
+    FrontOutcome outcome;
+    std::vector<FrontPoint> front;
+    FrontStatistics stats;
+};
+
+SearchResult search(Loader& loader, bool pruning = true) {
+    FrontSearch search(loader.platform(), decodeSelection(loader.grid()));
+    search.setPruning(pruning);
+    const FrontOutcome outcome = search.run(nullptr);
+    return {outcome, search.front().points(), search.statistics()};
+}
+
+// Both paths on fresh loaders: each starts from the same (zero) carried state. Returns whether
+// the search used the shared counters.
+bool checkAgainstReference(const char* program, const SelectionGrid& grid) {
+    Scratch dir;
+    Loader reference(dir.path()), subject(dir.path());
+    loadProgram(reference, dir, program);
+    loadProgram(subject, dir, program);
+    reference.grid() = grid;
+    subject.grid() = grid;
+    const Reference expected = referenceFront(reference);
+    bool factorised = true;
+    for (bool pruning : {true, false}) {
+        SCOPED_TRACE(pruning ? "pruned" : "every configuration");
+        Loader fresh(dir.path());
+        loadProgram(fresh, dir, program);
+        fresh.grid() = grid;
+        const SearchResult got = search(fresh, pruning);
+        EXPECT_EQ(got.outcome, FrontOutcome::Finished);
+        factorised = got.stats.factorised;
+        expectSameFront(got.front, expected.front);
+        EXPECT_EQ(got.stats.maxTime, expected.maxTime);
+        EXPECT_EQ(got.stats.maxPower, expected.maxPower);
+    }
+    return factorised;
+}
+
+TEST(FrontSearch, EqualsTheFilterOverEveryConfigurationOnRandomSelections) {
+    std::mt19937 random(20261216);
+    for (const char* program : {kArrayWalk, kSettles, kStub}) {
+        int factorised = 0;
+        for (int round = 0; round < 4; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            factorised += checkAgainstReference(program, randomSelection(random, 4000));
+        }
+        // A selection with a handful of accepted configurations may be done before a shared
+        // run is worth making; most are not.
+        EXPECT_GE(factorised, 2);
+    }
+}
+
+TEST(FrontSearch, EveryCodeAndWidthOfEveryBusAtTwoVoltages) {
+    // 12^6 * 2 would be too many to run one by one; every code and width of one bus per case,
+    // the others at two combinations, across two cache pairs.
+    for (int bus : {CpuIBusWidth, CpuDBusWidth, MemBusWidth}) {
+        SCOPED_TRACE(parameterIdentifier(bus));
+        SelectionGrid grid;
+        for (int p = bus; p < bus + 4; ++p)
+            grid.selectAll(p);
+        grid.select(ICacheSize, 2);
+        grid.select(DCacheLine, 0);
+        grid.select(SupplyVoltage, 5);
+        EXPECT_TRUE(checkAgainstReference(kArrayWalk, grid));
+    }
+}
+
+TEST(FrontSearch, ProgramThatNeverSettlesIsRunOneByOne) {
+    std::mt19937 random(7);
+    SelectionGrid grid = randomSelection(random, 600);
+    EXPECT_FALSE(checkAgainstReference(kDrifts, grid));
+}
+
+TEST(FrontSearch, FirstRunDiffersThenTheStateSettles) {
+    // The first configuration runs six times longer than any other: its point alone has the
+    // largest time, whatever its power.
+    SelectionGrid grid;
+    grid.selectAll(SupplyVoltage);
+    grid.selectAll(MemBusCode);
+    grid.select(DCacheSize, 0);
+    EXPECT_TRUE(checkAgainstReference(kSettles, grid));
+}
+
+TEST(FrontSearch, EverythingRefusedLeavesAnEmptyFront) {
+    Scratch dir;
+    Loader loader(dir.path());
+    loadProgram(loader, dir, kArrayWalk);
+    loader.grid().clearRow(ICacheSize);
+    loader.grid().select(ICacheSize, 0); // 128 bytes
+    loader.grid().clearRow(ICacheLine);
+    loader.grid().select(ICacheLine, 4); // 64-byte lines
+    loader.grid().clearRow(ICacheAssoc);
+    loader.grid().select(ICacheAssoc, 2); // 4 ways
+    const SearchResult got = search(loader);
+    EXPECT_EQ(got.outcome, FrontOutcome::Finished);
+    EXPECT_TRUE(got.front.empty());
+    EXPECT_EQ(got.stats.accepted, 0u);
+}
+
+TEST(FrontJob, WritesTheFrontInTheParLayoutAndComparesAnExploration) {
+    Scratch dir;
+    Loader loader(dir.path());
+    loadProgram(loader, dir, kArrayWalk);
+    SelectionGrid& grid = loader.grid();
+    grid.selectAll(SupplyVoltage);
+    grid.select(ICacheSize, 5);
+    grid.select(DCacheAssoc, 1);
+    grid.select(MemBusCode, 2);
+
+    ExploreJob explore(loader);
+    ASSERT_TRUE(explore.Start());
+    while (explore.IsRunning())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    FrontJob job(loader);
+    ASSERT_TRUE(job.Start());
+    while (job.IsRunning())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(job.lastOutcome(), FrontOutcome::Finished);
+    ASSERT_TRUE(job.frontWritten());
+
+    std::ifstream in(loader.frontPath());
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, parHeader());
+    std::vector<std::string> lines;
+    for (; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), job.front().size());
+    for (size_t k = 0; k < lines.size(); ++k) {
+        ReportLine expected;
+        formatParRow(job.front()[k].config, job.front()[k].power, job.front()[k].time, expected);
+        EXPECT_EQ(lines[k], expected.view());
+    }
+    // The program printed 'A' once: the runs that measured the shared counters are muted.
+    std::ifstream out(loader.outPath());
+    std::string printed((std::istreambuf_iterator<char>(out)), {});
+    EXPECT_EQ(printed, "A");
+
+    std::vector<ParRow> self, explored;
+    std::string error;
+    ASSERT_TRUE(readParFile(loader.frontPath(), self, error)) << error;
+    const FrontStatistics& stats = job.statistics();
+    const FrontComparison same = compareWithFront(self, job.front(), stats.maxTime, stats.maxPower);
+    EXPECT_EQ(same.rowsOnFront, job.front().size());
+    EXPECT_EQ(same.missed, 0u);
+    EXPECT_DOUBLE_EQ(same.volumeRatio, 1.0);
+
+    ASSERT_TRUE(readParFile(loader.parPath(), explored, error)) << error;
+    const FrontComparison c =
+        compareWithFront(explored, job.front(), stats.maxTime, stats.maxPower);
+    EXPECT_EQ(c.rows, explored.size());
+    EXPECT_EQ(c.rowsOnFront + c.missed, c.frontPoints);
+    EXPECT_LE(c.volumeRatio, 1.0 + 1e-3);
+    EXPECT_GT(c.volumeRatio, 0.0);
+}
+
+TEST(FrontJob, StopsWithinAFewHundredthsOfASecondLeavingTheHeaderAlone) {
+    Scratch dir;
+    Loader loader(dir.path());
+    loadProgram(loader, dir, kDrifts); // one by one: the slowest path
+    for (int p = 0; p < kParameterCount; ++p)
+        loader.grid().selectAll(p);
+    FrontJob job(loader);
+    ASSERT_TRUE(job.Start());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto asked = std::chrono::steady_clock::now();
+    job.Stop();
+    while (job.IsRunning())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(100));
+    EXPECT_EQ(job.lastOutcome(), FrontOutcome::Stopped);
+    std::ifstream in(loader.frontPath());
+    std::string all((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(all, std::string(parHeader()) + "\n");
+}
+
+TEST(FrontCompare, DominatedAreaOfAStaircase) {
+    // Two steps under the reference (10, 10): (2, 6) and (5, 3), plus a dominated point and
+    // one beyond the reference.
+    const std::vector<TimePower> points = {{5, 3}, {2, 6}, {6, 7}, {11, 1}};
+    EXPECT_DOUBLE_EQ(dominatedArea(points, 10, 10), 3 * 4 + 5 * 7);
+    EXPECT_DOUBLE_EQ(dominatedArea({}, 10, 10), 0);
+}
+
+TEST(FrontCompare, RejectsAFileThatIsNotAParFile) {
+    Scratch dir;
+    const std::string path = dir.path() + "/x.par.txt";
+    std::ofstream(path) << parHeader() << "\n"
+                        << "not a row\n";
+    std::vector<ParRow> rows;
+    std::string error;
+    EXPECT_FALSE(readParFile(path, rows, error));
+    EXPECT_NE(error.find(":2:"), std::string::npos) << error;
+    EXPECT_FALSE(readParFile(dir.path() + "/missing.par.txt", rows, error));
+}
+
+} // namespace
