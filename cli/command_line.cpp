@@ -194,12 +194,19 @@ int parseCommandLine(int argc, const char* const* argv, Invocation& inv, std::os
         inv.shard = spec;
     }
 
+    bool setBefore[kParameterCount] = {};
     for (const std::string& option : sets) {
         std::string error;
         if (!applySetOption(inv.grid, option, error)) {
             err << "corvida: " << error << "\n";
             return kExitUsage;
         }
+        // A later --set replaces an earlier one; say so, as it is rarely meant.
+        const int p = setOptionParameter(option);
+        if (setBefore[p])
+            err << "corvida: warning: " << parameterIdentifier(p)
+                << " is set more than once; the last --set (" << option << ") holds\n";
+        setBefore[p] = true;
     }
     return kRunJob;
 }

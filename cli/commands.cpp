@@ -8,6 +8,7 @@
 #include "core/shard_merge.h"
 #include "core/shard_run.h"
 #include "core/simulate_job.h"
+#include "core/source_file.h"
 #include "explorer/explore_job.h"
 #include "explorer/front_compare.h"
 #include "explorer/front_job.h"
@@ -32,32 +33,52 @@
 namespace corvida::cli {
 namespace {
 
-// Raised by Ctrl-C; the handler does nothing else.
+// Raised by Ctrl-C, SIGTERM or SIGHUP, which all stop the job the same way; the handler only
+// notes which signal came.
 std::atomic<bool> interrupted{false};
+std::atomic<int> stopSignal{0};
 static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free);
 
-extern "C" void onInterrupt(int) {
+extern "C" void onStopSignal(int signal) {
+    stopSignal.store(signal, std::memory_order_relaxed);
     interrupted.store(true, std::memory_order_relaxed);
 }
 
-void catchInterrupt() {
+void catchStopSignals() {
     struct sigaction action = {};
-    action.sa_handler = onInterrupt;
+    action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
 }
 
-bool endsWith(const std::string& s, std::string_view suffix) {
-    return s.size() >= suffix.size() &&
-           s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+// 128 plus the number of the signal that stopped the job, as a shell reports it.
+int interruptedStatus() {
+    const int signal = stopSignal.load(std::memory_order_relaxed);
+    return signal > 0 ? 128 + signal : kExitInterrupted;
+}
+
+// Warns when the last run read or wrote outside the data segment (a stray pointer, or a stack
+// that grew past address 0); the model lets such accesses happen.
+void warnOutsideAccesses(const Platform& platform, const char* which) {
+    const uint64_t count = platform.outsideAccesses();
+    if (count == 0) return;
+    char first[16];
+    std::snprintf(first, sizeof first, "0x%08" PRIX32, platform.firstOutsideAddress());
+    std::cerr << "corvida: warning: " << which << " accessed memory outside its data segment "
+              << count << " time" << (count == 1 ? "" : "s") << " (first at " << first
+              << "); reads there gave 0 and writes were dropped, so its results may be wrong\n";
 }
 
 // Loads the source; on failure prints the message and the diagnostics, whose file goes away
 // with the Loader's private folder.
 bool load(Loader& loader, const std::string& source, bool quiet) {
     std::string message;
-    const bool ok = endsWith(source, ".s") ? loader.loadAssembly(source, message)
-                                           : loader.build(source, message);
+    const bool ok = isAssemblySource(source) ? loader.loadAssembly(source, message)
+                                             : loader.build(source, message);
+    if (!loader.toolchainNotice().empty())
+        std::cerr << "corvida: note: " << loader.toolchainNotice() << "\n";
     if (ok) {
         if (!quiet)
             std::cerr << imageSummary(loader, std::filesystem::path(source).filename().string())
@@ -90,7 +111,7 @@ void announceSpace(const SelectedValues& selected, bool quiet) {
                       << " has no selected value; nothing will be evaluated\n";
 }
 
-// Runs a job to its end with its progress shown; Ctrl-C stops it.
+// Runs a job to its end with its progress shown; Ctrl-C, SIGTERM and SIGHUP stop it.
 void watch(WorkerThread& job, const Loader& loader, const char* verb, bool quiet) {
     Progress progress(stderr, verb, quiet);
     if (!job.Start()) std::cerr << "corvida: could not start the job's thread\n";
@@ -101,24 +122,16 @@ void watch(WorkerThread& job, const Loader& loader, const char* verb, bool quiet
                       loader.total.load(std::memory_order_relaxed));
     }
     progress.finish(loader.done.load(std::memory_order_relaxed),
-                    loader.total.load(std::memory_order_relaxed));
+                    loader.total.load(std::memory_order_relaxed),
+                    interrupted.load(std::memory_order_relaxed));
 }
 
-// Names every result file that could not be written; false when there was one.
-bool reportUnwritable(const Loader& loader, bool withPar) {
-    const std::pair<bool, const std::string*> files[] = {
-        {loader.outFailed(), &loader.outPath()},
-        {loader.repFailed(), &loader.repPath()},
-        {withPar && loader.parFailed(), &loader.parPath()},
-        {loader.repCsvFailed(), &loader.repCsvPath()},
-        {withPar && loader.parCsvFailed(), &loader.parCsvPath()}};
-    bool ok = true;
-    for (const auto& [failed, path] : files)
-        if (failed) {
-            std::cerr << "corvida: could not write " << *path << "\n";
-            ok = false;
-        }
-    return ok;
+// Names every result file that could not be written, and why; false when there was one.
+bool reportUnwritable(const Loader& loader) {
+    const std::vector<std::string> errors = loader.resultFileErrors();
+    for (const std::string& error : errors)
+        std::cerr << "corvida: " << error << "\n";
+    return errors.empty();
 }
 
 void printResultPaths(const Loader& loader, bool withPar) {
@@ -132,8 +145,9 @@ void printResultPaths(const Loader& loader, bool withPar) {
 
 // The status of a job that ran to its end: unwritable files fail it; a job that wrote no rep
 // row had nothing to evaluate.
-int finishedStatus(const Loader& loader, bool withPar, bool emptySelection) {
-    if (!reportUnwritable(loader, withPar)) return kExitFailed;
+int finishedStatus(const Loader& loader, bool emptySelection) {
+    warnOutsideAccesses(loader.platform(), "the program's last run");
+    if (!reportUnwritable(loader)) return kExitFailed;
     if (emptySelection) {
         std::cerr << "corvida: nothing to evaluate: a parameter has no selected value\n";
         return kExitNothingToEvaluate;
@@ -175,28 +189,28 @@ int simulate(Loader& loader, bool quiet, ShardRun* shard) {
     int status = kExitOk;
     switch (job.lastOutcome()) {
     case DriverOutcome::Completed:
-        status = finishedStatus(loader, false, spaceSize64(selected) == 0);
+        status = finishedStatus(loader, spaceSize64(selected) == 0);
         if (shard) status = shardStatus(loader, status);
         break;
     case DriverOutcome::Stopped:
         std::cerr << "corvida: stopped\n";
-        reportUnwritable(loader, false);
-        status = kExitInterrupted;
+        reportUnwritable(loader);
+        status = interruptedStatus();
         break;
     case DriverOutcome::LeftCode:
         std::cerr << "corvida: the program jumped outside its code; the simulation ended there\n";
-        reportUnwritable(loader, false);
+        reportUnwritable(loader);
         status = kExitFailed;
         break;
     case DriverOutcome::LeftCodeBeforeRange:
         std::cerr << "corvida: the program jumped outside its code before this shard's part; "
                      "the whole sweep ends in an earlier shard\n";
-        reportUnwritable(loader, false);
+        reportUnwritable(loader);
         status = kExitFailed;
         break;
     }
     printResultPaths(loader, false);
-    if (shard && status != kExitInterrupted && allWritten(loader)) {
+    if (shard && job.lastOutcome() != DriverOutcome::Stopped && allWritten(loader)) {
         // The manifest comes last: its presence tells a merge that the shard's files are whole.
         std::string error;
         if (!shard->finish(job.lastOutcome(), error)) {
@@ -245,7 +259,7 @@ int explore(Loader& loader, bool quiet) {
     switch (job.lastOutcome()) {
     case ExploreOutcome::Finished:
     case ExploreOutcome::EmptySelection:
-        status = finishedStatus(loader, true, job.lastOutcome() == ExploreOutcome::EmptySelection);
+        status = finishedStatus(loader, job.lastOutcome() == ExploreOutcome::EmptySelection);
         if (status == kExitOk && internalErrors.load() > 0) {
             std::cerr << "corvida: the exploration failed an internal check; its front may be "
                          "incomplete\n";
@@ -254,12 +268,12 @@ int explore(Loader& loader, bool quiet) {
         break;
     case ExploreOutcome::Stopped:
         std::cerr << "corvida: stopped\n";
-        reportUnwritable(loader, true);
-        status = kExitInterrupted;
+        reportUnwritable(loader);
+        status = interruptedStatus();
         break;
     case ExploreOutcome::LeftCode:
         std::cerr << "corvida: the program jumped outside its code; the exploration ended there\n";
-        reportUnwritable(loader, true);
+        reportUnwritable(loader);
         status = kExitFailed;
         break;
     }
@@ -304,7 +318,7 @@ int front(Loader& loader, const std::string& compareWith, bool quiet) {
         break;
     case FrontOutcome::Stopped:
         std::cerr << "corvida: stopped\n";
-        status = kExitInterrupted;
+        status = interruptedStatus();
         break;
     case FrontOutcome::LeftCode:
         std::cerr << "corvida: the program jumped outside its code; the search ended there\n";
@@ -370,10 +384,16 @@ int runOnce(Loader& loader, bool quiet) {
     const BatchOutcome outcome =
         engine.evaluate(std::span<const Configuration>(&config, 1), &interrupted, receiver);
     loader.setOutputEcho(nullptr);
-    std::fflush(stdout);
+    const std::string echoError = loader.echoError();
+    if (!echoError.empty()) {
+        std::cerr << "corvida: could not write the program's output to standard output: "
+                  << echoError << "\n";
+        return kExitFailed;
+    }
+    warnOutsideAccesses(loader.platform(), "the program");
     switch (outcome) {
     case BatchOutcome::Completed: break;
-    case BatchOutcome::Stopped: std::cerr << "corvida: stopped\n"; return kExitInterrupted;
+    case BatchOutcome::Stopped: std::cerr << "corvida: stopped\n"; return interruptedStatus();
     case BatchOutcome::LeftCode:
         std::cerr << "corvida: the program jumped outside its code\n";
         return kExitFailed;
@@ -445,8 +465,9 @@ int runCommandLine(int argc, char** argv) {
         return kExitFailed;
     }
     std::string results = directory.string();
-    // From here on Ctrl-C ends the work in order, so that the private folder is removed.
-    catchInterrupt();
+    // From here on a stop signal ends the work in order, so that the private folder is removed,
+    // and the exit status says which signal it was.
+    catchStopSignals();
     if (!inv.outputDirectory.empty()) {
         results = prepareOutputDirectory(directory, inv.outputDirectory);
         if (results.empty()) return kExitFailed;
@@ -456,22 +477,37 @@ int runCommandLine(int argc, char** argv) {
     loader.setResultDirectory(results);
     loader.setCsv(inv.csv);
     loader.grid() = inv.grid;
+    // From here on a stop signal ends the build's programs, or the job, and the exit status
+    // says which signal it was.
+    loader.setStopFlag(&interrupted);
+    const std::string& source = inv.sources.front();
+    std::string refusal;
+    if (!checkSourceFile(source, refusal)) {
+        std::cerr << "corvida: " << refusal << "\n";
+        return kExitFailed;
+    }
     std::optional<ShardRun> shard;
     if (inv.shard) {
         shard.emplace(loader, *inv.shard, inv.sources, results);
-        std::string error;
-        if (!shard->prepare(error)) {
-            std::cerr << "corvida: " << error << "\n";
+        if (!shard->prepare(refusal)) {
+            std::cerr << "corvida: " << refusal << "\n";
             return kExitFailed;
         }
     }
     loader.setJobs(inv.jobs);
-    const bool loaded = load(loader, inv.sources.front(), inv.quiet);
-    if (interrupted.load()) {
-        std::cerr << "corvida: stopped\n";
-        return kExitInterrupted;
+    // The result files are claimed before the build, so that a second job on the same source, a
+    // planted link or an unwritable file is refused before any work is done. front claims its
+    // out file alone, when it starts.
+    if (inv.command != "run" && inv.command != "front" &&
+        !loader.claimResultFiles(source, refusal)) {
+        std::cerr << "corvida: " << refusal << "\n";
+        return kExitFailed;
     }
-    if (!loaded) return kExitFailed;
+    if (!load(loader, source, inv.quiet)) {
+        if (!interrupted.load(std::memory_order_relaxed)) return kExitFailed;
+        std::cerr << "corvida: stopped\n";
+        return interruptedStatus();
+    }
 
     if (inv.command == "simulate") return simulate(loader, inv.quiet, shard ? &*shard : nullptr);
     if (inv.command == "explore") return explore(loader, inv.quiet);

@@ -21,6 +21,7 @@ constexpr const char* kExitCodeHelp = "Exit status:\n"
                                       "  2    usage error\n"
                                       "  3    nothing to evaluate (an empty selection, every "
                                       "configuration refused)\n"
-                                      "  130  interrupted (Ctrl-C)\n";
+                                      "  130  interrupted (Ctrl-C); 143 after SIGTERM, 129 "
+                                      "after SIGHUP\n";
 
 } // namespace corvida::cli

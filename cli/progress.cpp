@@ -70,11 +70,11 @@ void Progress::tick(uint32_t done, uint32_t total) {
     show(line(verb_, seconds, done, total, true), false);
 }
 
-void Progress::finish(uint32_t done, uint32_t total) {
+void Progress::finish(uint32_t done, uint32_t total, bool stopped) {
     if (quiet_) return;
     using namespace std::chrono;
     const double seconds = duration_cast<duration<double>>(steady_clock::now() - start_).count();
-    show(line("Done!", seconds, done, total, false), true);
+    show(line(stopped ? "Stopped!" : "Done!", seconds, done, total, false), true);
 }
 
 } // namespace corvida::cli

@@ -17,7 +17,9 @@ class Progress {
     // Called often while the job runs; shows what is due.
     void tick(uint32_t done, uint32_t total);
     // The final line.
-    void finish(uint32_t done, uint32_t total);
+    // "Stopped!" instead of "Done!" when the job was stopped; `done` then counts only the
+    // configurations evaluated to their end.
+    void finish(uint32_t done, uint32_t total, bool stopped = false);
 
     // "VERB S sec  DONE/TOTAL  P%  R configurations/sec  T left"
     static std::string line(const std::string& verb, double seconds, uint32_t done, uint32_t total,

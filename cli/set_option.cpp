@@ -50,6 +50,10 @@ std::string legalValueLabels(int p) {
     return labels + ", all, none";
 }
 
+int setOptionParameter(std::string_view option) {
+    return findParameterIgnoringCase(option.substr(0, option.find('=')));
+}
+
 int parseParameterValue(int p, std::string_view text) {
     for (int j = 0; j < valueCount(p); ++j)
         if (equalsIgnoringCase(text, valueLabel(p, j))) return j;
@@ -64,6 +68,12 @@ bool applySetOption(SelectionGrid& grid, std::string_view option, std::string& e
     const size_t eq = option.find('=');
     const std::string_view name = option.substr(0, eq);
     const int p = findParameterIgnoringCase(name);
+    if (eq == std::string_view::npos && p >= 0) {
+        const std::string identifier(parameterIdentifier(p));
+        error = "--set " + identifier + " needs values: write " + identifier +
+                "=VALUES, with VALUES from: " + legalValueLabels(p);
+        return false;
+    }
     if (eq == std::string_view::npos || p < 0) {
         error = "unknown parameter '" + std::string(name) +
                 "' in --set; the parameters are: " + legalParameterNames();
@@ -80,6 +90,12 @@ bool applySetOption(SelectionGrid& grid, std::string_view option, std::string& e
         for (;;) {
             const size_t comma = values.find(',', start);
             const std::string_view label = values.substr(start, comma - start);
+            if (equalsIgnoringCase(label, "all") || equalsIgnoringCase(label, "none")) {
+                error = "'" + std::string(label) + "' stands alone in --set " + identifier + "=" +
+                        std::string(values) + "; give all, none, or a list of values (" +
+                        legalValueLabels(p) + ")";
+                return false;
+            }
             const int j = parseParameterValue(p, label);
             if (j < 0) {
                 error = "unknown value '" + std::string(label) + "' for " + identifier +

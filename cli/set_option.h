@@ -16,6 +16,9 @@ namespace corvida::cli {
 // grid unchanged; `error` then lists the legal names or labels.
 bool applySetOption(SelectionGrid& grid, std::string_view option, std::string& error);
 
+// The parameter a "NAME=VALUES" option names, or -1.
+int setOptionParameter(std::string_view option);
+
 // Index of the value of parameter p that `text` names (label or number), or -1.
 int parseParameterValue(int p, std::string_view text);
 

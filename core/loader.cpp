@@ -4,28 +4,34 @@
 #include "process.h"
 #include "report_csv.h"
 #include "report_format.h"
+#include "source_file.h"
 #include "toolchain_location.h"
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <vector>
 
 namespace corvida {
 namespace {
 
-void writeLine(std::ofstream& stream, std::string_view line) {
-    stream.write(line.data(), static_cast<std::streamsize>(line.size()));
-    stream.put('\n');
-    stream.flush();
+// One write per line, so that a reader never sees half a row; no allocation per row.
+void writeLine(ResultFile& file, std::string_view line) {
+    char text[4096];
+    if (line.size() >= sizeof text) {
+        file.write(std::string(line) + '\n');
+        return;
+    }
+    std::memcpy(text, line.data(), line.size());
+    text[line.size()] = '\n';
+    file.write({text, line.size() + 1});
 }
 
-// Truncates and opens one result file with its header (if any); a failure leaves the stream
-// failed, so that every later write to it is dropped.
-void openResult(std::ofstream& stream, const std::string& path, std::string_view header) {
-    if (stream.is_open()) stream.close();
-    stream.clear();
-    stream.open(path, std::ios::out | std::ios::trunc);
-    if (!header.empty()) writeLine(stream, header);
+// Empties a claimed result file and writes its header (if any).
+void restartResult(ResultFile& file, std::string_view header) {
+    file.truncate();
+    if (!header.empty()) writeLine(file, header);
 }
 
 } // namespace
@@ -40,6 +46,7 @@ Loader::Loader(std::string directory)
 Loader::~Loader() = default;
 
 void Loader::setResultPaths(const std::string& sourcePath) {
+    sourcePath_ = sourcePath;
     const std::string name = std::filesystem::path(sourcePath).filename().string();
     const std::string stem =
         (resultDirectory_.empty() ? directory_ : resultDirectory_) + "/" + name + resultInfix_;
@@ -69,9 +76,15 @@ bool Loader::prepareIntermediates(std::string& message) {
     return true;
 }
 
-bool Loader::build(const std::string& sourcePath, std::string& message) {
+bool Loader::prepareBuild(const std::string& sourcePath, std::string& message) {
     setResultPaths(sourcePath);
+    toolchainNotice_.clear();
     if (!prepareIntermediates(message)) return false;
+    return checkSourceFile(sourcePath, message);
+}
+
+bool Loader::build(const std::string& sourcePath, std::string& message) {
+    if (!prepareBuild(sourcePath, message)) return false;
     const std::filesystem::path source(sourcePath);
 
     // A toolchain dropped into the working directory takes precedence over the shipped one.
@@ -89,17 +102,30 @@ bool Loader::build(const std::string& sourcePath, std::string& message) {
             message = "C preprocessor failed on input!";
             return false;
         }
+        // The front ends say so when a toolchain dropped into the working folder is used.
+        if (tools == directory_)
+            toolchainNotice_ = "using the cpp and lcc found in the working folder " + directory_ +
+                               " instead of the shipped toolchain";
     }
 
     // The preprocessor gets the bare file name and runs in the source's folder, so that the
     // source's own includes resolve beside it. Its complaints go to the error file.
+    ProgramRun preprocess;
+    preprocess.workingDirectory = source.parent_path().string();
+    preprocess.stderrPath = errorPath_;
+    preprocess.stop = stop_;
+    std::string reason;
     if (!runProgram(tools + "/cpp", {"cpp", source.filename().string(), preprocessedPath_},
-                    source.parent_path().string(), errorPath_)) {
-        message = "C preprocessor failed on input!";
+                    preprocess, reason)) {
+        message = "C preprocessor failed on input! (" + reason + ")";
         return false;
     }
-    if (!runProgram(tools + "/lcc", {"lcc", "-target=mips-ultrix", "-errout=" + errorPath_,
-                                     preprocessedPath_, compiledPath_})) {
+    ProgramRun compile;
+    compile.stop = stop_;
+    if (!runProgram(tools + "/lcc",
+                    {"lcc", "-target=mips-ultrix", "-errout=" + errorPath_, preprocessedPath_,
+                     compiledPath_},
+                    compile, reason)) {
         message = "C compiler failed on input! (see " + errorPath_ + ")";
         return false;
     }
@@ -111,8 +137,7 @@ bool Loader::build(const std::string& sourcePath, std::string& message) {
 }
 
 bool Loader::loadAssembly(const std::string& sourcePath, std::string& message) {
-    setResultPaths(sourcePath);
-    if (!prepareIntermediates(message)) return false;
+    if (!prepareBuild(sourcePath, message)) return false;
     if (!assembler_->assemble(sourcePath, errorPath_)) {
         message = "Assembler failed on input!";
         return false;
@@ -120,18 +145,66 @@ bool Loader::loadAssembly(const std::string& sourcePath, std::string& message) {
     return true;
 }
 
-void Loader::openReports() {
-    // A file that cannot be opened leaves its stream failed, and every write to it is dropped
-    // until the next job; the front ends ask outFailed() and friends to tell the user.
-    openResult(out_, outPath_, {});
-    openResult(rep_, repPath_, repHeader());
-    openResult(par_, parPath_, parHeader());
+bool Loader::claimAll() {
+    output_.claim(outPath_);
+    rep_.claim(repPath_);
+    par_.claim(parPath_);
     if (csv_) {
-        openResult(repCsv_, repCsvPath_, repCsvHeader());
-        openResult(parCsv_, parCsvPath_, parCsvHeader());
+        repCsv_.claim(repCsvPath_);
+        parCsv_.claim(parCsvPath_);
     } else {
-        for (std::ofstream* s : {&repCsv_, &parCsv_})
-            if (s->is_open()) s->close();
+        repCsv_.close();
+        parCsv_.close();
+    }
+    return resultFileErrors().empty();
+}
+
+bool Loader::claimResultFiles(const std::string& sourcePath, std::string& message) {
+    setResultPaths(sourcePath);
+    message.clear();
+    if (claimAll()) return true;
+    for (const std::string& error : resultFileErrors())
+        message += (message.empty() ? "" : "\n") + error;
+    releaseResultFiles();
+    return false;
+}
+
+void Loader::releaseResultFiles() {
+    output_.release();
+    for (ResultFile* file : {&rep_, &par_, &repCsv_, &parCsv_})
+        file->close();
+}
+
+std::vector<std::string> Loader::resultFileErrors() const {
+    std::vector<std::string> errors;
+    if (output_.fileFailed()) errors.push_back(output_.fileError());
+    for (const ResultFile* file : {&rep_, &par_})
+        if (file->failed()) errors.push_back(file->error());
+    if (csv_)
+        for (const ResultFile* file : {&repCsv_, &parCsv_})
+            if (file->failed()) errors.push_back(file->error());
+    return errors;
+}
+
+void Loader::setOutputEcho(std::FILE* echo) {
+    if (echo) std::fflush(echo);
+    output_.setEcho(echo ? fileno(echo) : -1);
+}
+
+void Loader::openReports() {
+    // Claimed by the front end before the job started, or here; a file that cannot be claimed
+    // keeps its error, and every write to it is dropped until the next job.
+    const bool claimed = output_.fileOpen() && output_.filePath() == outPath_ && rep_.isOpen() &&
+                         rep_.path() == repPath_ && par_.isOpen() && par_.path() == parPath_ &&
+                         (!csv_ || (repCsv_.isOpen() && repCsv_.path() == repCsvPath_ &&
+                                    parCsv_.isOpen() && parCsv_.path() == parCsvPath_));
+    if (!claimed) claimAll();
+    output_.restart();
+    restartResult(rep_, repHeader());
+    restartResult(par_, parHeader());
+    if (csv_) {
+        restartResult(repCsv_, repCsvHeader());
+        restartResult(parCsv_, parCsvHeader());
     }
     reportRows_ = 0;
 }
@@ -153,10 +226,9 @@ void Loader::writeReportRow(const ReportFigures& figures) {
 }
 
 void Loader::writeOutput(std::string_view bytes) {
-    if (bytes.empty()) return;
-    out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out_.flush();
-    if (echo_) std::fwrite(bytes.data(), 1, bytes.size(), echo_);
+    if (outputDiscarded_) return;
+    for (const char c : bytes)
+        output_.put(c);
 }
 
 void Loader::writeParetoRow(const Configuration& config, double power, double time) {
@@ -171,16 +243,8 @@ void Loader::writeParetoRow(const Configuration& config, double power, double ti
 }
 
 void Loader::openOutput() {
-    if (out_.is_open()) out_.close();
-    out_.clear();
-    out_.open(outPath_, std::ios::out | std::ios::trunc);
-}
-
-void Loader::putOutputChar(char c) {
-    if (outputDiscarded_) return;
-    out_.put(c);
-    out_.flush();
-    if (echo_) std::fputc(static_cast<unsigned char>(c), echo_);
+    if (!output_.fileOpen() || output_.filePath() != outPath_) output_.claim(outPath_);
+    output_.restart();
 }
 
 } // namespace corvida

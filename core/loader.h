@@ -8,16 +8,18 @@
 #include "configuration.h"
 #include "mipsvm/platform.h"
 #include "private_folder.h"
+#include "program_output.h"
 #include "report_format.h"
+#include "result_file.h"
 #include "selection.h"
 
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvida {
 
@@ -37,13 +39,31 @@ class Loader final : public OutputSink {
     Loader& operator=(const Loader&) = delete;
 
     // Compiles a C source file (a path; its folder is the preprocessor's working directory) and
-    // assembles the result. On failure `message` holds the failed stage's message and the error
-    // file holds the diagnostics of this build only (the preprocessor's included). The result
-    // paths are set from the source's file name first, whether or not the build succeeds.
+    // assembles the result. On failure `message` holds the failed stage's message and its reason
+    // (anything but a regular file of a sane size is refused first, see checkSourceFile), and
+    // the error file holds the diagnostics of this build only (the preprocessor's included). The
+    // result paths are set from the source's file name first, whether or not the build succeeds.
     bool build(const std::string& sourcePath, std::string& message);
     // Assembles an assembly source file directly, skipping the C toolchain. Sets the result
     // paths like `build`.
     bool loadAssembly(const std::string& sourcePath, std::string& message);
+
+    // Non-empty after a build that used the cpp and lcc dropped into the working directory
+    // instead of the shipped toolchain: a sentence the front ends show, so that nobody runs a
+    // planted toolchain unawares.
+    const std::string& toolchainNotice() const { return toolchainNotice_; }
+
+    // While raised, a running preprocessor or compiler is ended (with everything it started)
+    // and the build fails.
+    void setStopFlag(const std::atomic<bool>* stop) { stop_ = stop; }
+
+    // Opens and locks the result files of `sourcePath` for a job before it starts (and sets the
+    // result paths), so that a file that cannot be written, a link planted at its path, or a
+    // second job on the same source is refused before any work is done. False with `message`
+    // naming every refused file and why. The files stay locked until releaseResultFiles, the
+    // next claim or the loader's end.
+    bool claimResultFiles(const std::string& sourcePath, std::string& message);
+    void releaseResultFiles();
 
     // Folder that holds `cpp` and `lcc` for `build`. Empty (the default) means: the working
     // directory when it holds both programs, else the toolchain shipped with the running
@@ -57,16 +77,25 @@ class Loader final : public OutputSink {
     // openReports on.
     void setCsv(bool on) { csv_ = on; }
 
-    // Result files. Only these operations write them; each line is flushed as written. A rep
-    // row in the text and the CSV file comes from one set of figures.
+    // Result files. Only these operations write them: each rep and par line is written whole;
+    // the program's output at each newline, at the end of each run and at least every 100 ms.
+    // A rep row in the text and the CSV file comes from one set of figures. openReports claims
+    // the files unless claimResultFiles already did, then empties them.
     void openReports();
     void writeReportRow();
     void writeReportRow(const ReportFigures& figures);
-    // Program output, as putOutputChar for each byte but flushed once.
+    // Program output, as putOutputChar for each byte (also dropped while discarded); written out
+    // at the end of the configuration (endOfRun).
     void writeOutput(std::string_view bytes);
     void writeParetoRow(const Configuration& config, double power, double time);
-    void putOutputChar(char c) override;
-    // Truncates the out file alone, for a job that writes no rep or par file (front).
+    void putOutputChar(char c) override {
+        if (!outputDiscarded_) output_.put(c);
+    }
+    void endOfRun() override { output_.flush(); }
+    // Writes out what the program printed so far.
+    void flushOutput() { output_.flush(); }
+    // Claims (when not yet claimed) and empties the out file alone, for a job that writes no
+    // rep or par file (front).
     void openOutput();
 
     // Threads a job's evaluations may use; 0 (the default) means one per core.
@@ -74,7 +103,9 @@ class Loader final : public OutputSink {
     unsigned jobs() const { return jobs_; }
 
     // Also copies every byte the program prints to `echo` (nullptr: no copy), e.g. stdout.
-    void setOutputEcho(std::FILE* echo) { echo_ = echo; }
+    void setOutputEcho(std::FILE* echo);
+    // Why copying the program's output to the echo failed, or empty.
+    std::string echoError() const { return output_.echoError(); }
     // Drops the program's output instead, while runs that only recreate state or repeat one
     // already recorded are made.
     void setOutputDiscarded(bool discarded) { outputDiscarded_ = discarded; }
@@ -84,6 +115,8 @@ class Loader final : public OutputSink {
     void setResultInfix(std::string infix) { resultInfix_ = std::move(infix); }
 
     const std::string& directory() const { return directory_; }
+    // The source of the last build or load, as given.
+    const std::string& sourcePath() const { return sourcePath_; }
     // The private folder's files; empty until the first load.
     const std::string& preprocessedPath() const { return preprocessedPath_; }
     const std::string& compiledPath() const { return compiledPath_; }
@@ -96,12 +129,14 @@ class Loader final : public OutputSink {
     const std::string& parCsvPath() const { return parCsvPath_; }
     bool csv() const { return csv_; }
 
-    // Whether a result file could not be opened by the last openReports.
-    bool outFailed() const { return out_.fail(); }
-    bool repFailed() const { return rep_.fail(); }
-    bool parFailed() const { return par_.fail(); }
-    bool repCsvFailed() const { return csv_ && repCsv_.fail(); }
-    bool parCsvFailed() const { return csv_ && parCsv_.fail(); }
+    // Whether a result file could not be opened or written since it was last claimed.
+    bool outFailed() const { return output_.fileFailed(); }
+    bool repFailed() const { return rep_.failed(); }
+    bool parFailed() const { return par_.failed(); }
+    bool repCsvFailed() const { return csv_ && repCsv_.failed(); }
+    bool parCsvFailed() const { return csv_ && parCsv_.failed(); }
+    // One "cannot write PATH: reason" per failed result file.
+    std::vector<std::string> resultFileErrors() const;
 
     // Rows written to the rep file since the last openReports.
     uint64_t reportRows() const { return reportRows_; }
@@ -121,8 +156,12 @@ class Loader final : public OutputSink {
     void setResultPaths(const std::string& sourcePath);
     // Makes the private folder and clears the last build's files from it.
     bool prepareIntermediates(std::string& message);
+    // Checks the source and prepares the intermediates; sets the result paths.
+    bool prepareBuild(const std::string& sourcePath, std::string& message);
+    bool claimAll();
 
     std::string directory_;
+    std::string sourcePath_;
     PrivateFolder intermediates_;
     std::string preprocessedPath_;
     std::string compiledPath_;
@@ -135,6 +174,8 @@ class Loader final : public OutputSink {
     std::string parCsvPath_;
     std::string resultDirectory_;
     std::string toolchainDirectory_;
+    std::string toolchainNotice_;
+    const std::atomic<bool>* stop_ = nullptr;
     bool csv_ = false;
     uint64_t reportRows_ = 0;
 
@@ -142,12 +183,11 @@ class Loader final : public OutputSink {
     std::unique_ptr<Platform> platform_;
     SelectionGrid grid_;
 
-    std::ofstream out_;
-    std::ofstream rep_;
-    std::ofstream par_;
-    std::ofstream repCsv_;
-    std::ofstream parCsv_;
-    std::FILE* echo_ = nullptr;
+    ProgramOutput output_;
+    ResultFile rep_;
+    ResultFile par_;
+    ResultFile repCsv_;
+    ResultFile parCsv_;
     bool outputDiscarded_ = false;
     std::string resultInfix_;
     unsigned jobs_ = 0;

@@ -23,6 +23,11 @@ class LoaderReceiver : public EvaluationReceiver {
     void output(std::string_view bytes) override { loader_.writeOutput(bytes); }
     void finished(size_t index, EvaluationOutcome outcome,
                   const ConfigurationRecord* record) override {
+        loader_.endOfRun(); // however the configuration ended, its output is written out
+        // The interrupted configuration was not evaluated: it does not count as done.
+        if (outcome == EvaluationOutcome::Stopped)
+            loader_.done.store(doneBefore_ + static_cast<uint32_t>(index),
+                               std::memory_order_relaxed);
         if (outcome == EvaluationOutcome::Accepted)
             loader_.writeReportRow(figuresOf(batch_[index], *record));
     }

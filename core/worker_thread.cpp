@@ -54,7 +54,7 @@ void WorkerThread::StopAndWait() {
 }
 
 void WorkerThread::threadMain() {
-    lowerOwnPriority();
+    if (lowPriority_) lowerOwnPriority();
     Run();
     running_.store(false);
 }

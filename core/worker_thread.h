@@ -1,7 +1,8 @@
 #pragma once
-// A job that runs its work on a thread of its own at a low priority and can be stopped from
-// another thread. Start, Stop and IsRunning are called from one controlling thread (the
-// interface); Run runs on the job's thread.
+// A job that runs its work on a thread of its own and can be stopped from another thread. An
+// interactive front end asks for a low priority, so that it stays responsive; a batch one keeps
+// the normal priority, so that its work is not starved on a busy machine. Start, Stop and IsRunning
+// are called from one controlling thread (the interface); Run runs on the job's thread.
 
 #include <atomic>
 #include <thread>
@@ -24,6 +25,8 @@ class WorkerThread {
     void Stop();
     // True from an accepted Start until Run has returned.
     bool IsRunning() const { return running_.load(); }
+    // Whether the next Start runs the work ten nice steps below the caller (default: no).
+    void setLowPriority(bool low) { lowPriority_ = low; }
 
   protected:
     // The job's work. It polls the stop flag (relaxed) before each unit of work and hands it to
@@ -39,6 +42,7 @@ class WorkerThread {
 
     std::atomic<bool> running_{false};
     std::atomic<bool> stop_{false};
+    bool lowPriority_ = false;
     std::thread thread_;
 };
 

@@ -141,7 +141,10 @@ bool Explorer::EvaluateBatch(std::span<const Configuration> configs, std::list<P
             target.push_back(Point{e.time, e.power, configs[i]});
             break;
         case EvaluationOutcome::Refused: break;
-        case EvaluationOutcome::Stopped: return false;
+        case EvaluationOutcome::Stopped:
+            // The interrupted configuration was not evaluated: it does not count as done.
+            host_->setDone(host_->done() - 1);
+            return false;
         case EvaluationOutcome::LeftCode: leftCode_ = true; return false;
         }
     }

@@ -95,7 +95,10 @@ FrontOutcome FrontSearch::runOneByOne(uint64_t from, bool untilFixpoint,
         if (!configurePlatform(platform_, config)) continue;
         switch (platform_.run(stop)) {
         case RunOutcome::Finished: break;
-        case RunOutcome::Stopped: return FrontOutcome::Stopped;
+        case RunOutcome::Stopped:
+            // The interrupted configuration was not evaluated: it does not count as done.
+            if (done_) done_->fetch_sub(1, std::memory_order_relaxed);
+            return FrontOutcome::Stopped;
         case RunOutcome::LeftCode: return FrontOutcome::LeftCode;
         }
         ++stats_.individualRuns;

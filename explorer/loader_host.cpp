@@ -17,6 +17,7 @@ class HostReceiver final : public EvaluationReceiver {
     void output(std::string_view bytes) override { loader_.writeOutput(bytes); }
     void finished(size_t index, EvaluationOutcome outcome,
                   const ConfigurationRecord* record) override {
+        loader_.endOfRun(); // however the configuration ended, its output is written out
         if (outcome != EvaluationOutcome::Accepted) {
             results_.push_back({outcome});
             return;

@@ -46,7 +46,10 @@ template <bool kInstruction> struct Platform::OwnModels {
 // segment keep a multi-byte access that starts near its end inside the buffer.
 template <typename T, class Models> inline T Platform::readData(Models& models, uint32_t address) {
     T value = 0;
-    if (address < szDataSeg_) std::memcpy(&value, dataSeg_ + address, sizeof value);
+    if (address < szDataSeg_)
+        std::memcpy(&value, dataSeg_ + address, sizeof value);
+    else
+        noteOutsideAccess(address);
     models.read(address);
     return value;
 }
@@ -58,7 +61,14 @@ inline void Platform::writeData(Models& models, uint32_t address, T value) {
         std::memcpy(dataSeg_ + address, &value, sizeof value);
     else if (sizeof value == 1 && address == kOutputPort)
         models.output(static_cast<char>(value));
+    else
+        noteOutsideAccess(address);
     models.write(address);
+}
+
+// Off the common path: only accesses that already missed the segment come here.
+inline void Platform::noteOutsideAccess(uint32_t address) {
+    if (outsideAccesses_++ == 0) firstOutsideAddress_ = address;
 }
 
 inline float Platform::readSingle(unsigned n) const {

@@ -245,7 +245,11 @@ RunOutcome Platform::runWith(Models& models, const std::atomic<bool>* stop) {
     std::memcpy(dataSeg_, copyOfDataSeg_, szDataSeg_);
     regs_[0] = 0;
     fregs_[0] = 0;
-    return execute(models, stop != nullptr ? *stop : never);
+    outsideAccesses_ = 0;
+    firstOutsideAddress_ = 0;
+    const RunOutcome outcome = execute(models, stop != nullptr ? *stop : never);
+    if (loader_) loader_->endOfRun();
+    return outcome;
 }
 
 } // namespace corvida

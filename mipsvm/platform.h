@@ -20,6 +20,8 @@ namespace corvida {
 class OutputSink {
   public:
     virtual void putOutputChar(char c) = 0;
+    // Called once when a run ends, however it ended: a sink that buffers writes out here.
+    virtual void endOfRun() {}
 
   protected:
     ~OutputSink() = default;
@@ -134,6 +136,13 @@ class Platform {
     // Index of the next record to fetch; 0 after a finished run.
     uint32_t pc() const { return pc_; }
 
+    // Data accesses of the last run (finished or not) outside the data segment, other than a
+    // byte written to the output port, and the address of the first. The model lets them happen
+    // (reads yield 0, writes are dropped); a front end warns, as they mean a stray pointer or a
+    // stack that grew past address 0.
+    uint64_t outsideAccesses() const { return outsideAccesses_; }
+    uint32_t firstOutsideAddress() const { return firstOutsideAddress_; }
+
     // Statistics of the last finished run.
     double cpuPower = 0, icachePower = 0, dcachePower = 0, ciBusPower = 0, cdBusPower = 0,
            memBusPower = 0, memPower = 0, totalPower = 0;
@@ -154,6 +163,7 @@ class Platform {
 
     template <typename T, class Models> T readData(Models& models, uint32_t address);
     template <typename T, class Models> void writeData(Models& models, uint32_t address, T value);
+    void noteOutsideAccess(uint32_t address);
 
     double readDouble(unsigned n) const;
     void writeDouble(unsigned n, double value);
@@ -175,6 +185,8 @@ class Platform {
     uint8_t fpCond_ = 0;
 
     uint64_t cycles_ = 0;
+    uint64_t outsideAccesses_ = 0;
+    uint32_t firstOutsideAddress_ = 0;
 };
 
 } // namespace corvida

@@ -14,11 +14,14 @@ RunOutcome Platform::run(const std::atomic<bool>* stop) {
     static const std::atomic<bool> never{false};
     regs_[0] = 0;
     fregs_[0] = 0;
+    outsideAccesses_ = 0;
+    firstOutsideAddress_ = 0;
     const std::atomic<bool>& stopFlag = stop != nullptr ? *stop : never;
     OwnModels<false> own{*this};
     const RunOutcome outcome =
         hardwareBitCount() ? executeWithBitCountInstruction(stopFlag) : execute(own, stopFlag);
     if (outcome == RunOutcome::Finished) computeStatistics();
+    if (loader_) loader_->endOfRun();
     return outcome;
 }
 

@@ -5,6 +5,7 @@
 #include "core/image_summary.h"
 #include "core/loader.h"
 #include "core/simulate_job.h"
+#include "core/source_file.h"
 #include "core/space_count.h"
 #include "explorer/explore_job.h"
 #include "explorer/selection_checks.h"
@@ -66,6 +67,9 @@ Frame::Frame(const std::string& directory, QWidget* parent)
     : QMainWindow(parent), loader_(std::make_unique<Loader>(directory)),
       simulateJob_(std::make_unique<SimulateJob>(*loader_)),
       exploreJob_(std::make_unique<ExploreJob>(*loader_)) {
+    // The interface keeps the processor when it needs it; the command line's jobs do not yield.
+    simulateJob_->setLowPriority(true);
+    exploreJob_->setLowPriority(true);
     setWindowTitle(appTitle());
     mdiArea_ = new QMdiArea(this);
     mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -219,10 +223,14 @@ bool Frame::loadSource(const QString& path) {
     if (jobRunning()) return false;
     std::string message;
     const std::string source = QFile::encodeName(path).toStdString();
-    bool ok = QFileInfo(path).suffix() == QStringLiteral("s")
-                  ? loader_->loadAssembly(source, message)
-                  : loader_->build(source, message);
+    bool ok = isAssemblySource(source) ? loader_->loadAssembly(source, message)
+                                       : loader_->build(source, message);
     const QString name = QFileInfo(path).fileName();
+    if (!loader_->toolchainNotice().empty()) {
+        QMessageBox box(QMessageBox::Information, appTitle(),
+                        QString::fromStdString(loader_->toolchainNotice()), QMessageBox::Ok, this);
+        box.exec();
+    }
     if (ok) {
         panes_[3]->setText(
             QString::fromStdString(imageSummary(*loader_, QFile::encodeName(name).toStdString())));
@@ -285,7 +293,18 @@ bool Frame::warnBeforeStart(bool exploring) {
 
 void Frame::startJob(bool exploring) {
     if (jobRunning() || !loaded_) return;
-    if (!warnBeforeStart(exploring)) return;
+    // Every result file must be writable, and no other job may be writing it, before any work.
+    std::string refusal;
+    if (!loader_->claimResultFiles(loader_->sourcePath(), refusal)) {
+        QMessageBox box(QMessageBox::Warning, appTitle(), QString::fromStdString(refusal),
+                        QMessageBox::Ok, this);
+        box.exec();
+        return;
+    }
+    if (!warnBeforeStart(exploring)) {
+        loader_->releaseResultFiles();
+        return;
+    }
     seconds_ = 0;
     jobClock_.start();
     if (exploring)
@@ -420,12 +439,30 @@ void Frame::timerTick() {
     }
     closeJobWindow();
     progressBar_->hide();
+    loader_->releaseResultFiles();
     openResultWindows();
     showProgress(tr("Done! %1 sec").arg(seconds_));
     jobTimer_.stop();
     runFlags_ = 0;
     statusBar()->clearMessage();
     updateCommandStates();
+    warnAfterJob();
+}
+
+void Frame::warnAfterJob() {
+    QStringList warnings;
+    for (const std::string& error : loader_->resultFileErrors())
+        warnings << QString::fromStdString(error);
+    const Platform& platform = loader_->platform();
+    if (platform.outsideAccesses() != 0)
+        warnings << tr("The program's last run accessed memory outside its data segment %1 "
+                       "times (first at 0x%2); reads there gave 0 and writes were dropped, so "
+                       "its results may be wrong.")
+                        .arg(static_cast<qulonglong>(platform.outsideAccesses()))
+                        .arg(platform.firstOutsideAddress(), 8, 16, QLatin1Char('0'));
+    if (warnings.isEmpty()) return;
+    QMessageBox box(QMessageBox::Warning, appTitle(), warnings.join('\n'), QMessageBox::Ok, this);
+    box.exec();
 }
 
 void Frame::closeEvent(QCloseEvent* event) {

@@ -96,6 +96,7 @@ class Frame : public QMainWindow {
     // progress counter cannot always hold) and, for an exploration, why it would find nothing.
     // Returns false when the user cancels the job there.
     bool warnBeforeStart(bool exploring);
+    void warnAfterJob();
     void startJob(bool exploring);
     void showProgress(const QString& state);
     void openResultWindows();

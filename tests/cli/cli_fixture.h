@@ -71,10 +71,10 @@ class CliTest : public ::testing::Test {
             EXPECT_EQ(line.size(), header.size()) << file;
         return lines.size() - 1;
     }
-    // The final "Done!" progress of a job: done and total.
+    // The final "Done!" (or, after a stop, "Stopped!") progress of a job: done and total.
     static std::pair<long, long> finalProgress(const std::string& err) {
         std::smatch m;
-        if (!std::regex_search(err, m, std::regex(R"(Done! \d+ sec  (\d+)/(\d+))")))
+        if (!std::regex_search(err, m, std::regex(R"((?:Done|Stopped)! \d+ sec  (\d+)/(\d+))")))
             return {-1, -1};
         return {std::stol(m[1]), std::stol(m[2])};
     }

@@ -101,7 +101,7 @@ TEST_F(CliTest, UsageAndLoadFailures) {
         {{"simulate", "prog.s", "--set", "Volts=2.8"}, 2, "SupplyVoltage"},
         {{"simulate", "prog.s", "--set", "SupplyVoltage=5.0"}, 2, "4.1"},
         {{"simulate", "bad.s"}, 1, "Assembler failed on input!"},
-        {{"run", "missing.s"}, 1, "Assembler failed on input!"},
+        {{"run", "missing.s"}, 1, "missing.s: No such file or directory"},
     };
     for (const Case& c : cases) {
         const Result r = corvida(c.args);
@@ -122,30 +122,34 @@ TEST_F(CliTest, LoadFailureShowsTheErrorFile) {
     EXPECT_NE(r.err.find("prog.c:1:1: error: no good"), std::string::npos) << r.err;
 }
 
-TEST_F(CliTest, UnwritableResultFileIsReported) {
+TEST_F(CliTest, UnwritableResultFileIsReportedBeforeAnyWork) {
     program(testing::kHelloProgram);
     std::filesystem::create_directories(dir_.path() / "prog.s.rep.txt");
     const Result r = corvida({"simulate", "prog.s"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("could not write " + (dir_ / "prog.s.rep.txt")), std::string::npos)
+    EXPECT_NE(r.err.find("cannot write " + (dir_ / "prog.s.rep.txt") + ": Is a directory"),
+              std::string::npos)
         << r.err;
-    // The job still ran.
-    EXPECT_EQ(readFile(dir_ / "prog.s.out.txt"), "hi");
-    EXPECT_EQ(finalProgress(r.err), std::make_pair(1L, 1L));
+    // Refused before the first run.
+    EXPECT_EQ(readFile(dir_ / "prog.s.out.txt"), "");
+    EXPECT_EQ(finalProgress(r.err), std::make_pair(-1L, -1L));
 }
 
 TEST_F(CliTest, InterruptStopsAnEndlessSimulation) {
     program(testing::kEndlessProgram);
     const pid_t pid = start({"simulate", "prog.s", "--set", "SupplyVoltage=all"});
     // Wait until the job has written its headers, then give it time inside the endless run.
-    for (int i = 0; i < 500 && !std::filesystem::exists(dir_ / "prog.s.par.txt"); ++i)
+    for (int i = 0; i < 500 && readFile(dir_ / "prog.s.par.txt").empty(); ++i)
         std::this_thread::sleep_for(10ms);
     std::this_thread::sleep_for(100ms);
     kill(pid, SIGINT);
     const Result r = finish(pid);
     EXPECT_EQ(r.status, 130) << r.err;
     EXPECT_EQ(rows("prog.s.rep.txt", repHeader()), 0u);
-    EXPECT_EQ(finalProgress(r.err), std::make_pair(1L, 32L));
+    // A stopped job does not say "Done!", and the interrupted configuration is not counted.
+    EXPECT_EQ(r.err.find("Done!"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Stopped!"), std::string::npos) << r.err;
+    EXPECT_EQ(finalProgress(r.err), std::make_pair(0L, 32L));
 }
 
 TEST_F(CliTest, StartUpConfigurationRowThroughTheCommandLine) {

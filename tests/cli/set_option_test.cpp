@@ -48,13 +48,13 @@ TEST(SetOption, RejectionsListTheLegalChoicesAndKeepTheGrid) {
         const char* option;
         const char* mustMention;
     } const cases[] = {
-        {"Voltage=2.8", "SupplyVoltage"}, {"ICacheSize", "ICacheSize, ICacheLine"},
+        {"Voltage=2.8", "SupplyVoltage"}, {"ICacheSize", "needs values"},
         {"=1K", "MemBusAddrCode"},        {"ICacheSize=1000", "1K, 2K"},
         {"ICacheSize=1K2", "1K, 2K"},     {"ICacheSize=0x400", "1K, 2K"},
         {"SupplyVoltage=3.35", "4.1"},    {"SupplyVoltage=nan", "4.1"},
         {"CpuIBusCode=3", "Bi, Gr, In"},  {"ICacheSize=1K,,2K", "64K, all, none"},
         {"SupplyVoltage=", "4.1"},        {"CpuIBusCode=Bi,Gx", "Bi, Gr, In"},
-        {"ICacheSize=all,1K", "128"},
+        {"ICacheSize=all,1K", "128"},     {"ICacheSize=all,none", "'all' stands alone"},
     };
     for (const Case& c : cases) {
         SelectionGrid grid;

@@ -99,14 +99,16 @@ TEST(Loader, ReportsAreReopenedPerJobAndPerSource) {
     ASSERT_TRUE(loader.loadAssembly(dir / "b.s", message));
     loader.openReports();
     loader.putOutputChar('x');
+    loader.endOfRun();
     loader.writeParetoRow(defaultConfiguration(), 1.0, 2.0);
-    // Visible on disk at once, while the streams stay open.
+    // Visible on disk once a run ends, while the files stay open.
     EXPECT_EQ(readFile(dir / "b.s.out.txt"), "x");
     EXPECT_EQ(testing::readLines(dir / "b.s.par.txt").size(), 2u);
 
     ASSERT_TRUE(loader.loadAssembly(dir / "a.s", message));
     loader.openReports();
     loader.putOutputChar('y');
+    loader.endOfRun();
     EXPECT_EQ(readFile(dir / "a.s.out.txt"), "y");
     EXPECT_EQ(readFile(dir / "a.s.par.txt"), std::string(parHeader()) + "\n");
     EXPECT_EQ(readFile(dir / "b.s.out.txt"), "x");
@@ -130,6 +132,7 @@ TEST(Loader, UnwritableResultFileIsFlaggedAndItsWritesDropped) {
     EXPECT_FALSE(loader.parFailed());
     loader.writeReportRow(); // dropped, no crash
     loader.putOutputChar('z');
+    loader.endOfRun();
     EXPECT_EQ(readFile(dir / "p.s.out.txt"), "z");
 
     std::filesystem::remove(dir / "p.s.rep.txt");
@@ -164,7 +167,7 @@ TEST_F(BuildTest, EachFailingStageHasItsMessage) {
         const char* lcc;
         const char* message;
     } const cases[] = {
-        {"exit 1", "exit 0", "C preprocessor failed on input!"},
+        {"exit 1", "exit 0", "C preprocessor failed on input! (cpp exited with status 1)"},
         {"exit 0", "echo 'x:1:1: error: bad' > \"${2#-errout=}\"; exit 1",
          "C compiler failed on input! (see ERRFILE)"},
         {"exit 0", "echo garbage > \"$4\"", "Assembler failed on input!"},
@@ -196,7 +199,7 @@ TEST_F(BuildTest, EachBuildStartsWithAFreshErrorFile) {
     EXPECT_EQ(readFile(loader.errorPath()), "x:1:1: error: old\n");
     standInToolchain(tools(), "echo 'fir.c:1: nosuch.h: missing' >&2; exit 1", "exit 1");
     EXPECT_FALSE(loader.build(dir_ / "src/fir.c", message));
-    EXPECT_EQ(message, "C preprocessor failed on input!");
+    EXPECT_EQ(message, "C preprocessor failed on input! (cpp exited with status 1)");
     EXPECT_EQ(readFile(loader.errorPath()), "fir.c:1: nosuch.h: missing\n");
     EXPECT_FALSE(std::filesystem::exists(loader.compiledPath()));
     EXPECT_TRUE(std::filesystem::is_empty(work()));
@@ -297,8 +300,10 @@ TEST_F(BuildTest, ShippedToolchainReportsSourceMistakes) {
         loader.setToolchainDirectory(shipped);
         std::string message;
         EXPECT_FALSE(loader.build(dir_ / "src/bad.c", message)) << c.name;
-        EXPECT_EQ(message, std::regex_replace(c.message, std::regex("ERRFILE"), loader.errorPath()))
-            << c.name;
+        // The preprocessor's failure carries its reason after the stage's message.
+        const std::string expected =
+            std::regex_replace(c.message, std::regex("ERRFILE"), loader.errorPath());
+        EXPECT_EQ(message.rfind(expected, 0), 0u) << c.name << ": " << message;
         const std::string errors = readFile(loader.errorPath());
         EXPECT_NE(errors.find(c.errorText), std::string::npos) << c.name << ": " << errors;
     }

@@ -66,8 +66,17 @@ TEST(WorkerThread, WorkThatReturnsAtOnceLeavesTheJobIdle) {
     EXPECT_EQ(job.runs, 2);
 }
 
-TEST(WorkerThread, RunsBelowTheCallersPriorityAndNeverTwice) {
+TEST(WorkerThread, KeepsTheCallersPriorityUnlessAskedToLowerIt) {
+    const int callerNice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    SpinJob job(false);
+    ASSERT_TRUE(job.Start());
+    ASSERT_TRUE(waitUntilIdle(job, 2s));
+    EXPECT_EQ(job.niceInRun.load(), callerNice);
+}
+
+TEST(WorkerThread, RunsBelowTheCallersPriorityWhenAskedAndNeverTwice) {
     SpinJob job(true);
+    job.setLowPriority(true);
     const int callerNice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
     ASSERT_TRUE(job.Start());
     EXPECT_TRUE(job.Start()); // already running: unchanged

@@ -489,7 +489,8 @@ TEST(EngineDifferential, ProgramsThatNeverEndOrLeaveTheirCode) {
     stopper.join();
     EXPECT_EQ(readFile(twins.engine->outPath()), "go");
     EXPECT_EQ(readFile(twins.engine->repPath()), std::string(repHeader()) + "\n");
-    EXPECT_EQ(twins.engine->done.load(), 1u);
+    // The interrupted configuration was not evaluated: it does not count as done.
+    EXPECT_EQ(twins.engine->done.load(), 0u);
 }
 
 TEST(EngineDifferential, BundledExamples) {

@@ -233,7 +233,7 @@ TEST(ExploreEndToEnd, AbortingAnEndlessProgramLeavesNoRowAndTheNextRunStartsAfre
     job.Stop();
     ASSERT_TRUE(eventually([&] { return !job.IsRunning(); }));
     EXPECT_EQ(job.lastOutcome(), ExploreOutcome::Stopped);
-    EXPECT_EQ(wb.loader.done.load(), 1u);
+    EXPECT_EQ(wb.loader.done.load(), 0u); // the cut run is not counted as done
     EXPECT_EQ(wb.rep().size(), 1u);
     EXPECT_EQ(wb.par().size(), 1u);
 

@@ -90,7 +90,7 @@ TEST(ExploreJob, StopEndsAProgramThatNeverEndsAndWritesNoParRow) {
     EXPECT_EQ(job.lastOutcome(), ExploreOutcome::Stopped);
     EXPECT_EQ(host.runsStarted.load(), 1);
     EXPECT_EQ(host.rowsWritten.load(), 0);
-    EXPECT_EQ(host.done(), 1u);
+    EXPECT_EQ(host.done(), 0u); // the cut run is not counted as done
 }
 
 TEST(ExploreJob, DestroyingARunningJobStopsAndJoinsIt) {

@@ -318,7 +318,7 @@ TEST(Explore, StopEndsAtOnceAndTheNextExplorationStartsAfresh) {
         EXPECT_EQ(r.explorer.Explore(&stop), ExploreOutcome::Stopped);
         EXPECT_EQ(r.host.handed.size(), stopAt) << "nothing is evaluated after the stop";
         EXPECT_EQ(r.host.repRows.size(), stopAt - 1) << "the cut run writes no row";
-        EXPECT_EQ(r.host.done(), stopAt);
+        EXPECT_EQ(r.host.done(), stopAt - 1) << "the cut run is not counted as done";
         EXPECT_TRUE(r.host.parRows.empty());
 
         stop = false;

@@ -278,10 +278,12 @@ class FrameTest : public QObject {
         QCOMPARE(QString::fromStdString(frame_->loader().repPath()),
                  resultPath("broken.s.rep.txt"));
 
-        // A C source that does not exist fails in the preprocessor, and the error window opens
-        // whatever the error file holds.
+        // A C source that does not exist is refused before the preprocessor starts, naming the
+        // path and the reason; the error window opens whatever the error file holds.
         QVERIFY(!frame_->loadSource(dir_->filePath("missing.c")));
-        QCOMPARE(catcher.texts.value(1), QString("C preprocessor failed on input!"));
+        QCOMPARE(catcher.texts.value(1), "cannot read the source file " +
+                                             dir_->filePath("missing.c") +
+                                             ": No such file or directory");
         QCOMPARE(frame_->mdiArea()->subWindowList().size(), 2);
     }
 

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+extern char** environ;
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fputs("usage: cpp SOURCE OUTPUT\n", stderr);
@@ -20,7 +22,8 @@ int main(int argc, char** argv) {
     }
     const std::string gnuCpp = corvida::gnuCppPath();
     const int status =
-        corvida::runProgram(gnuCpp, corvida::preprocessorArguments(includeDir, argv[1], argv[2]));
+        corvida::runProgram(gnuCpp, corvida::preprocessorArguments(includeDir, argv[1], argv[2]),
+                            corvida::preprocessorEnvironment(environ));
     if (status == 127) std::fprintf(stderr, "cpp: cannot run %s\n", gnuCpp.c_str());
     return status;
 }

@@ -405,6 +405,9 @@ Token Lexer::floatingNumber(const std::string& s, const SourcePos& pos) {
 
 std::vector<Token> Lexer::tokenize() {
     std::vector<Token> out;
+    // Ordinary C has well under one token per four bytes: reserving that spares most of the
+    // copies (and the doubled peak) of a growing vector.
+    out.reserve(src_.size() / 4 + 16);
     while (i_ < src_.size()) {
         char c = src_[i_];
         if (c == '\n') {

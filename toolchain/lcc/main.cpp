@@ -1,5 +1,6 @@
 // lcc -target=mips-ultrix -errout=ERRFILE IN OUT
 #include "compiler.h"
+#include "memory_budget.h"
 
 #include <cstdio>
 #include <cstring>
@@ -50,12 +51,47 @@ int main(int argc, char** argv) {
         report(in + ":1:1: error: cannot open input file");
         return 1;
     }
-    std::stringstream ss;
-    ss << src.rdbuf();
-    corvida::lcc::CompileResult r = corvida::lcc::compile(ss.str());
+    std::string text;
+    try {
+        src.seekg(0, std::ios::end);
+        const std::streamoff size = src.tellg();
+        src.seekg(0, std::ios::beg);
+        if (size < 0 || static_cast<uint64_t>(size) > corvida::lcc::kMaxInputBytes) {
+            report(in + ":1:1: error: the preprocessed program has " + std::to_string(size) +
+                   " bytes; the compiler takes at most " +
+                   std::to_string(corvida::lcc::kMaxInputBytes >> 20) + " MiB");
+            return 1;
+        }
+        corvida::lcc::limitMemory(static_cast<uint64_t>(size));
+        text.resize(static_cast<size_t>(size));
+        src.read(text.data(), size);
+    } catch (const std::bad_alloc&) {
+        report(in + ":1:1: error: out of memory reading the input");
+        return 1;
+    }
+    corvida::lcc::CompileResult r = corvida::lcc::compile(text);
     // warnings do not fail the build; they go to the standard error stream
     for (const std::string& w : r.warnings)
         std::cerr << w << "\n";
+    const bool outOfMemory =
+        !r.ok && r.diagnostic.find(": error: out of memory") != std::string::npos;
+    if (outOfMemory && !corvida::lcc::memoryBudgetExceeded()) {
+        // The system refused first (a limit of the process or of the machine).
+        report(in +
+               ":1:1: error: the system ran out of memory compiling this program, below "
+               "the compiler's own limit of " +
+               std::to_string(corvida::lcc::memoryBudget() >> 20) +
+               " MiB; split its largest expressions, initialisers or functions");
+        return 1;
+    }
+    if (!r.ok && corvida::lcc::memoryBudgetExceeded()) {
+        // The position of the refused allocation says nothing; the budget does.
+        report(in + ":1:1: error: compiling this program needs more than " +
+               std::to_string(corvida::lcc::memoryBudget() >> 20) +
+               " MiB of memory (256 MiB plus 64 times the size of the preprocessed program); "
+               "split its largest expressions, initialisers or functions");
+        return 1;
+    }
     if (!r.ok) {
         report(r.diagnostic);
         return 1;

@@ -39,6 +39,12 @@ struct Init {
     Type* type = nullptr;
     Node* expr = nullptr;
     std::map<int, std::unique_ptr<Init>> kids; // element index or member index
+    // A char array initialised by a string literal keeps the bytes as they are (the NUL included
+    // when it fits) rather than one child and one node per byte; expandString makes the children
+    // when something needs them one by one.
+    std::string bytes;
+    bool fromString = false;
+    SourcePos pos;
 };
 
 class Parser {
@@ -167,6 +173,7 @@ class Parser {
     void fillFlat(Init* in, bool& full);
     bool initElement(Init* in, int index);
     Init* child(Init* in, int index);
+    void expandString(Init* in);
     int memberCount(Type* t) const { return static_cast<int>(t->members.size()); }
     Type* completeArrayFromInit(Type* t, Init* in);
     void lowerLocalInit(Init* in, Node* lvalue, std::vector<Node*>& out);
@@ -1033,7 +1040,19 @@ std::unique_ptr<Init> Parser::makeInit(Type* t) {
     return in;
 }
 
+void Parser::expandString(Init* in) {
+    if (!in->fromString) return;
+    in->fromString = false;
+    const SourcePos pos = in->pos;
+    for (size_t i = 0; i < in->bytes.size(); ++i) {
+        Init* c = child(in, static_cast<int>(i));
+        c->expr = s_.num(static_cast<int8_t>(in->bytes[i]), pos, prog_.types.charT);
+    }
+    std::string().swap(in->bytes);
+}
+
 Init* Parser::child(Init* in, int index) {
+    expandString(in);
     auto& k = in->kids[index];
     if (!k) {
         Type* t =
@@ -1059,7 +1078,7 @@ static std::vector<int32_t> stringCharacters(const std::string& text, bool wide)
     return chars;
 }
 
-// A string literal initialising a char array becomes one expression per byte.
+// A string literal initialising a char array: its bytes, kept whole (see Init).
 Node* Parser::stringInitExpr(Init* in) {
     const Token& t = tok();
     std::string bytes;
@@ -1080,10 +1099,19 @@ Node* Parser::stringInitExpr(Init* in) {
         errorAt(pos, "initializer-string for char array is too long");
     in->kids.clear();
     int limit = in->type->arrayLen >= 0 ? std::min(n, in->type->arrayLen) : n;
-    for (int i = 0; i < limit; ++i) {
-        Init* c = child(in, i);
-        c->expr = s_.num(i < n - 1 ? chars[static_cast<size_t>(i)] : 0, pos,
-                         wide ? in->type->base : prog_.types.charT);
+    if (wide) {
+        for (int i = 0; i < limit; ++i) {
+            Init* c = child(in, i);
+            c->expr = s_.num(i < n - 1 ? chars[static_cast<size_t>(i)] : 0, pos, in->type->base);
+        }
+    } else {
+        // Narrow strings stay bytes until an element is needed: a large table costs one byte
+        // per character, not one expression.
+        bytes.push_back('\0');
+        bytes.resize(static_cast<size_t>(limit));
+        in->bytes = std::move(bytes);
+        in->fromString = true;
+        in->pos = pos;
     }
     if (in->type->arrayLen < 0) in->type = prog_.types.arrayOf(in->type->base, n);
     return nullptr;
@@ -1304,6 +1332,7 @@ void Parser::initializeLocal(Obj* v, Init* in, Node* lv, SourcePos pos, std::vec
 }
 
 void Parser::lowerLocalInit(Init* in, Node* lv, std::vector<Node*>& out) {
+    expandString(in);
     SourcePos pos = lv->pos;
     if (in->expr) {
         Node* a = prog_.newNode(NodeKind::Assign, pos);
@@ -1335,6 +1364,10 @@ void Parser::lowerLocalInit(Init* in, Node* lv, std::vector<Node*>& out) {
 }
 
 void Parser::writeStaticInit(Init* in, Obj* obj, int offset) {
+    if (in->fromString) {
+        std::copy(in->bytes.begin(), in->bytes.end(), obj->init.begin() + offset);
+        return;
+    }
     Type* t = in->type;
     if (in->expr) {
         Node* e = in->expr;

@@ -13,7 +13,8 @@ struct Program {
     TypeArena types;
     std::deque<std::string> fileNames;
     std::vector<std::unique_ptr<Obj>> objPool;
-    std::vector<std::unique_ptr<Node>> nodePool;
+    // Nodes are many and small: a deque allocates them in blocks, with stable addresses.
+    std::deque<Node> nodePool;
     std::deque<Member> memberPool; // members reached through anonymous members
     std::vector<Obj*> globals;     // statics, functions and string literals in definition order
     int labelCount = 0;
@@ -24,10 +25,10 @@ struct Program {
         return objPool.back().get();
     }
     Node* newNode(NodeKind k, const SourcePos& pos) {
-        nodePool.push_back(std::make_unique<Node>());
-        nodePool.back()->kind = k;
-        nodePool.back()->pos = pos;
-        return nodePool.back().get();
+        Node& n = nodePool.emplace_back();
+        n.kind = k;
+        n.pos = pos;
+        return &n;
     }
     int newLabel() { return ++labelCount; }
 };

@@ -1,0 +1,101 @@
+// The program's output path and the result files: real files, real system-call counts.
+#include "core/program_output.h"
+#include "core/result_file.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace corvida {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::readFile;
+
+// Write system calls this process has made so far.
+long writeCalls() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long value = 0;
+    while (io >> key >> value)
+        if (key == "syscw:") return value;
+    return -1;
+}
+
+TEST(ProgramOutput, ManyBytesCostFewWritesAndArriveWhole) {
+    testing::TempDir dir;
+    ProgramOutput output;
+    ASSERT_TRUE(output.claim(dir / "out.txt"));
+    output.restart();
+    std::string expected;
+    const long before = writeCalls();
+    for (int i = 0; i < 100000; ++i) {
+        const char c = static_cast<char>('a' + i % 26);
+        output.put(c);
+        expected.push_back(c);
+    }
+    output.flush();
+    const long calls = writeCalls() - before;
+    ASSERT_GE(before, 0) << "/proc/self/io is not readable";
+    // One write per full buffer, and a few more from the periodic flusher.
+    EXPECT_LE(calls, 100000 / static_cast<long>(ProgramOutput::kCapacity) + 20);
+    EXPECT_EQ(readFile(dir / "out.txt"), expected);
+}
+
+TEST(ProgramOutput, LinesAtOnceAndPartialLinesWithinAPeriod) {
+    testing::TempDir dir;
+    ProgramOutput output;
+    ASSERT_TRUE(output.claim(dir / "out.txt"));
+    output.restart();
+    for (char c : std::string("line\n"))
+        output.put(c);
+    EXPECT_EQ(readFile(dir / "out.txt"), "line\n");
+    output.put('x');
+    std::string seen;
+    for (int i = 0; i < 100 && seen != "line\nx"; ++i) {
+        std::this_thread::sleep_for(10ms);
+        seen = readFile(dir / "out.txt");
+    }
+    EXPECT_EQ(seen, "line\nx");
+}
+
+TEST(ProgramOutput, FailedCopiesAreKept) {
+    testing::TempDir dir;
+    ProgramOutput output;
+    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    output.setEcho(full);
+    output.put('a');
+    output.put('\n');
+    EXPECT_TRUE(output.echoFailed());
+    EXPECT_NE(output.echoError().find("No space left"), std::string::npos);
+    output.setEcho(-1);
+    close(full);
+}
+
+TEST(ResultFile, RefusesLinksAndASecondHolder) {
+    testing::TempDir dir;
+    testing::writeFile(dir / "victim.txt", "keep");
+    std::filesystem::create_symlink(dir / "victim.txt", dir / "link.txt");
+    ResultFile linked;
+    EXPECT_FALSE(linked.claim(dir / "link.txt"));
+    EXPECT_NE(linked.error().find("symbolic link"), std::string::npos) << linked.error();
+    EXPECT_EQ(readFile(dir / "victim.txt"), "keep");
+
+    ResultFile first, second;
+    ASSERT_TRUE(first.claim(dir / "rep.txt"));
+    EXPECT_FALSE(second.claim(dir / "rep.txt"));
+    EXPECT_NE(second.error().find("--output-dir"), std::string::npos) << second.error();
+    first.close();
+    EXPECT_TRUE(second.claim(dir / "rep.txt"));
+}
+
+} // namespace
+} // namespace corvida
