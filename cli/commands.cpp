@@ -5,6 +5,7 @@
 #include "core/image_summary.h"
 #include "core/loader.h"
 #include "core/report_format.h"
+#include "core/selection_checks.h"
 #include "core/shard_merge.h"
 #include "core/shard_run.h"
 #include "core/simulate_job.h"
@@ -12,7 +13,6 @@
 #include "explorer/explore_job.h"
 #include "explorer/front_compare.h"
 #include "explorer/front_job.h"
-#include "explorer/selection_checks.h"
 #include "progress.h"
 
 #include <signal.h>
@@ -96,19 +96,14 @@ bool load(Loader& loader, const std::string& source, bool quiet) {
     return false;
 }
 
-// Says how large the space is and which parameters have no value, before a job starts.
-void announceSpace(const SelectedValues& selected, bool quiet) {
-    const uint64_t size = spaceSize64(selected);
+// Says how large the space is, and what the workbench would warn about, before a job starts.
+void announceSpace(const SelectionGrid& grid, JobKind job, bool quiet) {
+    const uint64_t size = spaceSize64(decodeSelection(grid));
     if (!quiet)
         std::cerr << "corvida: the selection spans " << size << " configuration"
                   << (size == 1 ? "" : "s") << "\n";
-    if (size > UINT32_MAX)
-        std::cerr << "corvida: warning: more than 4294967295 configurations; the progress "
-                     "total shown wraps around\n";
-    for (int p = 0; p < kParameterCount; ++p)
-        if (selected[p].count == 0)
-            std::cerr << "corvida: warning: " << parameterIdentifier(p)
-                      << " has no selected value; nothing will be evaluated\n";
+    for (const std::string& warning : selectionWarnings(grid, job))
+        std::cerr << "corvida: warning: " << warning << "\n";
 }
 
 // Runs a job to its end with its progress shown; Ctrl-C, SIGTERM and SIGHUP stop it.
@@ -176,7 +171,7 @@ int shardStatus(const Loader& loader, int status) {
 
 int simulate(Loader& loader, bool quiet, ShardRun* shard) {
     const SelectedValues selected = decodeSelection(loader.grid());
-    announceSpace(selected, quiet);
+    announceSpace(loader.grid(), JobKind::Simulate, quiet);
     SimulateJob job(loader);
     if (shard) {
         const EnumerationRange range = shard->range();
@@ -244,9 +239,7 @@ int merge(const std::string& folder, const std::string& source, bool quiet) {
 }
 
 int explore(Loader& loader, bool quiet) {
-    announceSpace(decodeSelection(loader.grid()), quiet);
-    for (const std::string& warning : explorationWarnings(loader.grid()))
-        std::cerr << "corvida: warning: " << warning << "\n";
+    announceSpace(loader.grid(), JobKind::Explore, quiet);
     ExploreJob job(loader);
     // Called on the job's thread.
     std::atomic<int> internalErrors{0};
@@ -300,7 +293,7 @@ int front(Loader& loader, const std::string& compareWith, bool quiet) {
         }
     }
     const SelectedValues selected = decodeSelection(loader.grid());
-    announceSpace(selected, quiet);
+    announceSpace(loader.grid(), JobKind::Front, quiet);
     FrontJob job(loader);
     watch(job, loader, "Searching", quiet);
     int status = kExitOk;

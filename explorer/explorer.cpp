@@ -1,7 +1,7 @@
 #include "explorer/explorer.h"
 
 #include "explorer/pareto.h"
-#include "explorer/selection_checks.h"
+#include "core/selection_checks.h"
 
 namespace corvida {
 

@@ -4,11 +4,11 @@
 #include "commands.h"
 #include "core/image_summary.h"
 #include "core/loader.h"
+#include "core/selection_checks.h"
 #include "core/simulate_job.h"
 #include "core/source_file.h"
 #include "core/space_count.h"
 #include "explorer/explore_job.h"
-#include "explorer/selection_checks.h"
 #include "job_window.h"
 #include "parameter_dialog.h"
 #include "plot_window.h"
@@ -270,13 +270,12 @@ bool Frame::warnBeforeStart(bool exploring) {
     jobSpace_ = size;
     const QString count = QLocale::system().toString(static_cast<qulonglong>(size));
     QStringList warnings;
-    if (size > std::numeric_limits<uint32_t>::max())
-        warnings << tr("The selection spans %1 configurations, more than the progress counter "
-                       "can show; it will wrap around.")
-                        .arg(count);
-    if (exploring)
-        for (const std::string& line : explorationWarnings(loader_->grid()))
-            warnings << QString::fromStdString(line);
+    for (const std::string& line :
+         selectionWarnings(loader_->grid(), exploring ? JobKind::Explore : JobKind::Simulate)) {
+        QString sentence = QString::fromStdString(line) + '.';
+        sentence[0] = sentence[0].toUpper();
+        warnings << sentence;
+    }
     statusBar()->showMessage(exploring ? tr("Exploring a space of %1 configurations").arg(count)
                                        : tr("Simulating %1 configurations").arg(count));
     if (!warnings.isEmpty()) {

@@ -1,5 +1,5 @@
 #include "explorer/explorer.h"
-#include "explorer/selection_checks.h"
+#include "core/selection_checks.h"
 #include "model_host.h"
 
 #include <gtest/gtest.h>

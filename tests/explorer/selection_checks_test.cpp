@@ -1,4 +1,4 @@
-#include "explorer/selection_checks.h"
+#include "core/selection_checks.h"
 #include "model_host.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,8 @@ TEST(SelectionChecks, NamesTheCacheWhoseFirstChoiceCannotBeBuilt) {
         selectOnly(grid, c.sizeRow, c.sizes);
         selectOnly(grid, c.lineRow, c.lines);
         selectOnly(grid, c.assocRow, c.assocs);
-        const std::vector<std::string> warnings = explorationWarnings(grid);
+        const std::vector<std::string> warnings = selectionWarnings(grid, JobKind::Explore);
+        EXPECT_TRUE(selectionWarnings(grid, JobKind::Simulate).empty());
         if (!c.expected) {
             EXPECT_TRUE(warnings.empty()) << warnings.front();
             continue;
@@ -48,7 +49,8 @@ TEST(SelectionChecks, NamesTheCacheWhoseFirstChoiceCannotBeBuilt) {
 TEST(SelectionChecks, AnEmptyRowIsNamedAndNoCacheIsJudged) {
     SelectionGrid grid;
     EXPECT_EQ(firstUnselectedParameter(decodeSelection(grid)), -1);
-    EXPECT_TRUE(explorationWarnings(grid).empty());
+    for (JobKind job : {JobKind::Simulate, JobKind::Explore, JobKind::Front})
+        EXPECT_TRUE(selectionWarnings(grid, job).empty());
 
     selectOnly(grid, ICacheSize, {0});
     selectOnly(grid, ICacheLine, {4});
@@ -58,7 +60,27 @@ TEST(SelectionChecks, AnEmptyRowIsNamedAndNoCacheIsJudged) {
     const SelectedValues selected = decodeSelection(grid);
     EXPECT_EQ(firstUnselectedParameter(selected), CpuDBusAddrCode);
     EXPECT_TRUE(unrealisableFirstCaches(selected).empty());
-    const std::vector<std::string> warnings = explorationWarnings(grid);
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("CpuDBusAddrCode"), std::string::npos) << warnings[0];
+    // Every job names every empty row, in the parameters' order, and judges no cache.
+    for (JobKind job : {JobKind::Simulate, JobKind::Explore, JobKind::Front}) {
+        const std::vector<std::string> warnings = selectionWarnings(grid, job);
+        ASSERT_EQ(warnings.size(), 2u);
+        EXPECT_EQ(warnings[0], "CpuDBusAddrCode has no selected value: nothing will be evaluated");
+        EXPECT_EQ(warnings[1].rfind("SupplyVoltage has no selected value", 0), 0u) << warnings[1];
+    }
+}
+
+TEST(SelectionChecks, ASpaceBeyondTheProgressCounterIsSaidWithItsSize) {
+    SelectionGrid grid;
+    for (int p = 0; p < kParameterCount; ++p)
+        grid.selectAll(p);
+    const uint64_t size = spaceSize64(decodeSelection(grid));
+    ASSERT_GT(size, 4294967295u);
+    for (JobKind job : {JobKind::Simulate, JobKind::Front}) {
+        const std::vector<std::string> warnings = selectionWarnings(grid, job);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0],
+                  "the selection spans " + std::to_string(size) +
+                      " configurations, more than 4294967295 (what the 32-bit "
+                      "progress counter holds): the progress total shown wraps around");
+    }
 }

@@ -464,8 +464,12 @@ class FrameTest : public QObject {
     void emptySelectionEndsAtTheFirstTick() {
         QVERIFY(frame_->loadSource(source("quick.s", kQuickProgram)));
         frame_->loader().grid().clearRow(DCacheLine);
+        MessageBoxCatcher catcher; // the warning names the empty row; OK starts all the same
         frame_->simulate();
         waitUntil([this] { return !frame_->jobRunning(); });
+        QCOMPARE(catcher.texts.size(), 1);
+        QCOMPARE(catcher.texts[0],
+                 QString("DCacheLine has no selected value: nothing will be evaluated."));
         frame_->timerTick();
         QCOMPARE(frame_->paneText(1), QString("Done! 0 sec"));
         QCOMPARE(frame_->paneText(2), QString("0/0"));

@@ -1,6 +1,8 @@
-#include "explorer/selection_checks.h"
+#include "selection_checks.h"
 
-#include "core/configuration.h"
+#include "configuration.h"
+
+#include <limits>
 
 namespace corvida {
 
@@ -30,15 +32,19 @@ std::vector<UnrealisableCache> unrealisableFirstCaches(const SelectedValues& sel
     return result;
 }
 
-std::vector<std::string> explorationWarnings(const SelectionGrid& grid) {
+std::vector<std::string> selectionWarnings(const SelectionGrid& grid, JobKind job) {
     std::vector<std::string> lines;
     const SelectedValues selected = decodeSelection(grid);
-    const int empty = firstUnselectedParameter(selected);
-    if (empty >= 0) {
-        lines.push_back("no value of " + std::string(parameterIdentifier(empty)) +
-                        " is selected: the exploration ends at once with an empty result");
-        return lines;
-    }
+    const uint64_t size = spaceSize64(selected);
+    if (size > std::numeric_limits<uint32_t>::max())
+        lines.push_back("the selection spans " + std::to_string(size) +
+                        " configurations, more than 4294967295 (what the 32-bit progress "
+                        "counter holds): the progress total shown wraps around");
+    for (int p = 0; p < kParameterCount; ++p)
+        if (selected[p].count == 0)
+            lines.push_back(std::string(parameterIdentifier(p)) +
+                            " has no selected value: nothing will be evaluated");
+    if (job != JobKind::Explore) return lines;
     for (const UnrealisableCache& c : unrealisableFirstCaches(selected)) {
         lines.push_back("the first selected size, line size and associativity of the " +
                         std::string(c.name) + " (" + std::to_string(c.size) + ", " +

@@ -1,5 +1,6 @@
 #pragma once
-// Checks a front end makes on a selection before it starts an exploration.
+// What a front end says about a selection before a job starts: the same sentences in the
+// workbench and on the command line.
 
 #include "core/selection.h"
 
@@ -23,9 +24,12 @@ struct UnrealisableCache {
 };
 std::vector<UnrealisableCache> unrealisableFirstCaches(const SelectedValues& selected);
 
-// The lines a front end shows before exploring this selection: a parameter without a selected
-// value (the exploration then ends at once with an empty result), or a cache whose first
-// choice cannot be built. Empty when there is nothing to say.
-std::vector<std::string> explorationWarnings(const SelectionGrid& grid);
+enum class JobKind { Simulate, Explore, Front };
+
+// The warnings to show before a job of this kind on this selection, one sentence each without
+// a final stop, empty when there is nothing to say: a space beyond what the 32-bit progress
+// counter holds, each parameter without a selected value (nothing is then evaluated), and for
+// an exploration a cache whose first choice cannot be built (it then finds no point).
+std::vector<std::string> selectionWarnings(const SelectionGrid& grid, JobKind job);
 
 } // namespace corvida
