@@ -243,8 +243,8 @@ int explore(Loader& loader, bool quiet) {
     ExploreJob job(loader);
     // Called on the job's thread.
     std::atomic<int> internalErrors{0};
-    job.explorer().setInternalErrorSink([&internalErrors](const char* condition) {
-        reportInternalErrorToStderr(condition);
+    job.explorer().setFailedCheckSink([&internalErrors](const char* condition) {
+        reportFailedCheckToStderr(condition);
         internalErrors.fetch_add(1, std::memory_order_relaxed);
     });
     watch(job, loader, "Exploring", quiet);

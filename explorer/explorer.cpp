@@ -1,11 +1,11 @@
 #include "explorer/explorer.h"
 
-#include "explorer/pareto.h"
 #include "core/selection_checks.h"
+#include "explorer/pareto.h"
 
 namespace corvida {
 
-Explorer::Explorer(ExplorerHost& host) : host_(&host), internalError_(reportInternalErrorToStderr) {
+Explorer::Explorer(ExplorerHost& host) : host_(&host), failedCheck_(reportFailedCheckToStderr) {
     host_->setTotal(0);
     host_->setDone(0);
 }
@@ -23,7 +23,7 @@ void Explorer::check(bool condition, const char* text) {
     for (const std::string& seen : reported_)
         if (seen == text) return;
     reported_.emplace_back(text);
-    if (internalError_) internalError_(text);
+    if (failedCheck_) failedCheck_(text);
 }
 
 void Explorer::decodeSelected() {

@@ -10,7 +10,7 @@
 #include "core/selection.h"
 #include "explorer/cluster.h"
 #include "explorer/explorer_host.h"
-#include "explorer/internal_error.h"
+#include "explorer/failed_check.h"
 
 #include <atomic>
 #include <cstdint>
@@ -47,7 +47,7 @@ class Explorer {
 
     // Failed internal checks go here (default: a line on stderr), each condition once per
     // exploration; they never stop the work.
-    void setInternalErrorSink(InternalErrorSink sink) { internalError_ = std::move(sink); }
+    void setFailedCheckSink(FailedCheckSink sink) { failedCheck_ = std::move(sink); }
 
     // The steps of an exploration, public so that each can be exercised on its own.
     void BuildClusters();
@@ -76,7 +76,7 @@ class Explorer {
 
     std::unique_ptr<ExplorerHost> ownedHost_;
     ExplorerHost* host_ = nullptr;
-    InternalErrorSink internalError_;
+    FailedCheckSink failedCheck_;
     SelectedValues selected_{};
     std::list<Cluster> clusters_;
     const std::atomic<bool>* stop_ = nullptr;

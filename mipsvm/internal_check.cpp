@@ -6,7 +6,7 @@
 namespace corvida {
 
 void failedCheck(const char* condition) {
-    std::fprintf(stderr, "Corvida: internal check failed: %s\n", condition);
+    std::fprintf(stderr, "corvida: internal check failed: %s\n", condition);
     std::fflush(stderr);
     std::abort();
 }

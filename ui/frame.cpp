@@ -1,7 +1,6 @@
 #include "frame.h"
 
 #include "app_info.h"
-#include "commands.h"
 #include "core/image_summary.h"
 #include "core/loader.h"
 #include "core/selection_checks.h"
@@ -10,6 +9,7 @@
 #include "core/space_count.h"
 #include "explorer/explore_job.h"
 #include "job_window.h"
+#include "menu_commands.h"
 #include "parameter_dialog.h"
 #include "plot_window.h"
 #include "result_window.h"

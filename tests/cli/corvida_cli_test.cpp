@@ -203,7 +203,7 @@ TEST_F(CliTest, UnbuildableFirstCacheIsWarnedBeforeExploring) {
                               "DCacheLine=64", "--set", "DCacheAssoc=4"});
     // Some configurations ran, but the front could not be formed: the failed check fails the job.
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(r.err.find("internal error: check failed"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("internal check failed"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("warning: the first selected size, line size and associativity of the "
                          "data cache (128, 64, 4)"),
               std::string::npos)

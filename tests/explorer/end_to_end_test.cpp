@@ -193,7 +193,7 @@ TEST(ExploreEndToEnd, UnrealisableFirstInstructionCacheLeavesTheParHeaderOnly) {
     g.select(ICacheAssoc, 2); // 4
     Explorer explorer(wb.loader);
     int internalErrors = 0;
-    explorer.setInternalErrorSink([&](const char*) { ++internalErrors; });
+    explorer.setFailedCheckSink([&](const char*) { ++internalErrors; });
     EXPECT_EQ(explorer.Explore(), ExploreOutcome::Finished);
     EXPECT_EQ(wb.par().size(), 1u);
     EXPECT_EQ(wb.rep().size(), 2u); // only 256 x 64 x 4 runs

@@ -24,7 +24,7 @@ struct Exploration {
     Explorer explorer{host};
     std::vector<std::string> internalErrors;
     Exploration() {
-        explorer.setInternalErrorSink([this](const char* c) { internalErrors.push_back(c); });
+        explorer.setFailedCheckSink([this](const char* c) { internalErrors.push_back(c); });
     }
 };
 

@@ -3,7 +3,7 @@
 #include "explorer/explore_job.h"
 #include "message_box_catcher.h"
 #include "ui/app_info.h"
-#include "ui/commands.h"
+#include "ui/menu_commands.h"
 #include "ui/frame.h"
 #include "ui/job_window.h"
 #include "ui/parameter_dialog.h"

@@ -11,7 +11,7 @@ enum CommandId : int {
     SimulateCommand = 32004,
     ExploreCommand = 32005,
     AboutCommand = 32006,
-    // Beyond the original menu: the plot of the last results.
+    // The plot of the last results.
     PlotCommand = 32007,
 };
 
