@@ -1,7 +1,7 @@
 #pragma once
 // Runs the real `corvida` executable as a child process in a scratch working directory.
-#include "../core/programs.h"
-#include "../core/temp_dir.h"
+#include "tests/support/programs.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +79,7 @@ class CliTest : public ::testing::Test {
         return {std::stol(m[1]), std::stol(m[2])};
     }
 
-    TempDir dir_;
+    ScratchFolder dir_;
 };
 
 } // namespace corvida::testing

@@ -1,8 +1,8 @@
 // The `corvida` executable against careless and hostile input, faults and load: real processes in
 // a scratch working directory, real links, FIFOs, devices, locks and signals.
-#include "../core/programs.h"
-#include "../core/temp_dir.h"
 #include "core/report_format.h"
+#include "tests/support/programs.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -150,7 +150,7 @@ class Hardening : public ::testing::Test {
                   "#include <stdio.h>\nint main(void) { puts(\"hello\"); return 3; }\n");
     }
 
-    testing::TempDir dir_;
+    testing::ScratchFolder dir_;
 };
 
 bool contains(const std::string& text, const std::string& part) {

@@ -1,6 +1,6 @@
 // Sharded sweeps end to end: real `corvida` processes write shards and merge them in a scratch
 // folder, and the merged files are compared byte for byte with one process's sweep.
-#include "../core/temp_dir.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -149,7 +149,7 @@ class ShardTest : public ::testing::Test {
         }
     }
 
-    testing::TempDir dir_;
+    testing::ScratchFolder dir_;
     int logs_ = 0;
     std::map<pid_t, std::string> logOf_;
 };

@@ -1,8 +1,8 @@
 #include "core/loader.h"
 #include "core/report_format.h"
 #include "mipsasm/mips_assembler.h"
-#include "programs.h"
-#include "temp_dir.h"
+#include "tests/support/programs.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ using testing::readFile;
 using testing::writeFile;
 
 TEST(Loader, PathsFollowTheWorkingDirectoryAndTheSourceName) {
-    testing::TempDir dir;
+    testing::ScratchFolder dir;
     const std::string d = dir.path().string();
     Loader loader(d);
     EXPECT_EQ(loader.directory(), d);
@@ -55,7 +55,7 @@ TEST(Loader, PathsFollowTheWorkingDirectoryAndTheSourceName) {
 }
 
 TEST(Loader, PrivateFoldersAreSeparateAndRemovedWithTheLoader) {
-    testing::TempDir dir;
+    testing::ScratchFolder dir;
     writeFile(dir / "p.s", testing::kStubProgram);
     std::filesystem::path first;
     {
@@ -74,7 +74,7 @@ TEST(Loader, PrivateFoldersAreSeparateAndRemovedWithTheLoader) {
 }
 
 TEST(Loader, LongPathsAreKeptWhole) {
-    testing::TempDir dir;
+    testing::ScratchFolder dir;
     std::string deep = dir.path().string();
     for (int i = 0; i < 12; ++i)
         deep += "/a-rather-long-folder-name-" + std::to_string(i);
@@ -91,7 +91,7 @@ TEST(Loader, LongPathsAreKeptWhole) {
 }
 
 TEST(Loader, ReportsAreReopenedPerJobAndPerSource) {
-    testing::TempDir dir;
+    testing::ScratchFolder dir;
     Loader loader(dir.path().string());
     std::string message;
     writeFile(dir / "b.s", testing::kStubProgram);
@@ -120,7 +120,7 @@ TEST(Loader, ReportsAreReopenedPerJobAndPerSource) {
 }
 
 TEST(Loader, UnwritableResultFileIsFlaggedAndItsWritesDropped) {
-    testing::TempDir dir;
+    testing::ScratchFolder dir;
     Loader loader(dir.path().string());
     std::string message;
     writeFile(dir / "p.s", testing::kStubProgram);
@@ -158,7 +158,7 @@ class BuildTest : public ::testing::Test {
     std::string work() const { return dir_ / "work"; }
     std::string tools() const { return dir_ / "tools"; }
 
-    testing::TempDir dir_;
+    testing::ScratchFolder dir_;
 };
 
 TEST_F(BuildTest, EachFailingStageHasItsMessage) {

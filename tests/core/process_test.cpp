@@ -1,4 +1,5 @@
 #include "core/process.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,28 +17,13 @@ namespace fs = std::filesystem;
 
 class ProcessTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("corvida-process-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string script(const std::string& name, const std::string& body, bool executable = true) {
-        const fs::path path = dir_ / name;
-        std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
-        chmod(path.c_str(), executable ? 0755 : 0644);
-        return path.string();
+        return folder_.write(name, "#!/bin/sh\n" + body + "\n", executable).string();
     }
-    std::string read(const std::string& name) {
-        std::stringstream s;
-        s << std::ifstream(dir_ / name).rdbuf();
-        return s.str();
-    }
+    std::string read(const std::string& name) { return testing::readFile(dir_ / name); }
 
-    fs::path dir_;
+    testing::ScratchFolder folder_;
+    const fs::path& dir_ = folder_.path();
 };
 
 TEST_F(ProcessTest, ExitStatusDecidesSuccess) {

@@ -1,7 +1,7 @@
 // The program's output path and the result files: real files, real system-call counts.
 #include "core/program_output.h"
 #include "core/result_file.h"
-#include "temp_dir.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ long writeCalls() {
 }
 
 TEST(ProgramOutput, ManyBytesCostFewWritesAndArriveWhole) {
-    testing::TempDir dir;
+    testing::ScratchFolder dir;
     ProgramOutput output;
     ASSERT_TRUE(output.claim(dir / "out.txt"));
     output.restart();
@@ -50,7 +50,7 @@ TEST(ProgramOutput, ManyBytesCostFewWritesAndArriveWhole) {
 }
 
 TEST(ProgramOutput, LinesAtOnceAndPartialLinesWithinAPeriod) {
-    testing::TempDir dir;
+    testing::ScratchFolder dir;
     ProgramOutput output;
     ASSERT_TRUE(output.claim(dir / "out.txt"));
     output.restart();
@@ -67,7 +67,7 @@ TEST(ProgramOutput, LinesAtOnceAndPartialLinesWithinAPeriod) {
 }
 
 TEST(ProgramOutput, FailedCopiesAreKept) {
-    testing::TempDir dir;
+    testing::ScratchFolder dir;
     ProgramOutput output;
     const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(full, 0);
@@ -81,7 +81,7 @@ TEST(ProgramOutput, FailedCopiesAreKept) {
 }
 
 TEST(ResultFile, RefusesLinksAndASecondHolder) {
-    testing::TempDir dir;
+    testing::ScratchFolder dir;
     testing::writeFile(dir / "victim.txt", "keep");
     std::filesystem::create_symlink(dir / "victim.txt", dir / "link.txt");
     ResultFile linked;

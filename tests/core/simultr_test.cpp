@@ -2,8 +2,8 @@
 #include "core/report_format.h"
 #include "core/simulate_job.h"
 #include "core/simultr.h"
-#include "programs.h"
-#include "temp_dir.h"
+#include "tests/support/programs.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ class DriverTest : public ::testing::Test {
         return f.substr(f.find_first_not_of(' '));
     }
 
-    testing::TempDir dir_;
+    testing::ScratchFolder dir_;
     Loader loader_{dir_.path().string()};
     SimulationDriver driver_{loader_};
 };

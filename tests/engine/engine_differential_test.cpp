@@ -11,7 +11,7 @@
 #include "explorer/explorer.h"
 #include "explorer/loader_host.h"
 #include "mipsvm/hardware_bit_count.h"
-#include "tests/core/programs.h"
+#include "tests/support/programs.h"
 
 #include <gtest/gtest.h>
 

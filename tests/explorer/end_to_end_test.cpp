@@ -4,6 +4,8 @@
 #include "core/loader.h"
 #include "explorer/explore_job.h"
 #include "explorer/explorer.h"
+#include "tests/support/programs.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -53,60 +55,17 @@ const char* const kCountdownCountingRuns = ".text\n"
                                            "move $2,$0\n"
                                            "j $31\n";
 
-// Never returns to the start-up record.
-const char* const kEndless = ".text\n"
-                             "__initialize__:\n"
-                             "j $31\n"
-                             "main:\n"
-                             "L.1:\n"
-                             "b L.1\n";
-
-// Jumps far beyond the end of the code segment.
-const char* const kRunsAway = ".text\n"
-                              "__initialize__:\n"
-                              "j $31\n"
-                              "main:\n"
-                              "la $8,40000\n"
-                              "j $8\n";
-
-class ScratchDir {
-  public:
-    ScratchDir() {
-        static int counter = 0;
-        path_ = fs::temp_directory_path() /
-                ("corvida-exp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::create_directories(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
-std::vector<std::string> linesOf(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-// A loader in a scratch directory with `program` assembled.
+// A loader in a scratch folder with `program` assembled.
 struct Workbench {
-    ScratchDir dir;
+    corvida::testing::ScratchFolder dir;
     Loader loader{dir.path().string()};
     explicit Workbench(const char* program) {
-        const fs::path source = dir.path() / "prog.s";
-        std::ofstream(source) << program;
+        const fs::path source = dir.write("prog.s", program);
         std::string message;
         EXPECT_TRUE(loader.loadAssembly(source.string(), message)) << message;
     }
-    std::vector<std::string> rep() const { return linesOf(loader.repPath()); }
-    std::vector<std::string> par() const { return linesOf(loader.parPath()); }
+    std::vector<std::string> rep() const { return corvida::testing::readLines(loader.repPath()); }
+    std::vector<std::string> par() const { return corvida::testing::readLines(loader.parPath()); }
 };
 
 // Waits for a condition for a generous while; one that never comes means a stuck job.
@@ -215,7 +174,7 @@ TEST(ExploreEndToEnd, AnEmptyRowReopensTheFilesWithHeadersOnly) {
 }
 
 TEST(ExploreEndToEnd, AProgramRunningOffItsCodeEndsTheExploration) {
-    Workbench wb(kRunsAway);
+    Workbench wb(corvida::testing::kRunawayProgram);
     Explorer explorer(wb.loader);
     EXPECT_EQ(explorer.Explore(), ExploreOutcome::LeftCode);
     EXPECT_EQ(wb.loader.done.load(), 1u);
@@ -224,7 +183,7 @@ TEST(ExploreEndToEnd, AProgramRunningOffItsCodeEndsTheExploration) {
 }
 
 TEST(ExploreEndToEnd, AbortingAnEndlessProgramLeavesNoRowAndTheNextRunStartsAfresh) {
-    Workbench wb(kEndless);
+    Workbench wb(corvida::testing::kEndlessProgram);
     ExploreJob job(wb.loader);
     ASSERT_TRUE(job.Start());
     // Let the endless run get well under way, then abort it.

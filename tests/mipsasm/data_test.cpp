@@ -79,7 +79,7 @@ TEST(Data, SymbolsInDataAreAddressesResolvedLate) {
 TEST(Data, LabelsTakeTheCounterOfTheirSection) {
     MipsAssembler assembler(4096, 64);
     assembler.reset();
-    testing::ScratchDir dir;
+    testing::ScratchFolder dir;
     ASSERT_TRUE(assembler.readSource(dir.write("s", "early:\n.byte 1\n.text\nnop\ncode:\n"
                                                     "nop\n.data\ndata:\n.word 0\n.sdata\nsmall:\n"
                                                     "code:\n.text\n.rdata\nro:\n")));
@@ -94,7 +94,7 @@ TEST(Data, LabelsTakeTheCounterOfTheirSection) {
 TEST(Data, ReferenceBeforeDefinitionKeepsOneSymbol) {
     MipsAssembler assembler(4096, 64);
     assembler.reset();
-    testing::ScratchDir dir;
+    testing::ScratchFolder dir;
     ASSERT_TRUE(assembler.readSource(dir.write("s", ".word v\n.word v\nv:\n.word v\n")));
     ASSERT_EQ(assembler.symbols().size(), 1u);
     EXPECT_EQ(assembler.symbols().entries()[0].address, 12);

@@ -171,7 +171,7 @@ TEST(Errors, SymbolsLeftUndefined) {
 }
 
 TEST(Errors, FilesThatCannotBeOpened) {
-    testing::ScratchDir dir;
+    testing::ScratchFolder dir;
     MipsAssembler assembler(256, 64);
     std::filesystem::path err = dir.path() / "error.txt";
     EXPECT_FALSE(assembler.assemble(dir.path() / "missing.s", err));

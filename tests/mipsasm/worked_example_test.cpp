@@ -9,7 +9,7 @@
 namespace corvida {
 namespace {
 
-using testing::ScratchDir;
+using testing::ScratchFolder;
 
 constexpr uint32_t kDataCapacity = 1048575;
 constexpr uint32_t kCodeCapacity = 32767;
@@ -57,7 +57,7 @@ const std::vector<Expected> kProgramRecords = {
 };
 
 TEST(WorkedExample, ReadingLeavesLabelsRecordsAndPatches) {
-    ScratchDir dir;
+    ScratchFolder dir;
     MipsAssembler assembler(kDataCapacity, kCodeCapacity);
     assembler.reset();
     ASSERT_TRUE(assembler.readSource(dir.write("lcc.o", kProgram)));
@@ -96,7 +96,7 @@ TEST(WorkedExample, ReadingLeavesLabelsRecordsAndPatches) {
 }
 
 TEST(WorkedExample, AssemblesIntoRunnableImage) {
-    ScratchDir dir;
+    ScratchFolder dir;
     MipsAssembler assembler(kDataCapacity, kCodeCapacity);
     std::filesystem::path err = dir.path() / "error.txt";
     ASSERT_TRUE(assembler.assemble(dir.write("lcc.o", kProgram), err));
@@ -125,7 +125,7 @@ TEST(WorkedExample, AssemblesIntoRunnableImage) {
 }
 
 TEST(WorkedExample, ReassemblingOverwritesThePreviousImageInPlace) {
-    ScratchDir dir;
+    ScratchFolder dir;
     MipsAssembler assembler(kDataCapacity, kCodeCapacity);
     const InstructionRecord* code = assembler.codeSeg();
     const uint8_t* data = assembler.dataSeg();
@@ -146,7 +146,7 @@ TEST(SeedSources, EveryFuzzSeedAssembles) {
     int seeds = 0;
     for (const auto& entry : std::filesystem::directory_iterator(CORVIDA_ASM_SEED_DIR)) {
         SCOPED_TRACE(entry.path().string());
-        ScratchDir dir;
+        ScratchFolder dir;
         MipsAssembler assembler(4096, 512);
         EXPECT_TRUE(assembler.assemble(entry.path(), dir.path() / "error.txt"))
             << testing::readFile(dir.path() / "error.txt");

@@ -2,6 +2,7 @@
 
 #include "cpp_command.h"
 #include "runtime_dir.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,26 +19,10 @@ namespace fs = std::filesystem;
 
 class CppWrapperTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("corvida_cpp_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     fs::path write(const std::string& name, const std::string& text) {
-        std::ofstream(dir / name) << text;
-        return dir / name;
+        return folder.write(name, text);
     }
-
-    static std::string read(const fs::path& path) {
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static std::string read(const fs::path& path) { return testing::readFile(path); }
 
     static int runCpp(const std::vector<std::string>& args) {
         std::vector<std::string> argv{"cpp"};
@@ -45,7 +30,8 @@ class CppWrapperTest : public ::testing::Test {
         return runProgram(CORVIDA_CPP_EXECUTABLE, argv);
     }
 
-    fs::path dir;
+    testing::ScratchFolder folder;
+    const fs::path& dir = folder.path();
 };
 
 TEST_F(CppWrapperTest, DefinesTheTargetAndNothingOfTheHost) {
@@ -105,8 +91,8 @@ TEST_F(CppWrapperTest, SourceNamesAreTakenLiterally) {
 }
 
 TEST(RuntimeDirTest, FallsBackToATreeBesideTheExecutable) {
-    const fs::path root = fs::temp_directory_path() / ("corvida_rtdir_" + std::to_string(getpid()));
-    fs::remove_all(root);
+    const testing::ScratchFolder folder;
+    const fs::path& root = folder.path();
     fs::create_directories(root / "bin");
     fs::create_directories(root / "runtime" / "include");
     std::ofstream(root / "runtime" / "include" / "corvida.h") << "\n";
@@ -116,13 +102,11 @@ TEST(RuntimeDirTest, FallsBackToATreeBesideTheExecutable) {
     EXPECT_EQ(fs::path(findRuntimeIncludeDir((root / "gone").string(), exe)),
               (root / "runtime" / "include").lexically_normal());
     EXPECT_EQ(findRuntimeIncludeDir((root / "gone").string(), "/nonexistent/bin/cpp"), "");
-    fs::remove_all(root);
 }
 
 TEST(RuntimeDirTest, AnInstalledPrefixUsesItsOwnHeaders) {
-    const fs::path prefix =
-        fs::temp_directory_path() / ("corvida_prefix_" + std::to_string(getpid()));
-    fs::remove_all(prefix);
+    const testing::ScratchFolder folder;
+    const fs::path& prefix = folder.path();
     fs::create_directories(prefix / "libexec" / "corvida");
     fs::create_directories(prefix / "bin");
     fs::create_directories(prefix / "share" / "corvida" / "include");
@@ -133,7 +117,6 @@ TEST(RuntimeDirTest, AnInstalledPrefixUsesItsOwnHeaders) {
                                              (prefix / "libexec" / "corvida" / "cpp").string())),
               installed);
     EXPECT_EQ(fs::path(findRuntimeIncludeDir("", (prefix / "bin" / "cpp").string())), installed);
-    fs::remove_all(prefix);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// Small assembly programs for runs through the Loader.
+// Small assembly programs for runs through the Loader, shared by the suites of every layer.
 
 namespace corvida::testing {
 
