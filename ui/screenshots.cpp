@@ -191,6 +191,9 @@ int main(int argc, char** argv) {
         settle(50);
     if (plot) {
         plot->setColourBy(DCacheSize);
+        clock.restart();
+        while (!plot->isLaidOut() && clock.elapsed() < 60000)
+            settle(50);
         // As if the user had clicked the middle configuration of the front.
         if (QScatterSeries* front = plot->paretoSeries(); front && front->count() > 0)
             plot->selectPoint(front, front->at(front->count() / 2));
