@@ -322,17 +322,27 @@ QString PlotWindow::titleText() const {
     return title;
 }
 
-QScatterSeries* PlotWindow::addSeries(SeriesLayout layout, const QString& name) {
+QScatterSeries* PlotWindow::addSeries(SeriesLayout layout, const QString& name,
+                                      const std::function<void(QScatterSeries*)>& style) {
+    // Styled and filled before it joins the chart: the chart makes one graphics item per point
+    // and remakes them all when the marker changes afterwards.
     auto* series = new QScatterSeries;
     series->setName(name);
+    style(series);
     series->replace(layout.points);
     seriesPoints_.insert(series, {layout.set, std::move(layout.indices)});
-    chart()->addSeries(series);
+    attach(series);
     connect(series, &QScatterSeries::hovered, this,
             [this, series](const QPointF& p, bool on) { showPointDetails(series, p, on); });
     connect(series, &QScatterSeries::clicked, this,
             [this, series](const QPointF& p) { selectPoint(series, p); });
     return series;
+}
+
+void PlotWindow::attach(QAbstractSeries* series) {
+    chart()->addSeries(series);
+    for (QAbstractAxis* axis : chart()->axes())
+        series->attachAxis(axis);
 }
 
 void PlotWindow::installLayout(PlotLayout layout) {
@@ -351,6 +361,14 @@ void PlotWindow::installLayout(PlotLayout layout) {
     timeRange_ = layout.timeRange;
     powerRange_ = layout.powerRange;
 
+    // The axes first, so that each series is placed once.
+    QAbstractAxis* timeAxis = makeAxis(
+        tr("Execution time (%1)").arg(QString::fromUtf8(data_->timeUnit.symbol)), timeRange_, log);
+    QAbstractAxis* powerAxis = makeAxis(
+        tr("Total power (%1)").arg(QString::fromUtf8(data_->powerUnit.symbol)), powerRange_, log);
+    c->addAxis(timeAxis, Qt::AlignBottom);
+    c->addAxis(powerAxis, Qt::AlignLeft);
+
     // Every configuration, in one colour or one series per value of the chosen parameter.
     const QLocale locale;
     const int n = static_cast<int>(layout.all.size());
@@ -366,60 +384,52 @@ void PlotWindow::installLayout(PlotLayout layout) {
                                 ? QString::fromStdString(parameterValueLabel(colour, group.value))
                                 : tr("unknown"))
                        .arg(group.count);
-        QScatterSeries* s = addSeries(std::move(group), name);
-        if (colour < 0) {
-            s->setColor(kAllColour);
-        } else {
-            const double t = n > 1 ? double(k) / (n - 1) : 0.0;
-            s->setColor(QColor::fromHsvF(0.66f * float(1 - t), 0.8f, 0.85f, 0.7f));
-        }
-        s->setBorderColor(Qt::transparent);
-        s->setMarkerSize(6);
-        allSeries_.push_back(s);
+        const double t = n > 1 ? double(k) / (n - 1) : 0.0;
+        const QColor fill =
+            colour < 0 ? kAllColour : QColor::fromHsvF(0.66f * float(1 - t), 0.8f, 0.85f, 0.7f);
+        allSeries_.push_back(addSeries(std::move(group), name, [fill](QScatterSeries* s) {
+            s->setColor(fill);
+            s->setBorderColor(Qt::transparent);
+            s->setMarkerSize(6);
+        }));
     }
 
     // The front as the par file lists it, joined by time; hollow rings so that the configurations
     // beneath stay visible.
     if (layout.pareto.count > 0) {
         auto* line = new QLineSeries;
-        line->replace(layout.pareto.points);
         line->setPen(QPen(kParetoColour.lighter(130), 1.2, Qt::DashLine));
-        c->addSeries(line);
+        line->replace(layout.pareto.points);
+        attach(line);
         hideFromLegend(c, line);
         const size_t count = layout.pareto.count;
         paretoSeries_ =
-            addSeries(std::move(layout.pareto), set(PointSet::Exact).present
-                                                    ? tr("Explore's Pareto-optimal (%1)").arg(count)
-                                                    : tr("Pareto-optimal (%1)").arg(count));
-        paretoSeries_->setMarkerSize(11);
-        paretoSeries_->setBrush(Qt::NoBrush);
-        paretoSeries_->setPen(QPen(kParetoColour, 2));
+            addSeries(std::move(layout.pareto),
+                      set(PointSet::Exact).present ? tr("Explore's Pareto-optimal (%1)").arg(count)
+                                                   : tr("Pareto-optimal (%1)").arg(count),
+                      [](QScatterSeries* s) {
+                          s->setMarkerSize(11);
+                          s->setBrush(Qt::NoBrush);
+                          s->setPen(QPen(kParetoColour, 2));
+                      });
     }
     if (layout.exact.count > 0) {
         const size_t count = layout.exact.count;
-        exactSeries_ = addSeries(std::move(layout.exact), tr("Exact front (%1)").arg(count));
-        exactSeries_->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
-        exactSeries_->setMarkerSize(15);
-        exactSeries_->setBrush(Qt::NoBrush);
-        exactSeries_->setPen(QPen(kExactColour, 1.5));
+        exactSeries_ = addSeries(std::move(layout.exact), tr("Exact front (%1)").arg(count),
+                                 [](QScatterSeries* s) {
+                                     s->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+                                     s->setMarkerSize(15);
+                                     s->setBrush(Qt::NoBrush);
+                                     s->setPen(QPen(kExactColour, 1.5));
+                                 });
     }
     selectedSeries_ = new QScatterSeries;
     selectedSeries_->setMarkerSize(18);
     selectedSeries_->setBrush(Qt::NoBrush);
     selectedSeries_->setPen(QPen(Qt::black, 2));
-    c->addSeries(selectedSeries_);
+    attach(selectedSeries_);
     hideFromLegend(c, selectedSeries_);
 
-    QAbstractAxis* timeAxis = makeAxis(
-        tr("Execution time (%1)").arg(QString::fromUtf8(data_->timeUnit.symbol)), timeRange_, log);
-    QAbstractAxis* powerAxis = makeAxis(
-        tr("Total power (%1)").arg(QString::fromUtf8(data_->powerUnit.symbol)), powerRange_, log);
-    c->addAxis(timeAxis, Qt::AlignBottom);
-    c->addAxis(powerAxis, Qt::AlignLeft);
-    for (QAbstractSeries* series : c->series()) {
-        series->attachAxis(timeAxis);
-        series->attachAxis(powerAxis);
-    }
     c->setTitle(titleText());
     // Nice numbers may have widened the linear ranges: reset returns to these.
     if (auto* axis = qobject_cast<QValueAxis*>(timeAxis)) timeRange_ = {axis->min(), axis->max()};

@@ -13,9 +13,11 @@
 #include <QMdiSubWindow>
 #include <QPointF>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+class QAbstractSeries;
 class QChart;
 class QCheckBox;
 class QComboBox;
@@ -107,7 +109,10 @@ class PlotWindow : public QMdiSubWindow {
     void layoutFinished();
     void installLayout(PlotLayout layout);
     QString titleText() const;
-    QScatterSeries* addSeries(SeriesLayout series, const QString& name);
+    QScatterSeries* addSeries(SeriesLayout series, const QString& name,
+                              const std::function<void(QScatterSeries*)>& style);
+    // Adds `series` to the chart on the current axes.
+    void attach(QAbstractSeries* series);
     const PlotPoint* pointAt(QScatterSeries* series, const QPointF& point, PointSet* which) const;
     QString describe(const PlotPoint& p, PointSet which) const;
     QString pickFile(const QString& filter, const QString& suffix);
