@@ -14,6 +14,7 @@
 #include "job_window.h"
 #include "parameter_dialog.h"
 #include "result_window.h"
+#include "window_layout.h"
 #include "workbench_settings.h"
 
 #include <QCloseEvent>
@@ -634,6 +635,7 @@ void Frame::restoreSettings() {
     QSettings settings;
     restoreGeometry(settings.value(kGeometryKey).toByteArray());
     restoreState(settings.value(kStateKey).toByteArray());
+    restoreWindowLayout(mdiArea_);
 }
 
 void Frame::saveSettings() const {
@@ -641,6 +643,7 @@ void Frame::saveSettings() const {
     QSettings settings;
     settings.setValue(kGeometryKey, saveGeometry());
     settings.setValue(kStateKey, saveState());
+    saveWindowLayout(mdiArea_);
 }
 
 } // namespace corvida::ui

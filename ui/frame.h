@@ -91,7 +91,8 @@ class Frame : public QMainWindow {
     // Opens files named at start-up: a C or assembly source is loaded, a result file shown (a
     // rep file with its plot too).
     void openFiles(const QStringList& paths);
-    // The selection, the window's geometry and state, kept with QSettings between sessions.
+    // The selection, the window's geometry and state and the result windows' arrangement, kept
+    // with QSettings between sessions.
     void restoreSettings();
     void saveSettings() const;
 

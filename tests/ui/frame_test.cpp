@@ -818,6 +818,75 @@ class FrameTest : public QObject {
         QCOMPARE(file.readAll().count('\n'), 1);
     }
 
+    void resultWindowsAreRestoredOnRestart() {
+        QVERIFY(frame_->loadSource(source("loop.s", kLoopProgram)));
+        selectLoopSpace(frame_->loader().grid());
+        frame_->simulate();
+        waitUntil([this] { return !frame_->jobRunning(); });
+        frame_->timerTick();
+        frame_->command(PlotCommand)->trigger();
+        QMdiArea* area = frame_->mdiArea();
+        auto* plot = qobject_cast<PlotWindow*>(area->activeSubWindow());
+        QVERIFY(plot);
+        QVERIFY(QTest::qWaitFor([plot] { return plot->isLoaded(); }, 20000));
+        plot->setLogScale(true);
+        plot->setColourBy(SupplyVoltage);
+        const QString gone = source("gone.txt", "soon deleted\n");
+        openResultWindow(area, gone);
+        const QList<QMdiSubWindow*> windows = area->subWindowList(QMdiArea::CreationOrder);
+        QCOMPARE(windows.size(), 4); // out, rep, plot, gone
+        windows[0]->setGeometry(10, 20, 300, 200);
+        windows[1]->setGeometry(40, 50, 420, 260);
+        qobject_cast<ResultWindow*>(windows[1])->tabs()->setCurrentIndex(1); // the table
+        windows[2]->setGeometry(80, 30, 500, 380);
+        windows[3]->setGeometry(5, 5, 200, 100);
+        windows[0]->showMinimized();
+        area->setActiveSubWindow(windows[1]); // in front
+        QStringList stacking;
+        QList<QRect> geometries;
+        for (QMdiSubWindow* w : area->subWindowList(QMdiArea::StackingOrder))
+            if (w != windows[3] && w != windows[0])
+                stacking << w->windowTitle(), geometries << w->geometry();
+        QVERIFY(frame_->close());
+        QVERIFY(QFile::remove(gone)); // its window does not come back
+
+        Frame restarted(dir_->path().toStdString());
+        restarted.resize(1000, 700);
+        QVERIFY(restarted.mdiArea()->subWindowList().isEmpty());
+        restarted.restoreSettings();
+        restarted.show();
+        QMdiArea* again = restarted.mdiArea();
+        QStringList restoredStacking;
+        QList<QRect> restoredGeometries;
+        QMdiSubWindow* minimized = nullptr;
+        for (QMdiSubWindow* w : again->subWindowList(QMdiArea::StackingOrder)) {
+            if (w->windowTitle() == resultPath("loop.s.out.txt")) {
+                minimized = w;
+                continue;
+            }
+            restoredStacking << w->windowTitle(), restoredGeometries << w->geometry();
+        }
+        QCOMPARE(restoredStacking, stacking);
+        QCOMPARE(restoredGeometries, geometries);
+        QVERIFY(minimized && minimized->isMinimized());
+        QCOMPARE(again->activeSubWindow()->windowTitle(), resultPath("loop.s.rep.txt"));
+        for (QMdiSubWindow* w : again->subWindowList()) {
+            QCOMPARE(w->isMinimized(), w->windowTitle() == resultPath("loop.s.out.txt"));
+            if (auto* text = qobject_cast<ResultWindow*>(w);
+                text && text->path() == resultPath("loop.s.rep.txt"))
+                QCOMPARE(text->tabs()->currentIndex(), 1);
+            if (auto* p = qobject_cast<PlotWindow*>(w)) {
+                QVERIFY(QTest::qWaitFor([p] { return p->isLoaded() && p->isLaidOut(); }, 20000));
+                QVERIFY(p->logScaleBox()->isChecked());
+                QCOMPARE(p->colourParameter(), int(SupplyVoltage));
+                QCOMPARE(p->allSeries().size(), size_t(4));
+            }
+        }
+        // The minimised window comes back to where it was before it was minimised.
+        minimized->showNormal();
+        QCOMPARE(minimized->geometry(), QRect(10, 20, 300, 200));
+    }
+
     void filesNamedAtStartAreOpened() {
         const QString quick = source("quick.s", kQuickProgram);
         frame_->openFiles({quick});
