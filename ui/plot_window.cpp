@@ -282,14 +282,31 @@ void PlotWindow::layoutFinished() {
     }
     // A layout whose options changed meanwhile is not shown: the next one is.
     if (result.layout.complete &&
-        result.layout.options == PlotOptions{logScale_->isChecked(), colourParameter_}) {
+        result.layout.options == PlotOptions{logScale_->isChecked(), colourParameter_})
         installLayout(std::move(result.layout));
-        progress_->hide();
-    } else {
+    else
         startLayout();
+}
+
+void PlotWindow::fillStep() {
+    // Each step hands the chart one more slice of a series' points: it makes a graphics item
+    // per point, and a few thousand at once would hold up the interface for a second.
+    while (!fills_.empty() && fills_.front().shown >= fills_.front().points.size())
+        fills_.erase(fills_.begin());
+    if (fills_.empty()) {
+        finishInstall();
         return;
     }
-    if (first) {
+    PendingFill& fill = fills_.front();
+    fill.shown = std::min(fill.points.size(), fill.shown + kFillSlice);
+    fill.series->replace(fill.points.first(fill.shown));
+    QTimer::singleShot(0, this, &PlotWindow::fillStep);
+}
+
+void PlotWindow::finishInstall() {
+    progress_->hide();
+    laidOut_ = true;
+    if (!loaded_) {
         if (!failure_.isEmpty())
             detail_->setText(failure_);
         else if (!sources_.rep.isEmpty() && set(PointSet::All).points.empty())
@@ -329,7 +346,15 @@ QScatterSeries* PlotWindow::addSeries(SeriesLayout layout, const QString& name,
     auto* series = new QScatterSeries;
     series->setName(name);
     style(series);
-    series->replace(layout.points);
+    // The first slice of the installation is shared by every series; the rest follow.
+    if (layout.points.size() > firstSlice_) {
+        series->replace(layout.points.first(firstSlice_));
+        fills_.push_back({series, std::move(layout.points), firstSlice_});
+        firstSlice_ = 0;
+    } else {
+        series->replace(layout.points);
+        firstSlice_ -= layout.points.size();
+    }
     seriesPoints_.insert(series, {layout.set, std::move(layout.indices)});
     attach(series);
     connect(series, &QScatterSeries::hovered, this,
@@ -346,6 +371,9 @@ void PlotWindow::attach(QAbstractSeries* series) {
 }
 
 void PlotWindow::installLayout(PlotLayout layout) {
+    laidOut_ = false;
+    fills_.clear();
+    firstSlice_ = kFillSlice;
     QChart* c = chart();
     c->removeAllSeries();
     for (QAbstractAxis* axis : c->axes()) {
@@ -435,11 +463,11 @@ void PlotWindow::installLayout(PlotLayout layout) {
     if (auto* axis = qobject_cast<QValueAxis*>(timeAxis)) timeRange_ = {axis->min(), axis->max()};
     if (auto* axis = qobject_cast<QValueAxis*>(powerAxis)) powerRange_ = {axis->min(), axis->max()};
     shownOptions_ = layout.options;
-    laidOut_ = true;
     if (!selectedText_.isEmpty()) {
         selectedText_.clear();
         detail_->setText(tr(kHint));
     }
+    fillStep();
 }
 
 void PlotWindow::setLogScale(bool on) {

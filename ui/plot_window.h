@@ -108,6 +108,9 @@ class PlotWindow : public QMdiSubWindow {
     void startLayout();
     void layoutFinished();
     void installLayout(PlotLayout layout);
+    // Hands the next slice of points to the chart, or ends the installation.
+    void fillStep();
+    void finishInstall();
     QString titleText() const;
     QScatterSeries* addSeries(SeriesLayout series, const QString& name,
                               const std::function<void(QScatterSeries*)>& style);
@@ -136,6 +139,15 @@ class PlotWindow : public QMdiSubWindow {
     QLabel* detail_ = nullptr;
     QLabel* comparison_ = nullptr;
     std::vector<QScatterSeries*> allSeries_;
+    // Series whose points reach the chart a slice per turn of the event loop.
+    static constexpr qsizetype kFillSlice = 800;
+    struct PendingFill {
+        QScatterSeries* series;
+        QList<QPointF> points;
+        qsizetype shown;
+    };
+    std::vector<PendingFill> fills_;
+    qsizetype firstSlice_ = kFillSlice; // points the installation's first turn may still take
     QScatterSeries* paretoSeries_ = nullptr;
     QScatterSeries* exactSeries_ = nullptr;
     QScatterSeries* selectedSeries_ = nullptr;

@@ -3,10 +3,12 @@
 // printed as a figure (machines are shared and noisy: no timed assertion).
 
 #include "core/report_format.h"
+#include "ui/plot_layout.h"
 #include "ui/plot_window.h"
 #include "ui/result_table_model.h"
 #include "ui/result_window.h"
 #include "ui/table_panel.h"
+#include "ui/table_sort.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -115,6 +117,19 @@ class LargeFileTest : public QObject {
             QVERIFY2(watch.ticks() >= 2, qPrintable(QString::number(watch.ticks())));
         }
         QCOMPARE(plot->set(PointSet::All).points.size(), size_t(kRows));
+        // For scale: the same analysis and layout on this (the interface) thread, as the plot
+        // did it before they moved to a pool thread.
+        {
+            PlotData copy;
+            for (PointSet s : {PointSet::All, PointSet::Pareto, PointSet::Exact})
+                copy.sets[int(s)] = plot->set(s);
+            QElapsedTimer clock;
+            clock.start();
+            analysePlotData(copy);
+            const PlotLayout layout = layoutPlot(copy, {});
+            qInfo("the same analysis and layout on the interface thread: %lld ms (%zu drawn)",
+                  clock.elapsed(), layout.all.at(0).indices.size());
+        }
         const int drawn = plot->allSeries().at(0)->count();
         QVERIFY2(drawn > 1000 && drawn <= int(kMaxDrawnPoints), qPrintable(QString::number(drawn)));
 
@@ -151,6 +166,14 @@ class LargeFileTest : public QObject {
             QVERIFY2(watch.ticks() >= 2, qPrintable(QString::number(watch.ticks())));
         }
         const std::vector<double>& powers = panel->model()->table().columns[size_t(power)].values;
+        {
+            QElapsedTimer clock;
+            clock.start();
+            const std::vector<size_t> order = sortedRows(panel->model()->table(), power, true);
+            qInfo("the same sort on the interface thread: %lld ms", clock.elapsed());
+            QCOMPARE(order.size(), size_t(kRows));
+            QCOMPARE(order.front(), panel->model()->fileRow(0));
+        }
         QCOMPARE(panel->model()->table().number(panel->model()->fileRow(0), power),
                  *std::max_element(powers.begin(), powers.end()));
         QCOMPARE(panel->model()->index(0, power).data().toString(), QString("9.973"));
