@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Renders the workbench's screenshots into docs/: the main window after an exploration of a
-# bundled example (plot and result windows open) and the parameter dialog. The windows are real
+# bundled example and the exact front of the same selection (plot and result windows open) and
+# the parameter dialog. The windows are real
 # X windows on a virtual display (xvfb-run), run in a neutral folder so that no title shows a
 # path of this machine; the pictures are then checked to have been taken that way.
 #

@@ -8,11 +8,13 @@
 #include "core/source_file.h"
 #include "core/space_count.h"
 #include "explorer/explore_job.h"
+#include "explorer/front_compare.h"
+#include "explorer/front_job.h"
 #include "job_window.h"
 #include "menu_commands.h"
 #include "parameter_dialog.h"
-#include "plot_window.h"
 #include "result_window.h"
+#include "window_layout.h"
 #include "workbench_settings.h"
 
 #include <QCloseEvent>
@@ -56,6 +58,10 @@ QString duration(double seconds) {
         .arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
+bool isSelectedValue(const ValueList& list, int32_t value) {
+    return std::find(list.values, list.values + list.count, value) != list.values + list.count;
+}
+
 QString captionText(int p) {
     const std::string_view caption = groupCaption(p);
     return QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
@@ -66,10 +72,12 @@ QString captionText(int p) {
 Frame::Frame(const std::string& directory, QWidget* parent)
     : QMainWindow(parent), loader_(std::make_unique<Loader>(directory)),
       simulateJob_(std::make_unique<SimulateJob>(*loader_)),
-      exploreJob_(std::make_unique<ExploreJob>(*loader_)) {
+      exploreJob_(std::make_unique<ExploreJob>(*loader_)),
+      frontJob_(std::make_unique<FrontJob>(*loader_)) {
     // The interface keeps the processor when it needs it; the command line's jobs do not yield.
     simulateJob_->setLowPriority(true);
     exploreJob_->setLowPriority(true);
+    frontJob_->setLowPriority(true);
     setWindowTitle(appTitle());
     mdiArea_ = new QMdiArea(this);
     mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -88,6 +96,7 @@ Frame::~Frame() {
     // The jobs' work uses the loader: their destructors stop and join their threads first.
     simulateJob_.reset();
     exploreJob_.reset();
+    frontJob_.reset();
     loader_.reset();
 }
 
@@ -115,6 +124,10 @@ void Frame::createMenus() {
                tr("Simulate every configuration of the selection"), &Frame::simulate);
     addCommand(commandMenu, tr("Explore"), ExploreCommand,
                tr("Find the Pareto-optimal configurations of the selection"), &Frame::explore);
+    addCommand(commandMenu, tr("Exact Front"), FrontCommand,
+               tr("Find the exact Pareto front of the selection and compare the last "
+                  "exploration with it"),
+               &Frame::exactFront);
     commandMenu->addSeparator();
     QAction* exitAction = commandMenu->addAction(tr("E&xit"));
     exitAction->setStatusTip(tr("Quit the application"));
@@ -192,7 +205,7 @@ QString Frame::paneText(int index) const {
 }
 
 bool Frame::jobRunning() const {
-    return simulateJob_->IsRunning() || exploreJob_->IsRunning();
+    return simulateJob_->IsRunning() || exploreJob_->IsRunning() || frontJob_->IsRunning();
 }
 
 void Frame::updateCommandStates() {
@@ -202,6 +215,7 @@ void Frame::updateCommandStates() {
     command(AbortCommand)->setEnabled(running);
     command(SimulateCommand)->setEnabled(!running && loaded_);
     command(ExploreCommand)->setEnabled(!running && loaded_);
+    command(FrontCommand)->setEnabled(!running && loaded_);
     command(AboutCommand)->setEnabled(true);
     command(PlotCommand)->setEnabled(!loader_->repPath().empty());
 }
@@ -256,6 +270,7 @@ void Frame::abortJob() {
     if (!jobRunning()) return;
     simulateJob_->Stop();
     exploreJob_->Stop();
+    frontJob_->Stop();
     jobTimer_.stop();
     runFlags_ = 0;
     closeJobWindow();
@@ -265,19 +280,21 @@ void Frame::abortJob() {
     updateCommandStates();
 }
 
-bool Frame::warnBeforeStart(bool exploring) {
+bool Frame::warnBeforeStart(JobKind kind) {
+    const bool exploring = kind == JobKind::Explore;
     const uint64_t size = spaceSize64(decodeSelection(loader_->grid()));
     jobSpace_ = size;
     const QString count = QLocale::system().toString(static_cast<qulonglong>(size));
     QStringList warnings;
-    for (const std::string& line :
-         selectionWarnings(loader_->grid(), exploring ? JobKind::Explore : JobKind::Simulate)) {
+    for (const std::string& line : selectionWarnings(loader_->grid(), kind)) {
         QString sentence = QString::fromStdString(line) + '.';
         sentence[0] = sentence[0].toUpper();
         warnings << sentence;
     }
-    statusBar()->showMessage(exploring ? tr("Exploring a space of %1 configurations").arg(count)
-                                       : tr("Simulating %1 configurations").arg(count));
+    statusBar()->showMessage(
+        kind == JobKind::Explore ? tr("Exploring a space of %1 configurations").arg(count)
+        : kind == JobKind::Front ? tr("Searching the exact front of %1 configurations").arg(count)
+                                 : tr("Simulating %1 configurations").arg(count));
     if (!warnings.isEmpty()) {
         QMessageBox box(QMessageBox::Information, appTitle(), warnings.join('\n'),
                         QMessageBox::Ok | QMessageBox::Cancel, this);
@@ -290,41 +307,50 @@ bool Frame::warnBeforeStart(bool exploring) {
     return true;
 }
 
-void Frame::startJob(bool exploring) {
+void Frame::startJob(JobKind kind) {
     if (jobRunning() || !loaded_) return;
     // Every result file must be writable, and no other job may be writing it, before any work.
+    // The front job writes neither rep nor par file (the exploration's par file is compared with
+    // its front): it claims its out file alone when it starts.
     std::string refusal;
-    if (!loader_->claimResultFiles(loader_->sourcePath(), refusal)) {
+    if (kind != JobKind::Front && !loader_->claimResultFiles(loader_->sourcePath(), refusal)) {
         QMessageBox box(QMessageBox::Warning, appTitle(), QString::fromStdString(refusal),
                         QMessageBox::Ok, this);
         box.exec();
         return;
     }
-    if (!warnBeforeStart(exploring)) {
+    if (!warnBeforeStart(kind)) {
         loader_->releaseResultFiles();
         return;
     }
     seconds_ = 0;
     jobClock_.start();
-    if (exploring)
-        exploreJob_->Start();
-    else
-        simulateJob_->Start();
+    switch (kind) {
+    case JobKind::Simulate: simulateJob_->Start(); break;
+    case JobKind::Explore: exploreJob_->Start(); break;
+    case JobKind::Front: frontJob_->Start(); break;
+    }
     jobTimer_.start();
-    runFlags_ |= exploring ? kExplorationStarted : kSimulationStarted;
+    runFlags_ |= kind == JobKind::Explore ? kExplorationStarted
+                 : kind == JobKind::Front ? kFrontStarted
+                                          : kSimulationStarted;
     progressBar_->setValue(0);
     progressBar_->setFormat(tr("starting"));
     progressBar_->show();
-    openJobWindow(exploring);
+    openJobWindow(kind);
     updateCommandStates();
 }
 
 void Frame::simulate() {
-    startJob(false);
+    startJob(JobKind::Simulate);
 }
 
 void Frame::explore() {
-    startJob(true);
+    startJob(JobKind::Explore);
+}
+
+void Frame::exactFront() {
+    startJob(JobKind::Front);
 }
 
 void Frame::about() {
@@ -337,8 +363,13 @@ void Frame::about() {
 }
 
 void Frame::plotLastResults() {
-    if (!loader_->repPath().empty())
-        openPlotWindow(mdiArea_, plotSourcesFor(QString::fromStdString(loader_->repPath())));
+    if (loader_->repPath().empty()) return;
+    const PlotSources sources = frontPlotSources();
+    PlotWindow* plot = openPlotWindow(mdiArea_, sources);
+    // The comparison still holds while its front file is the one plotted, unchanged.
+    if (!sources.front.isEmpty() && sources.front == comparedFront_ &&
+        QFileInfo(sources.front).lastModified() == comparedFrontTime_)
+        plot->setComparison(frontComparison_);
 }
 
 void Frame::showProgress(const QString& state) {
@@ -393,13 +424,17 @@ QString Frame::selectionSummary() const {
     return text;
 }
 
-void Frame::openJobWindow(bool exploring) {
+void Frame::openJobWindow(JobKind kind) {
     closeJobWindow();
     QString name = QFileInfo(QString::fromStdString(loader_->repPath())).fileName();
     if (name.endsWith(QStringLiteral(".rep.txt"))) name.chop(8); // the source's name
-    jobWindow_ =
-        new JobWindow(exploring ? tr("Exploring - %1").arg(name) : tr("Simulating - %1").arg(name),
-                      selectionSummary(), QString::fromStdString(loader_->repPath()));
+    const QString title = kind == JobKind::Explore ? tr("Exploring - %1").arg(name)
+                          : kind == JobKind::Front ? tr("Searching the exact front - %1").arg(name)
+                                                   : tr("Simulating - %1").arg(name);
+    // The front job writes no rep file: its window follows the program's output.
+    jobWindow_ = new JobWindow(
+        title, selectionSummary(),
+        QString::fromStdString(kind == JobKind::Front ? loader_->outPath() : loader_->repPath()));
     mdiArea_->addSubWindow(jobWindow_);
     jobWindow_->resize(mdiArea_->width() * 2 / 3, mdiArea_->height() / 2);
     jobWindow_->show();
@@ -423,6 +458,73 @@ void Frame::openResultWindows() {
         openResultWindow(mdiArea_, rep);
     }
     if (runFlags_ & kExplorationStarted) openResultWindow(mdiArea_, par);
+    if (runFlags_ & kFrontStarted) openFrontWindows();
+}
+
+PlotSources Frame::frontPlotSources() const {
+    const QString rep = QString::fromStdString(loader_->repPath());
+    PlotSources sources = plotSourcesFor(rep);
+    // Without any simulation or exploration there are only the fronts to show.
+    if (!QFileInfo::exists(rep)) sources.rep.clear();
+    if (!QFileInfo::exists(sources.par)) sources.par.clear();
+    return sources;
+}
+
+void Frame::compareFront() {
+    const QString par = QString::fromStdString(loader_->parPath());
+    const QString front = QString::fromStdString(loader_->frontPath());
+    comparedFront_ = front;
+    comparedFrontTime_ = QFileInfo(front).lastModified();
+    std::vector<ParRow> rows;
+    std::string error;
+    if (!QFileInfo::exists(par)) {
+        frontComparison_ = tr("No exploration to compare with: %1 does not exist.").arg(par);
+        return;
+    }
+    if (!readParFile(loader_->parPath(), rows, error)) {
+        frontComparison_ =
+            tr("The exploration could not be compared: %1.").arg(QString::fromStdString(error));
+        return;
+    }
+    if (rows.empty()) {
+        frontComparison_ =
+            tr("No exploration to compare with: %1 lists no configuration.").arg(par);
+        return;
+    }
+    // A par file of another selection says nothing about this front.
+    const SelectedValues selected = decodeSelection(loader_->grid());
+    for (const ParRow& row : rows)
+        for (int p = 0; p < kParameterCount; ++p)
+            if (!isSelectedValue(selected[p], row.config[p])) {
+                frontComparison_ = tr("Not compared: %1 lists configurations outside the "
+                                      "selection (an exploration of another selection).")
+                                       .arg(par);
+                return;
+            }
+    const FrontStatistics& stats = frontJob_->statistics();
+    const FrontComparison c =
+        compareWithFront(rows, frontJob_->front(), stats.maxTime, stats.maxPower);
+    const QLocale locale;
+    frontComparison_ =
+        tr("Explore's front (%1): %2 rows, %3 of them on the exact front; the exact front has "
+           "%4 points, %5 of them missed by Explore; hypervolume ratio %6.")
+            .arg(QFileInfo(par).fileName(), locale.toString(qulonglong(c.rows)),
+                 locale.toString(qulonglong(c.rowsOnFront)),
+                 locale.toString(qulonglong(c.frontPoints)), locale.toString(qulonglong(c.missed)))
+            .arg(c.volumeRatio, 0, 'f', 6);
+}
+
+void Frame::openFrontWindows() {
+    const QString front = QString::fromStdString(loader_->frontPath());
+    const FrontOutcome outcome = frontJob_->lastOutcome();
+    if (outcome == FrontOutcome::Finished && frontJob_->frontWritten()) {
+        compareFront();
+        PlotWindow* plot = openPlotWindow(mdiArea_, frontPlotSources());
+        plot->setComparison(frontComparison_);
+        statusBar()->showMessage(frontComparison_);
+    }
+    openResultWindow(mdiArea_, QString::fromStdString(loader_->outPath()));
+    openResultWindow(mdiArea_, front);
 }
 
 void Frame::timerTick() {
@@ -436,16 +538,40 @@ void Frame::timerTick() {
         showProgress(tr("Exploring %1 sec").arg(seconds_));
         return;
     }
+    if (frontJob_->IsRunning()) {
+        ++seconds_;
+        showProgress(tr("Searching %1 sec").arg(seconds_));
+        return;
+    }
     closeJobWindow();
     progressBar_->hide();
     loader_->releaseResultFiles();
-    openResultWindows();
+    statusBar()->clearMessage();
+    const bool front = runFlags_ & kFrontStarted;
+    openResultWindows(); // an exact front's comparison stays in the message line
     showProgress(tr("Done! %1 sec").arg(seconds_));
     jobTimer_.stop();
     runFlags_ = 0;
-    statusBar()->clearMessage();
     updateCommandStates();
     warnAfterJob();
+    if (front) warnAfterFront();
+}
+
+void Frame::warnAfterFront() {
+    QString warning;
+    if (frontJob_->lastOutcome() == FrontOutcome::LeftCode)
+        warning = tr("The program jumped outside its code; the search for the exact front ended "
+                     "there and %1 holds no front.")
+                      .arg(QString::fromStdString(loader_->frontPath()));
+    else if (!frontJob_->frontWritten())
+        warning = tr("The exact front could not be written to %1.")
+                      .arg(QString::fromStdString(loader_->frontPath()));
+    else if (frontJob_->statistics().accepted == 0)
+        warning = tr("The selection holds no configuration the platform accepts: the exact "
+                     "front is empty.");
+    if (warning.isEmpty()) return;
+    QMessageBox box(QMessageBox::Warning, appTitle(), warning, QMessageBox::Ok, this);
+    box.exec();
 }
 
 void Frame::warnAfterJob() {
@@ -470,6 +596,8 @@ void Frame::closeEvent(QCloseEvent* event) {
         refusal = tr("Can't exit while simulating!");
     else if (exploreJob_->IsRunning())
         refusal = tr("Can't quit while exploring!");
+    else if (frontJob_->IsRunning())
+        refusal = tr("Can't quit while searching the exact front!");
     if (refusal.isEmpty()) {
         saveSettings();
         event->accept();
@@ -505,6 +633,7 @@ void Frame::restoreSettings() {
     QSettings settings;
     restoreGeometry(settings.value(kGeometryKey).toByteArray());
     restoreState(settings.value(kStateKey).toByteArray());
+    restoreWindowLayout(mdiArea_);
 }
 
 void Frame::saveSettings() const {
@@ -512,6 +641,7 @@ void Frame::saveSettings() const {
     QSettings settings;
     settings.setValue(kGeometryKey, saveGeometry());
     settings.setValue(kStateKey, saveState());
+    saveWindowLayout(mdiArea_);
 }
 
 } // namespace corvida::ui

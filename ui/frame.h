@@ -4,6 +4,10 @@
 // in its status bar once a second while a job runs, and opens the result windows when a job
 // ends or a load fails.
 
+#include "core/selection_checks.h"
+#include "plot_window.h"
+
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
@@ -23,6 +27,7 @@ namespace corvida {
 class Loader;
 class SimulateJob;
 class ExploreJob;
+class FrontJob;
 } // namespace corvida
 
 namespace corvida::ui {
@@ -35,6 +40,7 @@ class Frame : public QMainWindow {
     // Run flags: which result windows to open when the running job ends.
     static constexpr uint32_t kSimulationStarted = 1u << 0;
     static constexpr uint32_t kExplorationStarted = 1u << 1;
+    static constexpr uint32_t kFrontStarted = 1u << 2;
 
     // `directory` is the working directory at start-up; intermediate and result files go there.
     explicit Frame(const std::string& directory, QWidget* parent = nullptr);
@@ -43,6 +49,7 @@ class Frame : public QMainWindow {
     Loader& loader() { return *loader_; }
     SimulateJob& simulateJob() { return *simulateJob_; }
     ExploreJob& exploreJob() { return *exploreJob_; }
+    FrontJob& frontJob() { return *frontJob_; }
     QMdiArea* mdiArea() const { return mdiArea_; }
     // The menu action with command identifier `id`, or nullptr.
     QAction* command(int id) const;
@@ -71,8 +78,13 @@ class Frame : public QMainWindow {
     void abortJob();
     void simulate();
     void explore();
+    // The exact Pareto front of the selection, compared with the last exploration's par file.
+    void exactFront();
     void about();
     void plotLastResults();
+    // How the last exploration's front compares with the last exact front, or why it was not
+    // compared; empty before the first exact front.
+    const QString& frontComparison() const { return frontComparison_; }
 
     // One tick of the job timer: progress while a job runs, the result windows once it has ended.
     void timerTick();
@@ -80,7 +92,8 @@ class Frame : public QMainWindow {
     // Opens files named at start-up: a C or assembly source is loaded, a result file shown (a
     // rep file with its plot too).
     void openFiles(const QStringList& paths);
-    // The selection, the window's geometry and state, kept with QSettings between sessions.
+    // The selection, the window's geometry and state and the result windows' arrangement, kept
+    // with QSettings between sessions.
     void restoreSettings();
     void saveSettings() const;
 
@@ -95,18 +108,25 @@ class Frame : public QMainWindow {
     // What the workbench says before a job starts: the size of the space (which the 32-bit
     // progress counter cannot always hold) and, for an exploration, why it would find nothing.
     // Returns false when the user cancels the job there.
-    bool warnBeforeStart(bool exploring);
+    bool warnBeforeStart(JobKind kind);
     void warnAfterJob();
-    void startJob(bool exploring);
+    // What went wrong with an exact front, if anything.
+    void warnAfterFront();
+    void startJob(JobKind kind);
     void showProgress(const QString& state);
     void openResultWindows();
-    void openJobWindow(bool exploring);
+    void openFrontWindows();
+    // Compares the par file with the front just found (frontComparison).
+    void compareFront();
+    PlotSources frontPlotSources() const;
+    void openJobWindow(JobKind kind);
     void closeJobWindow();
     QString selectionSummary() const;
 
     std::unique_ptr<Loader> loader_;
     std::unique_ptr<SimulateJob> simulateJob_;
     std::unique_ptr<ExploreJob> exploreJob_;
+    std::unique_ptr<FrontJob> frontJob_;
 
     QMdiArea* mdiArea_ = nullptr;
     QLabel* panes_[4] = {};
@@ -116,6 +136,10 @@ class Frame : public QMainWindow {
     QPointer<JobWindow> jobWindow_;
     QElapsedTimer jobClock_;
     uint64_t jobSpace_ = 0;
+    // The last comparison, and the front file (and its time) it belongs to.
+    QString frontComparison_;
+    QString comparedFront_;
+    QDateTime comparedFrontTime_;
 
     bool loaded_ = false;
     uint32_t runFlags_ = 0;

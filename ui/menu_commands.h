@@ -13,6 +13,8 @@ enum CommandId : int {
     AboutCommand = 32006,
     // The plot of the last results.
     PlotCommand = 32007,
+    // The exact Pareto front of the selection, beside Explore.
+    FrontCommand = 32008,
 };
 
 // Identifier of the one timer of the main window, which ticks once a second while a job runs.

@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
+#include <QPromise>
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QSvgGenerator>
@@ -28,12 +29,11 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <map>
-#include <unordered_set>
 
 namespace corvida::ui {
 
@@ -42,11 +42,6 @@ namespace {
 const char* const kHint = "Point at a configuration to see it; click to keep it. Drag a "
                           "rectangle or turn the wheel to zoom, drag with Ctrl or the middle "
                           "button to pan, right-click to zoom out.";
-
-// The chart keeps one graphics item per point and slows down badly beyond some thousands of
-// them: above this many, the configurations are thinned to one point per cell of a grid over
-// the plotted ranges (the legend and the title still count every configuration).
-constexpr size_t kMaxDrawnPoints = 8000;
 
 const QColor kAllColour(90, 120, 170, 150);
 const QColor kParetoColour(205, 40, 30);
@@ -57,24 +52,9 @@ bool newerOrEqual(const QString& path, const QString& than) {
     return a.exists() && (!b.exists() || a.lastModified() >= b.lastModified());
 }
 
-double plotted(double v, bool log) {
-    return log ? std::log10(v) : v;
-}
-
-// Ranges of an axis: linear with a margin and round ends, or whole decades.
-QPointF axisRange(double low, double high, bool log) {
-    if (!(low <= high)) return {0, 1};
-    if (log) {
-        const double from = std::pow(10.0, std::floor(std::log10(low)));
-        double to = std::pow(10.0, std::ceil(std::log10(high)));
-        if (to <= from) to = from * 10;
-        return {from, to};
-    }
-    double margin = (high - low) * 0.05;
-    if (margin <= 0) margin = std::max(std::abs(high) * 0.05, 1e-12);
-    // Times and powers are never negative: keep the axis from pretending otherwise.
-    const double from = low >= 0 ? std::max(0.0, low - margin) : low - margin;
-    return {from, high + margin};
+QString captionOf(int p) {
+    return QString::fromUtf8(groupCaption(p).data(),
+                             static_cast<qsizetype>(groupCaption(p).size()));
 }
 
 QAbstractAxis* makeAxis(const QString& title, QPointF range, bool log) {
@@ -120,7 +100,7 @@ PlotSources plotSourcesFor(const QString& repPath) {
 PlotWindow::PlotWindow(const PlotSources& sources, QWidget* parent)
     : QMdiSubWindow(parent), sources_(sources) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(tr("Plot - %1").arg(sources_.rep));
+    setWindowTitle(tr("Plot - %1").arg(mainFile()));
 
     auto* body = new QWidget(this);
     auto* layout = new QVBoxLayout(body);
@@ -159,6 +139,12 @@ PlotWindow::PlotWindow(const PlotSources& sources, QWidget* parent)
     chart->setTitle(tr("Reading the results..."));
     view_ = new PlotView(chart, body);
     layout->addWidget(view_, 1);
+    comparison_ = new QLabel(body);
+    comparison_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    comparison_->setWordWrap(true);
+    comparison_->setMargin(4);
+    comparison_->hide();
+    layout->addWidget(comparison_);
     detail_ = new QLabel(body);
     detail_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     detail_->setWordWrap(true);
@@ -167,6 +153,10 @@ PlotWindow::PlotWindow(const PlotSources& sources, QWidget* parent)
     layout->addWidget(detail_);
     setWidget(body);
 
+    connect(&layoutWatcher_, &QFutureWatcher<PlotLayoutResult>::progressValueChanged, progress_,
+            &QProgressBar::setValue);
+    connect(&layoutWatcher_, &QFutureWatcher<PlotLayoutResult>::finished, this,
+            &PlotWindow::layoutFinished);
     connect(logScale_, &QCheckBox::toggled, this, &PlotWindow::setLogScale);
     connect(colourBy_, &QComboBox::currentIndexChanged, this,
             [this](int index) { setColourBy(colourBy_->itemData(index).toInt()); });
@@ -198,118 +188,175 @@ PlotWindow::PlotWindow(const PlotSources& sources, QWidget* parent)
         connect(load.get(), &TableLoad::finished, this, &PlotWindow::loadFinished);
         loads_.push_back(std::move(load));
     }
-    detail_->setText(tr("Reading %1...").arg(sources_.rep));
+    detail_->setText(tr("Reading %1...").arg(mainFile()));
     // Without any file to read the plot is ready at once, but still after construction.
     QTimer::singleShot(0, this, &PlotWindow::loadFinished);
 }
 
-PlotWindow::~PlotWindow() = default;
+PlotWindow::~PlotWindow() {
+    layoutWatcher_.disconnect(this);
+    layoutWatcher_.cancel();
+    layoutWatcher_.waitForFinished();
+}
 
 QChart* PlotWindow::chart() const {
     return view_->chart();
 }
 
+const QString& PlotWindow::mainFile() const {
+    return sources_.rep.isEmpty() ? sources_.front : sources_.rep;
+}
+
+const PlotSet& PlotWindow::set(PointSet which) const {
+    static const PlotSet none;
+    return data_ ? data_->set(which) : none;
+}
+
+bool PlotWindow::isLaidOut() const {
+    return laidOut_ && !layoutWatcher_.isRunning() &&
+           shownOptions_ == PlotOptions{logScale_->isChecked(), colourParameter_};
+}
+
+void PlotWindow::setComparison(const QString& text) {
+    comparison_->setText(text);
+    comparison_->setVisible(!text.isEmpty());
+}
+
 void PlotWindow::loadFinished() {
-    if (loaded_) return;
+    if (read_) return;
     for (const auto& load : loads_)
         if (load && !load->isFinished()) return;
-    QString failure;
+    read_ = true;
+    auto data = std::make_shared<PlotData>();
     for (int i = 0; i < 3; ++i) {
         const TableLoad* load = loads_[static_cast<size_t>(i)].get();
         if (load && load->points())
-            sets_[i] = std::move(*load->points());
+            data->sets[i] = std::move(*load->points());
         else if (load && i == 0)
-            failure = tr("The file %1 could not be opened: %2.").arg(load->path(), load->error());
+            failure_ = tr("The file %1 could not be opened: %2.").arg(load->path(), load->error());
     }
     // The tables go, the points stay; not from inside the signal of a load being deleted.
     QTimer::singleShot(0, this, [this] { loads_.clear(); });
-    progress_->hide();
-
-    double longest = 0, strongest = 0;
-    for (const PlotSet& set : sets_)
-        for (const PlotPoint& p : set.points)
-            longest = std::max(longest, p.time), strongest = std::max(strongest, p.power);
-    timeUnit_ = timeUnit(longest);
-    powerUnit_ = powerUnit(strongest);
-
-    // Colour choices: the parameters that take more than one value among the configurations.
-    for (int p = 0; p < kParameterCount; ++p) {
-        std::unordered_set<int32_t> values;
-        for (const PlotPoint& point : set(PointSet::All).points)
-            if (point.hasConfiguration && values.insert(point.configuration[p]).second &&
-                values.size() > 1)
-                break;
-        if (values.size() > 1)
-            colourBy_->addItem(QString::fromUtf8(groupCaption(p).data(),
-                                                 static_cast<qsizetype>(groupCaption(p).size())),
-                               p);
-    }
-
-    buildChart();
-    if (!failure.isEmpty())
-        detail_->setText(failure);
-    else if (set(PointSet::All).points.empty())
-        detail_->setText(tr("%1 holds no configuration to plot.").arg(sources_.rep));
-    else
-        detail_->setText(tr(kHint));
-    loaded_ = true;
-    emit loaded();
+    unread_ = std::move(data);
+    progress_->setValue(0);
+    progress_->setFormat(tr("Arranging %p%"));
+    startLayout();
 }
 
-void PlotWindow::buildChart() {
+void PlotWindow::startLayout() {
+    // One layout at a time; the one that ends starts the next when the options changed.
+    if (layoutWatcher_.isRunning()) return;
+    std::shared_ptr<PlotData> unread = std::move(unread_);
+    std::shared_ptr<const PlotData> data = data_;
+    if (!unread && !data) return;
+    const PlotOptions options{logScale_->isChecked(), colourParameter_};
+    if (data_) progress_->show();
+    layoutWatcher_.setFuture(
+        QtConcurrent::run([unread, data, options](QPromise<PlotLayoutResult>& promise) {
+            promise.setProgressRange(0, 1000);
+            PlotLayoutResult result;
+            if (unread) analysePlotData(*unread);
+            result.data = unread ? std::shared_ptr<const PlotData>(unread) : data;
+            result.layout = layoutPlot(*result.data, options, [&](int permille) {
+                promise.setProgressValue(permille);
+                return !promise.isCanceled();
+            });
+            promise.addResult(std::move(result));
+        }));
+}
+
+void PlotWindow::layoutFinished() {
+    if (layoutWatcher_.future().resultCount() == 0) return;
+    PlotLayoutResult result = layoutWatcher_.result();
+    const bool first = !data_;
+    data_ = std::move(result.data);
+    if (first) {
+        for (int p : data_->colourChoices)
+            colourBy_->addItem(captionOf(p), p);
+        // A colouring asked for before the files were read, by a parameter that varies.
+        const int index = colourBy_->findData(colourParameter_);
+        if (index < 0)
+            colourParameter_ = -1;
+        else
+            colourBy_->setCurrentIndex(index);
+    }
+    // A layout whose options changed meanwhile is not shown: the next one is.
+    if (result.layout.complete &&
+        result.layout.options == PlotOptions{logScale_->isChecked(), colourParameter_})
+        installLayout(std::move(result.layout));
+    else
+        startLayout();
+}
+
+void PlotWindow::fillStep() {
+    // Each step hands the chart one more slice of a series' points: it makes a graphics item
+    // per point, and a few thousand at once would hold up the interface for a second.
+    while (!fills_.empty() && fills_.front().shown >= fills_.front().points.size())
+        fills_.erase(fills_.begin());
+    if (fills_.empty()) {
+        finishInstall();
+        return;
+    }
+    PendingFill& fill = fills_.front();
+    fill.shown = std::min(fill.points.size(), fill.shown + kFillSlice);
+    fill.series->replace(fill.points.first(fill.shown));
+    QTimer::singleShot(0, this, &PlotWindow::fillStep);
+}
+
+void PlotWindow::finishInstall() {
+    progress_->hide();
+    laidOut_ = true;
+    if (!loaded_) {
+        if (!failure_.isEmpty())
+            detail_->setText(failure_);
+        else if (!sources_.rep.isEmpty() && set(PointSet::All).points.empty())
+            detail_->setText(tr("%1 holds no configuration to plot.").arg(sources_.rep));
+        else
+            detail_->setText(tr(kHint));
+        loaded_ = true;
+        emit loaded();
+    }
+    emit laidOut();
+}
+
+QString PlotWindow::titleText() const {
     const size_t all = set(PointSet::All).points.size();
     const size_t pareto = set(PointSet::Pareto).points.size();
     const QLocale locale;
+    const QString file = QFileInfo(mainFile()).fileName();
     QString title = (all == 1 ? tr("%1: %2 configuration") : tr("%1: %2 configurations"))
-                        .arg(QFileInfo(sources_.rep).fileName(), locale.toString(qulonglong(all)));
+                        .arg(file, locale.toString(qulonglong(all)));
     // A front is claimed only when a file lists one: the par file of an exploration, or the
     // front file of the exact front.
     if (pareto > 0)
         title += tr(", %1 Pareto-optimal").arg(locale.toString(qulonglong(pareto)));
-    else
+    else if (!set(PointSet::Exact).present)
         title += tr(" (no front computed)");
     if (set(PointSet::Exact).present)
         title += tr(", %1 on the exact front")
                      .arg(locale.toString(qulonglong(set(PointSet::Exact).points.size())));
-    chartTitle_ = title;
-    rebuildSeries();
+    if (thinned_) title += tr(" - drawn thinned, one point per grid cell");
+    return title;
 }
 
-QScatterSeries* PlotWindow::addPoints(PointSet which, const std::vector<size_t>& indices,
-                                      const QString& name) {
-    const bool log = logScale_->isChecked();
-    const PlotSet& s = set(which);
-    std::vector<size_t> drawn;
-    // Every series of the configurations gets an equal share of the budget.
-    const size_t budget = kMaxDrawnPoints / std::max<size_t>(1, allShares_);
-    const auto cellsPerSide = static_cast<int64_t>(std::sqrt(double(budget)));
-    if (which != PointSet::All || indices.size() <= budget) {
-        drawn = indices;
-    } else {
-        thinned_ = true;
-        // One point per cell of a grid over the plotted ranges.
-        const double t0 = plotted(timeRange_.x(), log), t1 = plotted(timeRange_.y(), log);
-        const double p0 = plotted(powerRange_.x(), log), p1 = plotted(powerRange_.y(), log);
-        std::unordered_set<int64_t> cells;
-        for (size_t i : indices) {
-            const PlotPoint& p = s.points[i];
-            const auto cx = static_cast<int64_t>((plotted(p.time * timeUnit_.scale, log) - t0) /
-                                                 (t1 - t0) * cellsPerSide);
-            const auto cy = static_cast<int64_t>((plotted(p.power * powerUnit_.scale, log) - p0) /
-                                                 (p1 - p0) * cellsPerSide);
-            if (cells.insert(cx * (cellsPerSide + 1) + cy).second) drawn.push_back(i);
-        }
-    }
+QScatterSeries* PlotWindow::addSeries(SeriesLayout layout, const QString& name,
+                                      const std::function<void(QScatterSeries*)>& style) {
+    // Styled and filled before it joins the chart: the chart makes one graphics item per point
+    // and remakes them all when the marker changes afterwards.
     auto* series = new QScatterSeries;
     series->setName(name);
-    QList<QPointF> points;
-    points.reserve(static_cast<qsizetype>(drawn.size()));
-    for (size_t i : drawn)
-        points.append(
-            QPointF(s.points[i].time * timeUnit_.scale, s.points[i].power * powerUnit_.scale));
-    series->replace(points);
-    seriesPoints_.insert(series, {which, std::move(drawn)});
-    chart()->addSeries(series);
+    style(series);
+    // The first slice of the installation is shared by every series; the rest follow.
+    if (layout.points.size() > firstSlice_) {
+        series->replace(layout.points.first(firstSlice_));
+        fills_.push_back({series, std::move(layout.points), firstSlice_});
+        firstSlice_ = 0;
+    } else {
+        series->replace(layout.points);
+        firstSlice_ -= layout.points.size();
+    }
+    seriesPoints_.insert(series, {layout.set, std::move(layout.indices)});
+    attach(series);
     connect(series, &QScatterSeries::hovered, this,
             [this, series](const QPointF& p, bool on) { showPointDetails(series, p, on); });
     connect(series, &QScatterSeries::clicked, this,
@@ -317,7 +364,16 @@ QScatterSeries* PlotWindow::addPoints(PointSet which, const std::vector<size_t>&
     return series;
 }
 
-void PlotWindow::rebuildSeries() {
+void PlotWindow::attach(QAbstractSeries* series) {
+    chart()->addSeries(series);
+    for (QAbstractAxis* axis : chart()->axes())
+        series->attachAxis(axis);
+}
+
+void PlotWindow::installLayout(PlotLayout layout) {
+    laidOut_ = false;
+    fills_.clear();
+    firstSlice_ = kFillSlice;
     QChart* c = chart();
     c->removeAllSeries();
     for (QAbstractAxis* axis : c->axes()) {
@@ -326,121 +382,92 @@ void PlotWindow::rebuildSeries() {
     }
     seriesPoints_.clear();
     allSeries_.clear();
-    thinned_ = false;
     paretoSeries_ = exactSeries_ = selectedSeries_ = nullptr;
+    const bool log = layout.options.log;
+    const int colour = layout.options.colourParameter;
+    thinned_ = layout.thinned;
+    timeRange_ = layout.timeRange;
+    powerRange_ = layout.powerRange;
 
-    const bool log = logScale_->isChecked();
-    double tMin = std::numeric_limits<double>::infinity(), tMax = -tMin, pMin = tMin, pMax = -tMin;
-    for (const PlotSet& s : sets_)
-        for (const PlotPoint& p : s.points) {
-            const double t = p.time * timeUnit_.scale, w = p.power * powerUnit_.scale;
-            if (log && (t <= 0 || w <= 0)) continue; // no place on a logarithmic axis
-            tMin = std::min(tMin, t), tMax = std::max(tMax, t);
-            pMin = std::min(pMin, w), pMax = std::max(pMax, w);
-        }
-    timeRange_ = axisRange(tMin, tMax, log);
-    powerRange_ = axisRange(pMin, pMax, log);
+    // The axes first, so that each series is placed once.
+    QAbstractAxis* timeAxis = makeAxis(
+        tr("Execution time (%1)").arg(QString::fromUtf8(data_->timeUnit.symbol)), timeRange_, log);
+    QAbstractAxis* powerAxis = makeAxis(
+        tr("Total power (%1)").arg(QString::fromUtf8(data_->powerUnit.symbol)), powerRange_, log);
+    c->addAxis(timeAxis, Qt::AlignBottom);
+    c->addAxis(powerAxis, Qt::AlignLeft);
 
     // Every configuration, in one colour or one series per value of the chosen parameter.
-    const std::vector<PlotPoint>& points = set(PointSet::All).points;
-    allShares_ = 1;
-    if (colourParameter_ < 0) {
-        std::vector<size_t> indices(points.size());
-        for (size_t i = 0; i < indices.size(); ++i)
-            indices[i] = i;
-        QScatterSeries* s = addPoints(
-            PointSet::All, indices,
-            tr("All configurations (%1)").arg(QLocale().toString(qulonglong(points.size()))));
-        s->setColor(kAllColour);
-        s->setBorderColor(Qt::transparent);
-        s->setMarkerSize(6);
-        allSeries_.push_back(s);
-    } else {
-        std::map<int32_t, std::vector<size_t>> groups;
-        for (size_t i = 0; i < points.size(); ++i)
-            groups[points[i].hasConfiguration ? points[i].configuration[colourParameter_]
-                                              : std::numeric_limits<int32_t>::min()]
-                .push_back(i);
-        allShares_ = groups.size();
-        const QString caption = QString::fromUtf8(groupCaption(colourParameter_).data(),
-                                                  qsizetype(groupCaption(colourParameter_).size()));
-        int k = 0;
-        const int n = static_cast<int>(groups.size());
-        for (const auto& [value, indices] : groups) {
-            const QString label =
-                value == std::numeric_limits<int32_t>::min()
-                    ? tr("unknown")
-                    : QString::fromStdString(parameterValueLabel(colourParameter_, value));
-            QScatterSeries* s = addPoints(PointSet::All, indices,
-                                          tr("%1 %2 (%3)").arg(caption, label).arg(indices.size()));
-            const double t = n > 1 ? double(k) / (n - 1) : 0.0;
-            s->setColor(QColor::fromHsvF(0.66f * float(1 - t), 0.8f, 0.85f, 0.7f));
+    const QLocale locale;
+    const int n = static_cast<int>(layout.all.size());
+    for (int k = 0; k < n; ++k) {
+        SeriesLayout& group = layout.all[static_cast<size_t>(k)];
+        QString name;
+        if (colour < 0)
+            name = tr("All configurations (%1)").arg(locale.toString(qulonglong(group.count)));
+        else
+            name = tr("%1 %2 (%3)")
+                       .arg(captionOf(colour),
+                            group.hasValue
+                                ? QString::fromStdString(parameterValueLabel(colour, group.value))
+                                : tr("unknown"))
+                       .arg(group.count);
+        const double t = n > 1 ? double(k) / (n - 1) : 0.0;
+        const QColor fill =
+            colour < 0 ? kAllColour : QColor::fromHsvF(0.66f * float(1 - t), 0.8f, 0.85f, 0.7f);
+        allSeries_.push_back(addSeries(std::move(group), name, [fill](QScatterSeries* s) {
+            s->setColor(fill);
             s->setBorderColor(Qt::transparent);
             s->setMarkerSize(6);
-            allSeries_.push_back(s);
-            ++k;
-        }
+        }));
     }
 
     // The front as the par file lists it, joined by time; hollow rings so that the configurations
     // beneath stay visible.
-    const std::vector<PlotPoint>& front = set(PointSet::Pareto).points;
-    if (!front.empty()) {
-        std::vector<size_t> byTime(front.size());
-        for (size_t i = 0; i < byTime.size(); ++i)
-            byTime[i] = i;
-        std::stable_sort(byTime.begin(), byTime.end(),
-                         [&](size_t a, size_t b) { return front[a].time < front[b].time; });
+    if (layout.pareto.count > 0) {
         auto* line = new QLineSeries;
-        QList<QPointF> linePoints;
-        for (size_t i : byTime)
-            linePoints.append(
-                QPointF(front[i].time * timeUnit_.scale, front[i].power * powerUnit_.scale));
-        line->replace(linePoints);
         line->setPen(QPen(kParetoColour.lighter(130), 1.2, Qt::DashLine));
-        c->addSeries(line);
+        line->replace(layout.pareto.points);
+        attach(line);
         hideFromLegend(c, line);
+        const size_t count = layout.pareto.count;
         paretoSeries_ =
-            addPoints(PointSet::Pareto, byTime, tr("Pareto-optimal (%1)").arg(front.size()));
-        paretoSeries_->setMarkerSize(11);
-        paretoSeries_->setBrush(Qt::NoBrush);
-        paretoSeries_->setPen(QPen(kParetoColour, 2));
+            addSeries(std::move(layout.pareto),
+                      set(PointSet::Exact).present ? tr("Explore's Pareto-optimal (%1)").arg(count)
+                                                   : tr("Pareto-optimal (%1)").arg(count),
+                      [](QScatterSeries* s) {
+                          s->setMarkerSize(11);
+                          s->setBrush(Qt::NoBrush);
+                          s->setPen(QPen(kParetoColour, 2));
+                      });
     }
-    const std::vector<PlotPoint>& exact = set(PointSet::Exact).points;
-    if (!exact.empty()) {
-        std::vector<size_t> indices(exact.size());
-        for (size_t i = 0; i < indices.size(); ++i)
-            indices[i] = i;
-        exactSeries_ =
-            addPoints(PointSet::Exact, indices, tr("Exact front (%1)").arg(exact.size()));
-        exactSeries_->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
-        exactSeries_->setMarkerSize(15);
-        exactSeries_->setBrush(Qt::NoBrush);
-        exactSeries_->setPen(QPen(kExactColour, 1.5));
+    if (layout.exact.count > 0) {
+        const size_t count = layout.exact.count;
+        exactSeries_ = addSeries(std::move(layout.exact), tr("Exact front (%1)").arg(count),
+                                 [](QScatterSeries* s) {
+                                     s->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+                                     s->setMarkerSize(15);
+                                     s->setBrush(Qt::NoBrush);
+                                     s->setPen(QPen(kExactColour, 1.5));
+                                 });
     }
     selectedSeries_ = new QScatterSeries;
     selectedSeries_->setMarkerSize(18);
     selectedSeries_->setBrush(Qt::NoBrush);
     selectedSeries_->setPen(QPen(Qt::black, 2));
-    c->addSeries(selectedSeries_);
+    attach(selectedSeries_);
     hideFromLegend(c, selectedSeries_);
 
-    QAbstractAxis* timeAxis = makeAxis(
-        tr("Execution time (%1)").arg(QString::fromUtf8(timeUnit_.symbol)), timeRange_, log);
-    QAbstractAxis* powerAxis = makeAxis(
-        tr("Total power (%1)").arg(QString::fromUtf8(powerUnit_.symbol)), powerRange_, log);
-    c->addAxis(timeAxis, Qt::AlignBottom);
-    c->addAxis(powerAxis, Qt::AlignLeft);
-    for (QAbstractSeries* series : c->series()) {
-        series->attachAxis(timeAxis);
-        series->attachAxis(powerAxis);
-    }
-    QString title = chartTitle_;
-    if (thinned_) title += tr(" - drawn thinned, one point per grid cell");
-    c->setTitle(title);
+    c->setTitle(titleText());
     // Nice numbers may have widened the linear ranges: reset returns to these.
     if (auto* axis = qobject_cast<QValueAxis*>(timeAxis)) timeRange_ = {axis->min(), axis->max()};
     if (auto* axis = qobject_cast<QValueAxis*>(powerAxis)) powerRange_ = {axis->min(), axis->max()};
+    shownOptions_ = layout.options;
+    if (!selectedText_.isEmpty()) {
+        selectedText_.clear();
+        detail_->setText(tr(kHint));
+    }
+    fillStep();
 }
 
 void PlotWindow::setLogScale(bool on) {
@@ -448,7 +475,7 @@ void PlotWindow::setLogScale(bool on) {
         logScale_->setChecked(on); // comes back here through the signal
         return;
     }
-    if (loaded_) rebuildSeries();
+    startLayout();
 }
 
 void PlotWindow::setColourBy(int p) {
@@ -456,7 +483,7 @@ void PlotWindow::setColourBy(int p) {
         colourParameter_ = p;
         const int index = colourBy_->findData(p);
         if (index >= 0 && index != colourBy_->currentIndex()) colourBy_->setCurrentIndex(index);
-        if (loaded_) rebuildSeries();
+        startLayout();
     }
 }
 
@@ -480,8 +507,8 @@ const PlotPoint* PlotWindow::pointAt(QScatterSeries* series, const QPointF& poin
     double bestDistance = std::numeric_limits<double>::infinity();
     for (size_t i : it->indices) {
         const PlotPoint& p = s.points[i];
-        const double dt = (p.time * timeUnit_.scale - point.x()) / tSpan;
-        const double dp = (p.power * powerUnit_.scale - point.y()) / pSpan;
+        const double dt = (p.time * data_->timeUnit.scale - point.x()) / tSpan;
+        const double dp = (p.power * data_->powerUnit.scale - point.y()) / pSpan;
         const double distance = dt * dt + dp * dp;
         if (distance < bestDistance) bestDistance = distance, best = &p;
     }
@@ -498,10 +525,11 @@ QString PlotWindow::describe(const PlotPoint& p, PointSet which) const {
     case PointSet::Exact: heading = tr("Exact front (front line %1)"); break;
     }
     heading = heading.arg(p.row + 2); // the header is line 1
-    QString text = tr("%1: time %2, power %3, energy %4")
-                       .arg(heading, QString::fromStdString(formatWithUnit(p.time, timeUnit_)),
-                            QString::fromStdString(formatWithUnit(p.power, powerUnit_)),
-                            QString::fromStdString(formatWithUnit(energy, energyUnit(energy))));
+    QString text =
+        tr("%1: time %2, power %3, energy %4")
+            .arg(heading, QString::fromStdString(formatWithUnit(p.time, data_->timeUnit)),
+                 QString::fromStdString(formatWithUnit(p.power, data_->powerUnit)),
+                 QString::fromStdString(formatWithUnit(energy, energyUnit(energy))));
     if (p.hasConfiguration)
         text +=
             QStringLiteral("\n") + QString::fromStdString(describeConfiguration(p.configuration));
@@ -527,13 +555,14 @@ void PlotWindow::selectPoint(QScatterSeries* series, const QPointF& point) {
     if (!p) return;
     selectedText_ = describe(*p, which);
     if (selectedSeries_)
-        selectedSeries_->replace({QPointF(p->time * timeUnit_.scale, p->power * powerUnit_.scale)});
+        selectedSeries_->replace(
+            {QPointF(p->time * data_->timeUnit.scale, p->power * data_->powerUnit.scale)});
     detail_->setText(tr("Selected: ") + selectedText_);
 }
 
 QString PlotWindow::pickFile(const QString& filter, const QString& suffix) {
     QString folder = lastFolder();
-    const QString name = QFileInfo(sources_.rep).completeBaseName() + QStringLiteral(".") + suffix;
+    const QString name = QFileInfo(mainFile()).completeBaseName() + QStringLiteral(".") + suffix;
     QString path = QFileDialog::getSaveFileName(
         this, tr("Export Plot"), folder.isEmpty() ? name : folder + QStringLiteral("/") + name,
         filter);

@@ -1,6 +1,10 @@
 #include "result_table_model.h"
 
-#include <algorithm>
+#include "table_sort.h"
+
+#include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <numeric>
 
 namespace corvida::ui {
@@ -8,6 +12,19 @@ namespace corvida::ui {
 ResultTableModel::ResultTableModel(std::shared_ptr<const ResultTable> table, QObject* parent)
     : QAbstractTableModel(parent), table_(std::move(table)), order_(table_->rows) {
     std::iota(order_.begin(), order_.end(), size_t{0});
+    connect(&sortWatcher_, &QFutureWatcher<std::vector<size_t>>::progressValueChanged, this,
+            &ResultTableModel::sortProgress);
+    connect(&sortWatcher_, &QFutureWatcher<std::vector<size_t>>::finished, this, [this] {
+        // A replaced sort's watcher reports the new one only; a cancelled one has no result.
+        if (sortWatcher_.isCanceled() || sortWatcher_.future().resultCount() == 0) return;
+        applyOrder(sortWatcher_.result());
+    });
+}
+
+ResultTableModel::~ResultTableModel() {
+    sortWatcher_.disconnect(this);
+    sortWatcher_.cancel();
+    sortWatcher_.waitForFinished();
 }
 
 int ResultTableModel::rowCount(const QModelIndex& parent) const {
@@ -39,44 +56,38 @@ QVariant ResultTableModel::headerData(int section, Qt::Orientation orientation, 
 
 void ResultTableModel::sort(int column, Qt::SortOrder order) {
     if (column < 0 || column >= columnCount()) return;
-    const ResultColumn& c = table_->columns[column];
-    // Texts sort alphabetically: rank each distinct text once.
-    std::vector<double> rank;
-    if (c.kind == ColumnKind::Text) {
-        std::vector<size_t> byText(c.texts.size());
-        std::iota(byText.begin(), byText.end(), size_t{0});
-        std::sort(byText.begin(), byText.end(),
-                  [&](size_t a, size_t b) { return c.texts[a] < c.texts[b]; });
-        rank.resize(c.texts.size());
-        for (size_t i = 0; i < byText.size(); ++i)
-            rank[byText[i]] = static_cast<double>(i);
-    }
-    auto key = [&](size_t row) {
-        const double v = c.values[row];
-        return rank.empty() ? v : rank[static_cast<size_t>(v)];
-    };
+    if (sortWatcher_.isRunning()) sortWatcher_.cancel();
+    sorting_ = true;
+    emit sortStarted(column);
+    const bool descending = order == Qt::DescendingOrder;
+    sortWatcher_.setFuture(QtConcurrent::run(
+        [table = table_, column, descending](QPromise<std::vector<size_t>>& promise) {
+            promise.setProgressRange(0, 1000);
+            SortControl control;
+            control.progress = [&](int permille) { promise.setProgressValue(permille); };
+            control.cancelled = [&] { return promise.isCanceled(); };
+            std::vector<size_t> rows = sortedRows(*table, column, descending, control);
+            if (!promise.isCanceled()) promise.addResult(std::move(rows));
+        }));
+}
+
+void ResultTableModel::applyOrder(std::vector<size_t> order) {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
-    std::vector<size_t> oldOrder = order_;
-    // Equal keys keep the file order, in both directions.
-    std::iota(order_.begin(), order_.end(), size_t{0});
-    if (order == Qt::AscendingOrder)
-        std::stable_sort(order_.begin(), order_.end(),
-                         [&](size_t a, size_t b) { return key(a) < key(b); });
-    else
-        std::stable_sort(order_.begin(), order_.end(),
-                         [&](size_t a, size_t b) { return key(a) > key(b); });
     if (!before.isEmpty()) {
-        std::vector<int> position(order_.size());
-        for (size_t i = 0; i < order_.size(); ++i)
-            position[order_[i]] = static_cast<int>(i);
+        std::vector<int> position(order.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            position[order[i]] = static_cast<int>(i);
         QModelIndexList after;
         for (const QModelIndex& index : before)
-            after << this->index(position[oldOrder[static_cast<size_t>(index.row())]],
+            after << this->index(position[order_[static_cast<size_t>(index.row())]],
                                  index.column());
         changePersistentIndexList(before, after);
     }
+    order_ = std::move(order);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    sorting_ = false;
+    emit sortFinished();
 }
 
 } // namespace corvida::ui

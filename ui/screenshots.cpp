@@ -1,7 +1,8 @@
 // corvida-screenshots: renders the workbench for the documentation. Loads a source in the
-// current directory's workbench, chooses a selection whose plot shows a trade-off, explores it the
-// way a user would (the timer opens the result windows), then captures the main window and the
-// parameter dialog from the screen. Each PNG records how it was taken, which --check verifies.
+// current directory's workbench, chooses a selection whose plot shows a trade-off, explores it and
+// computes its exact front the way a user would (the timer opens the result windows), then
+// captures the main window and the parameter dialog from the screen. Each PNG records how it was
+// taken, which --check verifies.
 //
 //   corvida-screenshots OUTPUT_DIR SOURCE          (under a window system, e.g. xvfb-run)
 //   corvida-screenshots --check [--forbid TEXT]... PNG...
@@ -165,8 +166,29 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Plot on the left, the text windows stacked on the right, the par window on its table.
+    // Then the exact front of the same selection, plotted with what the exploration found.
+    frame.exactFront();
+    clock.restart();
+    while ((frame.jobRunning() || frame.runFlags() != 0) && clock.elapsed() < 600000)
+        settle(50);
+    if (frame.runFlags() != 0) {
+        std::fprintf(stderr, "the exact front did not end in time\n");
+        return 1;
+    }
+    // The front's plot, and the rep, par and front tables: the rest would only overlap them.
     QMdiArea* area = frame.mdiArea();
+    for (QMdiSubWindow* window : area->subWindowList(QMdiArea::CreationOrder)) {
+        const auto* p = qobject_cast<PlotWindow*>(window);
+        const auto* text = qobject_cast<ResultWindow*>(window);
+        const bool kept = (p && !p->sources().front.isEmpty()) ||
+                          (text && (text->path().endsWith(QStringLiteral(".rep.txt")) ||
+                                    text->path().endsWith(QStringLiteral(".par.txt")) ||
+                                    text->path().endsWith(QStringLiteral(".front.txt"))));
+        if (!kept) window->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Plot on the left, the text windows stacked on the right, each on its table.
     const QList<QMdiSubWindow*> windows = area->subWindowList(QMdiArea::CreationOrder);
     const int w = area->viewport()->width(), h = area->viewport()->height();
     const int split = w * 5 / 8;
@@ -191,8 +213,11 @@ int main(int argc, char** argv) {
         settle(50);
     if (plot) {
         plot->setColourBy(DCacheSize);
-        // As if the user had clicked the middle configuration of the front.
-        if (QScatterSeries* front = plot->paretoSeries(); front && front->count() > 0)
+        clock.restart();
+        while (!plot->isLaidOut() && clock.elapsed() < 60000)
+            settle(50);
+        // As if the user had clicked the middle configuration of the exact front.
+        if (QScatterSeries* front = plot->exactSeries(); front && front->count() > 0)
             plot->selectPoint(front, front->at(front->count() / 2));
     }
     settle(600);

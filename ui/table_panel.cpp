@@ -32,7 +32,11 @@ TablePanel::TablePanel(const QString& path, QWidget* parent)
     waitingLayout->addStretch();
     stack_->addWidget(waiting);
 
-    view_ = new QTableView(this);
+    auto* page = new QWidget(this);
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
+    view_ = new QTableView(page);
     view_->setSortingEnabled(false); // enabled once the model is in place
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -44,7 +48,12 @@ TablePanel::TablePanel(const QString& path, QWidget* parent)
         tr("Click to sort; right-click to choose the columns shown"));
     connect(view_->horizontalHeader(), &QWidget::customContextMenuRequested, this,
             &TablePanel::showColumnMenu);
-    stack_->addWidget(view_);
+    pageLayout->addWidget(view_, 1);
+    sortBar_ = new QProgressBar(page);
+    sortBar_->setRange(0, 1000);
+    sortBar_->hide();
+    pageLayout->addWidget(sortBar_);
+    stack_->addWidget(page);
 
     connect(load_.get(), &TableLoad::progress, progress_, &QProgressBar::setValue);
     connect(load_.get(), &TableLoad::finished, this, &TablePanel::showTable);
@@ -60,6 +69,14 @@ void TablePanel::showTable() {
         return;
     }
     model_ = new ResultTableModel(load_->table(), this);
+    connect(model_, &ResultTableModel::sortStarted, this, [this](int column) {
+        sortBar_->setValue(0);
+        sortBar_->setFormat(
+            tr("Sorting by %1... %p%").arg(model_->headerData(column, Qt::Horizontal).toString()));
+        sortBar_->show();
+    });
+    connect(model_, &ResultTableModel::sortProgress, sortBar_, &QProgressBar::setValue);
+    connect(model_, &ResultTableModel::sortFinished, sortBar_, &QWidget::hide);
     view_->setModel(model_);
     // Widths from the title and the first rows: measuring a million rows would take seconds.
     const QFontMetrics metrics(view_->font());
@@ -76,7 +93,7 @@ void TablePanel::showTable() {
     // No sort indicator first: enabling sorting then leaves the file order as it is.
     view_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     view_->setSortingEnabled(true);
-    stack_->setCurrentWidget(view_);
+    stack_->setCurrentWidget(view_->parentWidget());
     emit loaded();
 }
 

@@ -28,6 +28,8 @@ class TablePanel : public QWidget {
     QTableView* view() const { return view_; }
     ResultTableModel* model() const { return model_; }
     QProgressBar* progressBar() const { return progress_; }
+    // Under the table while a sort runs on a pool thread.
+    QProgressBar* sortBar() const { return sortBar_; }
 
     // Shows or hides a column; the header's context menu does the same.
     void setColumnShown(int column, bool shown);
@@ -44,6 +46,7 @@ class TablePanel : public QWidget {
     QProgressBar* progress_ = nullptr;
     QLabel* message_ = nullptr;
     QTableView* view_ = nullptr;
+    QProgressBar* sortBar_ = nullptr;
     ResultTableModel* model_ = nullptr;
     bool failed_ = false;
 };

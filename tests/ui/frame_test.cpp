@@ -1,6 +1,8 @@
 #include "core/loader.h"
 #include "core/simulate_job.h"
 #include "explorer/explore_job.h"
+#include "explorer/front_compare.h"
+#include "explorer/front_job.h"
 #include "message_box_catcher.h"
 #include "ui/app_info.h"
 #include "ui/menu_commands.h"
@@ -13,9 +15,12 @@
 #include "ui/workbench_settings.h"
 
 #include <QChart>
+#include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
@@ -24,6 +29,7 @@
 #include <QProgressBar>
 #include <QScatterSeries>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -152,9 +158,32 @@ class FrameTest : public QObject {
         QCOMPARE(frame_->jobTimer().interval(), kJobTimerPeriodMs);
         frame_->jobTimer().setInterval(24 * 3600 * 1000);
     }
+    // 3 i$ sizes x 4 d$ sizes x 2 d$ lines x 4 voltages: a trade-off of time against power.
+    void selectLoopSpace(SelectionGrid& grid) {
+        const std::pair<int, std::vector<int>> rows[] = {{ICacheSize, {0, 1, 3}},
+                                                         {DCacheSize, {0, 1, 2, 4}},
+                                                         {DCacheLine, {0, 2}},
+                                                         {SupplyVoltage, {0, 10, 20, 31}}};
+        for (const auto& [p, indices] : rows) {
+            grid.clearRow(p);
+            for (int j : indices)
+                grid.select(p, j);
+        }
+    }
+    // The legend's visible entries; empty when it is not laid out in time.
+    static QStringList legendOf(PlotWindow* plot) {
+        QStringList legend;
+        if (!QTest::qWaitFor(
+                [plot] { return plot->chart()->legend()->markers().value(0)->isVisible(); }, 5000))
+            return legend;
+        for (QLegendMarker* m : plot->chart()->legend()->markers())
+            if (m->isVisible()) legend << m->label();
+        return legend;
+    }
     void stopAndWait() {
         frame_->simulateJob().Stop();
         frame_->exploreJob().Stop();
+        frame_->frontJob().Stop();
         waitUntil([this] { return !frame_->jobRunning(); });
     }
 
@@ -185,8 +214,9 @@ class FrameTest : public QObject {
             menus << a->menu();
         QCOMPARE(menus.size(), 3);
         QCOMPARE(menus[0]->title(), QString("&Command"));
-        QCOMPARE(menuTexts(menus[0]), QStringList({"Load Application...", "Set Parameter...", "-",
-                                                   "Abort", "Simulate", "Explore", "-", "E&xit"}));
+        QCOMPARE(menuTexts(menus[0]),
+                 QStringList({"Load Application...", "Set Parameter...", "-", "Abort", "Simulate",
+                              "Explore", "Exact Front", "-", "E&xit"}));
         QCOMPARE(menus[1]->title(), QString("&Window"));
         QCOMPARE(menuTexts(menus[1]).mid(0, 3),
                  QStringList({"&Cascade", "&Tile", "&Arrange Icons"}));
@@ -197,6 +227,7 @@ class FrameTest : public QObject {
                                                    {32003, "Abort"},
                                                    {32004, "Simulate"},
                                                    {32005, "Explore"},
+                                                   {32008, "Exact Front"},
                                                    {32006, "&About..."}};
         for (auto [id, text] : ids) {
             QCOMPARE(frame_->command(id)->text(), QString(text));
@@ -238,6 +269,8 @@ class FrameTest : public QObject {
             QVERIFY2(enabled(AbortCommand) == row.abort, row.state);
             QVERIFY2(enabled(SimulateCommand) == row.simulate, row.state);
             QVERIFY2(enabled(ExploreCommand) == row.explore, row.state);
+            // The exact front runs when Explore could.
+            QVERIFY2(enabled(FrontCommand) == row.explore, row.state);
             QVERIFY2(enabled(AboutCommand), row.state);
         };
         check({"not loaded", true, true, false, false, false});
@@ -248,6 +281,11 @@ class FrameTest : public QObject {
         frame_->abortJob();
         waitUntil([this] { return !frame_->jobRunning(); });
         check({"aborted and ended", true, true, false, true, true});
+        frame_->exactFront();
+        check({"searching the exact front", false, false, true, false, false});
+        frame_->abortJob();
+        waitUntil([this] { return !frame_->jobRunning(); });
+        check({"front aborted", true, true, false, true, true});
 
         MessageBoxCatcher catcher;
         QVERIFY(!frame_->loadSource(source("broken.s", kBrokenProgram)));
@@ -379,16 +417,7 @@ class FrameTest : public QObject {
 
     void plotRowsAreTheParRowsAfterAnExploration() {
         QVERIFY(frame_->loadSource(source("loop.s", kLoopProgram)));
-        SelectionGrid& grid = frame_->loader().grid();
-        const std::pair<int, std::vector<int>> rows[] = {{ICacheSize, {0, 1, 3}},
-                                                         {DCacheSize, {0, 1, 2, 4}},
-                                                         {DCacheLine, {0, 2}},
-                                                         {SupplyVoltage, {0, 10, 20, 31}}};
-        for (const auto& [p, indices] : rows) {
-            grid.clearRow(p);
-            for (int j : indices)
-                grid.select(p, j);
-        }
+        selectLoopSpace(frame_->loader().grid());
         frame_->explore();
         waitUntil([this] { return !frame_->exploreJob().IsRunning(); });
         frame_->timerTick();
@@ -637,6 +666,229 @@ class FrameTest : public QObject {
         other.restoreSettings();
         QVERIFY(std::memcmp(other.loader().grid().flags, SelectionGrid().flags,
                             sizeof chosen.flags) == 0);
+    }
+
+    void exactFrontIsPlottedWithTheExplorationAndCompared() {
+        QVERIFY(frame_->loadSource(source("loop.s", kLoopProgram)));
+        selectLoopSpace(frame_->loader().grid());
+        frame_->explore();
+        waitUntil([this] { return !frame_->exploreJob().IsRunning(); });
+        frame_->timerTick();
+        const int before = frame_->mdiArea()->subWindowList().size();
+
+        frame_->command(FrontCommand)->trigger();
+        QCOMPARE(frame_->runFlags(), Frame::kFrontStarted);
+        QVERIFY(frame_->jobWindow());
+        QCOMPARE(frame_->jobWindow()->windowTitle(), QString("Searching the exact front - loop.s"));
+        QVERIFY(frame_->progressBar()->isVisible());
+        waitUntil([this] { return !frame_->frontJob().IsRunning(); });
+        frame_->timerTick();
+        QCOMPARE(frame_->paneText(1), QString("Done! 0 sec"));
+        QVERIFY(!frame_->jobWindow());
+        QCOMPARE(frame_->frontJob().lastOutcome(), FrontOutcome::Finished);
+        QCOMPARE(windowTitles(frame_->mdiArea()).mid(before),
+                 QStringList({"Plot - " + resultPath("loop.s.rep.txt"),
+                              resultPath("loop.s.out.txt"), resultPath("loop.s.front.txt")}));
+        auto* plot = qobject_cast<PlotWindow*>(
+            frame_->mdiArea()->subWindowList(QMdiArea::CreationOrder).value(before));
+        QVERIFY(plot);
+        QVERIFY(QTest::qWaitFor([plot] { return plot->isLoaded(); }, 20000));
+
+        // The exact front's points are the front file's rows, drawn at their values.
+        ResultTable front;
+        std::string error;
+        QVERIFY(readResultTable(frame_->loader().frontPath(), front, {}, error));
+        const TableLayout layout(front);
+        const std::vector<FrontPoint>& found = frame_->frontJob().front();
+        QVERIFY(front.rows > 1);
+        QCOMPARE(front.rows, found.size());
+        const PlotSet& exact = plot->set(PointSet::Exact);
+        QCOMPARE(exact.points.size(), front.rows);
+        QCOMPARE(size_t(plot->exactSeries()->count()), front.rows);
+        // Drawn in the time axis's unit: the same factor for every point.
+        const double scale = plot->exactSeries()->at(0).x() / front.number(0, layout.time);
+        QVERIFY2(scale == 1 || scale == 1e3 || scale == 1e6 || scale == 1e9,
+                 qPrintable(QString::number(scale)));
+        for (size_t r = 0; r < front.rows; ++r) {
+            QCOMPARE(exact.points[r].time, front.number(r, layout.time));
+            QCOMPARE(exact.points[r].power, front.number(r, layout.power));
+            QVERIFY(exact.points[r].hasConfiguration);
+            QVERIFY(exact.points[r].configuration == found[r].config);
+            QCOMPARE(plot->exactSeries()->at(qsizetype(r)).x(),
+                     front.number(r, layout.time) * scale);
+        }
+        // Beside them every configuration and Explore's front, as the files list them.
+        ResultTable par;
+        QVERIFY(readResultTable(frame_->loader().parPath(), par, {}, error));
+        QCOMPARE(plot->set(PointSet::Pareto).points.size(), par.rows);
+        QCOMPARE(
+            legendOf(plot),
+            QStringList(
+                {QString("All configurations (%1)").arg(plot->set(PointSet::All).points.size()),
+                 QString("Explore's Pareto-optimal (%1)").arg(par.rows),
+                 QString("Exact front (%1)").arg(front.rows)}));
+
+        // The comparison's figures, as the explorer's comparison computes them.
+        std::vector<ParRow> rows;
+        QVERIFY(readParFile(frame_->loader().parPath(), rows, error));
+        const FrontStatistics& stats = frame_->frontJob().statistics();
+        const FrontComparison c = compareWithFront(rows, found, stats.maxTime, stats.maxPower);
+        const QString text = plot->comparisonLabel()->text();
+        QVERIFY(plot->comparisonLabel()->isVisibleTo(plot));
+        QVERIFY2(
+            text.contains(
+                QString("%1 rows, %2 of them on the exact front").arg(c.rows).arg(c.rowsOnFront)) &&
+                text.contains(QString("the exact front has %1 points, %2 of them missed")
+                                  .arg(c.frontPoints)
+                                  .arg(c.missed)) &&
+                text.contains(QString("hypervolume ratio %1").arg(c.volumeRatio, 0, 'f', 6)),
+            qPrintable(text));
+        QCOMPARE(frame_->frontComparison(), text);
+        QCOMPARE(frame_->paneText(0), text);
+        // The plot of the last results shows the same front and comparison.
+        frame_->command(PlotCommand)->trigger();
+        auto* again = qobject_cast<PlotWindow*>(frame_->mdiArea()->activeSubWindow());
+        QVERIFY(again);
+        QVERIFY(QTest::qWaitFor([again] { return again->isLoaded(); }, 20000));
+        QCOMPARE(again->set(PointSet::Exact).points.size(), front.rows);
+        QCOMPARE(again->comparisonLabel()->text(), text);
+
+        // With the full-precision CSV, the plot's points are the search's own doubles.
+        frame_->loader().setCsv(true);
+        frame_->exactFront();
+        waitUntil([this] { return !frame_->frontJob().IsRunning(); });
+        frame_->timerTick();
+        auto* precise = qobject_cast<PlotWindow*>(
+            frame_->mdiArea()->subWindowList(QMdiArea::CreationOrder).value(before + 4));
+        QVERIFY(precise);
+        QVERIFY(QTest::qWaitFor([precise] { return precise->isLoaded(); }, 20000));
+        QCOMPARE(precise->set(PointSet::Exact).points.size(), found.size());
+        for (size_t r = 0; r < found.size(); ++r) {
+            QVERIFY(std::memcmp(&precise->set(PointSet::Exact).points[r].time, &found[r].time,
+                                sizeof(double)) == 0);
+            QVERIFY(std::memcmp(&precise->set(PointSet::Exact).points[r].power, &found[r].power,
+                                sizeof(double)) == 0);
+        }
+    }
+
+    void exactFrontWithoutAnExplorationOrStopped() {
+        QVERIFY(frame_->loadSource(source("loop.s", kLoopProgram)));
+        selectLoopSpace(frame_->loader().grid());
+        frame_->exactFront();
+        waitUntil([this] { return !frame_->frontJob().IsRunning(); });
+        frame_->timerTick();
+        QCOMPARE(windowTitles(frame_->mdiArea()),
+                 QStringList({"Plot - " + resultPath("loop.s.front.txt"),
+                              resultPath("loop.s.out.txt"), resultPath("loop.s.front.txt")}));
+        auto* plot = qobject_cast<PlotWindow*>(frame_->mdiArea()->subWindowList().first());
+        QVERIFY(QTest::qWaitFor([plot] { return plot->isLoaded(); }, 20000));
+        // No rep or par file: the front alone, and nothing said to be missing.
+        QVERIFY(plot->set(PointSet::All).points.empty());
+        QCOMPARE(plot->set(PointSet::Exact).points.size(), frame_->frontJob().front().size());
+        QVERIFY(!plot->paretoSeries());
+        QVERIFY2(plot->chart()->title().startsWith("loop.s.front.txt: 0 configurations, "),
+                 qPrintable(plot->chart()->title()));
+        QVERIFY(plot->detailLabel()->text().startsWith("Point at"));
+        QVERIFY2(plot->comparisonLabel()->text().startsWith("No exploration to compare with"),
+                 qPrintable(plot->comparisonLabel()->text()));
+        QVERIFY(!QFile::exists(resultPath("loop.s.rep.txt")));
+
+        // An exploration of another selection is not compared with this front.
+        SelectionGrid& grid = frame_->loader().grid();
+        frame_->explore();
+        waitUntil([this] { return !frame_->exploreJob().IsRunning(); });
+        frame_->timerTick();
+        grid.clearRow(SupplyVoltage);
+        grid.select(SupplyVoltage, 5);
+        frame_->exactFront();
+        waitUntil([this] { return !frame_->frontJob().IsRunning(); });
+        frame_->timerTick();
+        QVERIFY2(frame_->frontComparison().startsWith("Not compared"),
+                 qPrintable(frame_->frontComparison()));
+
+        // Stopped: nothing opens, and the front file holds its header alone.
+        frame_->mdiArea()->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(frame_->loadSource(source("endless.s", kEndlessProgram)));
+        frame_->exactFront();
+        frame_->timerTick();
+        QCOMPARE(frame_->paneText(1), QString("Searching 1 sec"));
+        frame_->abortJob();
+        waitUntil([this] { return !frame_->jobRunning(); });
+        QCOMPARE(frame_->paneText(1), QString("Aborted!"));
+        QVERIFY(frame_->mdiArea()->subWindowList().isEmpty());
+        QFile file(resultPath("endless.s.front.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().count('\n'), 1);
+    }
+
+    void resultWindowsAreRestoredOnRestart() {
+        QVERIFY(frame_->loadSource(source("loop.s", kLoopProgram)));
+        selectLoopSpace(frame_->loader().grid());
+        frame_->simulate();
+        waitUntil([this] { return !frame_->jobRunning(); });
+        frame_->timerTick();
+        frame_->command(PlotCommand)->trigger();
+        QMdiArea* area = frame_->mdiArea();
+        auto* plot = qobject_cast<PlotWindow*>(area->activeSubWindow());
+        QVERIFY(plot);
+        QVERIFY(QTest::qWaitFor([plot] { return plot->isLoaded(); }, 20000));
+        plot->setLogScale(true);
+        plot->setColourBy(SupplyVoltage);
+        const QString gone = source("gone.txt", "soon deleted\n");
+        openResultWindow(area, gone);
+        const QList<QMdiSubWindow*> windows = area->subWindowList(QMdiArea::CreationOrder);
+        QCOMPARE(windows.size(), 4); // out, rep, plot, gone
+        windows[0]->setGeometry(10, 20, 300, 200);
+        windows[1]->setGeometry(40, 50, 420, 260);
+        qobject_cast<ResultWindow*>(windows[1])->tabs()->setCurrentIndex(1); // the table
+        windows[2]->setGeometry(80, 30, 500, 380);
+        windows[3]->setGeometry(5, 5, 200, 100);
+        windows[0]->showMinimized();
+        area->setActiveSubWindow(windows[1]); // in front
+        QStringList stacking;
+        QList<QRect> geometries;
+        for (QMdiSubWindow* w : area->subWindowList(QMdiArea::StackingOrder))
+            if (w != windows[3] && w != windows[0])
+                stacking << w->windowTitle(), geometries << w->geometry();
+        QVERIFY(frame_->close());
+        QVERIFY(QFile::remove(gone)); // its window does not come back
+
+        Frame restarted(dir_->path().toStdString());
+        restarted.resize(1000, 700);
+        QVERIFY(restarted.mdiArea()->subWindowList().isEmpty());
+        restarted.restoreSettings();
+        restarted.show();
+        QMdiArea* again = restarted.mdiArea();
+        QStringList restoredStacking;
+        QList<QRect> restoredGeometries;
+        QMdiSubWindow* minimized = nullptr;
+        for (QMdiSubWindow* w : again->subWindowList(QMdiArea::StackingOrder)) {
+            if (w->windowTitle() == resultPath("loop.s.out.txt")) {
+                minimized = w;
+                continue;
+            }
+            restoredStacking << w->windowTitle(), restoredGeometries << w->geometry();
+        }
+        QCOMPARE(restoredStacking, stacking);
+        QCOMPARE(restoredGeometries, geometries);
+        QVERIFY(minimized && minimized->isMinimized());
+        QCOMPARE(again->activeSubWindow()->windowTitle(), resultPath("loop.s.rep.txt"));
+        for (QMdiSubWindow* w : again->subWindowList()) {
+            QCOMPARE(w->isMinimized(), w->windowTitle() == resultPath("loop.s.out.txt"));
+            if (auto* text = qobject_cast<ResultWindow*>(w);
+                text && text->path() == resultPath("loop.s.rep.txt"))
+                QCOMPARE(text->tabs()->currentIndex(), 1);
+            if (auto* p = qobject_cast<PlotWindow*>(w)) {
+                QVERIFY(QTest::qWaitFor([p] { return p->isLoaded() && p->isLaidOut(); }, 20000));
+                QVERIFY(p->logScaleBox()->isChecked());
+                QCOMPARE(p->colourParameter(), int(SupplyVoltage));
+                QCOMPARE(p->allSeries().size(), size_t(4));
+            }
+        }
+        // The minimised window comes back to where it was before it was minimised.
+        minimized->showNormal();
+        QCOMPARE(minimized->geometry(), QRect(10, 20, 300, 200));
     }
 
     void filesNamedAtStartAreOpened() {

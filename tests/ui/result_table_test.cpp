@@ -2,12 +2,18 @@
 #include "ui/result_reader.h"
 #include "ui/result_table.h"
 #include "ui/result_table_model.h"
+#include "ui/table_sort.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <limits>
+#include <numeric>
+#include <random>
 #include <string>
 
 using namespace corvida;
@@ -190,16 +196,87 @@ class ResultTableTest : public QObject {
                 cells << model.index(r, c).data().toString();
             return cells;
         };
-        model.sort(1, Qt::AscendingOrder); // 10 sorts after 2: by value, not as text
+        // The order is computed on a pool thread; the rows move when it is done.
+        auto sorted = [&](int c, Qt::SortOrder order) {
+            model.sort(c, order);
+            return model.isSorting() && QTest::qWaitFor([&] { return !model.isSorting(); }, 20000);
+        };
+        QVERIFY(sorted(1, Qt::AscendingOrder)); // 10 sorts after 2: by value, not as text
         QCOMPARE(column(0), QStringList({"d", "a", "c", "b"}));
-        model.sort(1, Qt::DescendingOrder);
+        QVERIFY(sorted(1, Qt::DescendingOrder));
         QCOMPARE(column(0), QStringList({"b", "a", "c", "d"}));
-        model.sort(2, Qt::AscendingOrder);
+        QVERIFY(sorted(2, Qt::AscendingOrder));
         QCOMPARE(column(0), QStringList({"a", "d", "b", "c"}));
         // Rows keep their file line number in the vertical header.
         QCOMPARE(model.headerData(0, Qt::Vertical).toInt(), 2);
         QCOMPARE(model.headerData(1, Qt::Vertical).toInt(), 5);
         QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QString("Power"));
+        // A sort asked for while one runs replaces it.
+        model.sort(1, Qt::AscendingOrder);
+        QVERIFY(sorted(1, Qt::DescendingOrder));
+        QCOMPARE(column(0), QStringList({"b", "a", "c", "d"}));
+    }
+
+    // The pieced sort against the plain one: a stable sort of the numbers by key, the cells that
+    // are no number after them in file order.
+    void sortedRowsEqualAStableSort() {
+        std::mt19937 random(7);
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const struct {
+            size_t rows;
+            int distinct; // few distinct keys: many ties
+            bool withNaN;
+        } cases[] = {{0, 1, false},       {1, 1, false},      {15, 3, false},
+                     {16, 2, true},       {17, 5, true},      {1000, 7, true},
+                     {1000, 1000, false}, {100003, 50, true}, {65536, 2, false}};
+        for (const auto& c : cases) {
+            ResultTable table;
+            table.rows = c.rows;
+            table.columns.resize(2);
+            table.columns[0].kind = ColumnKind::Real;
+            table.columns[1].kind = ColumnKind::Text;
+            table.columns[1].texts = {"m", "b", "z", "a"}; // first-seen order is not alphabetic
+            std::uniform_int_distribution<int> key(0, c.distinct - 1), text(0, 3), gap(0, 9);
+            for (size_t r = 0; r < c.rows; ++r) {
+                table.columns[0].values.push_back(
+                    c.withNaN && gap(random) == 0 ? nan : key(random) * 0.25 - 1);
+                table.columns[1].values.push_back(text(random));
+            }
+            const double textRank[4] = {2, 1, 3, 0};
+            for (int column : {0, 1})
+                for (bool descending : {false, true}) {
+                    const std::vector<double>& values = table.columns[size_t(column)].values;
+                    auto keyOf = [&](size_t r) {
+                        return column == 1 ? textRank[size_t(values[r])] : values[r];
+                    };
+                    std::vector<size_t> expected(c.rows);
+                    std::iota(expected.begin(), expected.end(), size_t{0});
+                    auto numbers =
+                        std::stable_partition(expected.begin(), expected.end(),
+                                              [&](size_t r) { return !std::isnan(keyOf(r)); });
+                    std::stable_sort(expected.begin(), numbers, [&](size_t a, size_t b) {
+                        return descending ? keyOf(a) > keyOf(b) : keyOf(a) < keyOf(b);
+                    });
+                    int last = -1;
+                    bool rising = true;
+                    SortControl control;
+                    control.progress = [&](int permille) {
+                        rising = rising && permille >= last && permille <= 1000;
+                        last = permille;
+                    };
+                    QVERIFY2(sortedRows(table, column, descending, control) == expected,
+                             qPrintable(QString("%1 rows, column %2, %3")
+                                            .arg(c.rows)
+                                            .arg(column)
+                                            .arg(descending ? "descending" : "ascending")));
+                    QVERIFY(rising);
+                    QCOMPARE(last, 1000);
+                }
+            // Stopped, it hands back nothing.
+            SortControl stop;
+            stop.cancelled = [] { return true; };
+            if (c.rows > 0) QVERIFY(sortedRows(table, 0, false, stop).empty());
+        }
     }
 };
 

@@ -75,6 +75,16 @@ QList<QPointF> pointsOf(QScatterSeries* s) {
     return s ? s->points() : QList<QPointF>{};
 }
 
+// Waits until the plot shows its current options (each change is laid out on a pool thread).
+bool laidOut(PlotWindow* w) {
+    return QTest::qWaitFor([w] { return w->isLaidOut(); }, 20000);
+}
+
+// Waits until the table's rows are in the order last asked for.
+bool sorted(ResultTableModel* model) {
+    return QTest::qWaitFor([model] { return !model->isSorting(); }, 60000);
+}
+
 // Whether `step` is 1, 2, 2.5 or 5 times a power of ten.
 bool roundStep(double step) {
     const double scale = std::pow(10.0, std::floor(std::log10(step)));
@@ -178,8 +188,12 @@ class WindowsTest : public QObject {
                              top->height() / 2);
         QCOMPARE(top->logicalIndexAt(section), power);
         QTest::mouseClick(top->viewport(), Qt::LeftButton, {}, section);
+        QVERIFY(sorted(panel->model()));
         QCOMPARE(powers(), QStringList({"0.2", "0.5", "0.6", "1.5", "1.6"}));
         QTest::mouseClick(top->viewport(), Qt::LeftButton, {}, section);
+        QVERIFY(panel->model()->isSorting());
+        QVERIFY(sorted(panel->model()));
+        QVERIFY(panel->sortBar()->isHidden());
         QCOMPARE(powers(), QStringList({"1.6", "1.5", "0.6", "0.5", "0.2"}));
         // The vertical header still names each row's line in the file.
         QCOMPARE(view->model()->headerData(0, Qt::Vertical).toInt(), 6);
@@ -239,6 +253,7 @@ class WindowsTest : public QObject {
         QCOMPARE(lines->line(1).toUtf8() + "\n", repRow(128, 1.0, 0.001, 1e-3));
         // Sorting a large table stays a permutation of its rows.
         panel->model()->sort(28, Qt::DescendingOrder);
+        QVERIFY(sorted(panel->model()));
         QCOMPARE(panel->model()->index(0, 28).data().toString(), QString("0.089"));
     }
 
@@ -301,18 +316,21 @@ class WindowsTest : public QObject {
         QVERIFY(w);
 
         w->setLogScale(true);
+        QVERIFY(laidOut(w));
         auto* logTime = qobject_cast<QLogValueAxis*>(w->chart()->axes(Qt::Horizontal).value(0));
         QVERIFY(logTime);
         QCOMPARE(logTime->min(), 1.0);
         QCOMPARE(logTime->max(), 10.0);
         QCOMPARE(pointsOf(w->paretoSeries()).size(), 3);
         w->setLogScale(false);
+        QVERIFY(laidOut(w));
         QVERIFY(qobject_cast<QValueAxis*>(w->chart()->axes(Qt::Horizontal).value(0)));
 
         // Colour by voltage: one series per value, lowest first.
         QVERIFY(w->colourByBox()->findData(int(SupplyVoltage)) > 0);
         QCOMPARE(w->colourByBox()->findData(int(DCacheSize)), -1); // it never varies
         w->setColourBy(SupplyVoltage);
+        QVERIFY(laidOut(w));
         QCOMPARE(w->allSeries().size(), size_t(4));
         QCOMPARE(w->allSeries().front()->name(), QString("Supply Voltage 1.0 (1)"));
         QCOMPARE(w->allSeries().back()->name(), QString("Supply Voltage 3.3 (2)"));
@@ -364,6 +382,7 @@ class WindowsTest : public QObject {
         QVERIFY(w->chart()->title().contains("thinned"));
         // Coloured, the series share the budget.
         w->setColourBy(ICacheSize);
+        QVERIFY(laidOut(w));
         int total = 0;
         for (QScatterSeries* s : w->allSeries())
             total += s->count();
