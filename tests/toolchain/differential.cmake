@@ -65,4 +65,7 @@ if(TARGET cpp AND TARGET lcc AND TARGET core AND EXISTS ${PROJECT_SOURCE_DIR}/mi
   target_compile_definitions(differential_test PRIVATE CORVIDA_HAVE_SIMULATED_SIDE
     CORVIDA_CPP_EXECUTABLE="$<TARGET_FILE:cpp>" CORVIDA_LCC_EXECUTABLE="$<TARGET_FILE:lcc>")
   add_dependencies(differential_test cpp lcc)
+  if(TARGET runtime_library)
+    add_dependencies(differential_test runtime_library)
+  endif()
 endif()

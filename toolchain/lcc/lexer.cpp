@@ -126,9 +126,18 @@ void Lexer::lineMarker() {
                 unsigned char ch = static_cast<unsigned char>(text[p++]);
                 name += ch < 0x20 || ch == 0x7f ? '?' : static_cast<char>(ch);
             }
-            if (name != *file_) {
+            // Flag 3 marks text from a system header, also a system macro's expansion in the
+            // user's file: each run of such text gets its own interned name.
+            bool system = false;
+            for (size_t f = p + 1; f < text.size(); ++f)
+                if (text[f] == '3' && text[f - 1] == ' ' &&
+                    (f + 1 == text.size() || text[f + 1] == ' '))
+                    system = true;
+            if (name != *file_ || system != system_) {
                 names_.push_back(name);
                 file_ = &names_.back();
+                system_ = system;
+                if (system) systemFiles_.insert(file_);
             }
         }
     }

@@ -907,6 +907,16 @@ void Parser::globalDeclaration() {
                 errorAt(np, "redefinition of '" + name + "' as a different kind of symbol");
             const bool oldStyle = pendingIdentifierList_ && !is(";") && !is(",");
             if (is("{") || oldStyle) {
+                if (f->isDefined && !prog_.libraryMode && prog_.systemFiles.count(f->pos.file)) {
+                    // the program's own definition replaces the library's
+                    f->isDefined = false;
+                    f->body = nullptr;
+                    f->params.clear();
+                    f->locals.clear();
+                    f->refs.clear();
+                    f->isStatic = ds.isStatic;
+                    f->pos = np;
+                }
                 if (f->isDefined) errorAt(np, "redefinition of '" + name + "'");
                 if (oldStyle) t = oldStyleParameters(t);
                 functionDefinition(f, t, pendingParamNames_, pendingParamPos_);
