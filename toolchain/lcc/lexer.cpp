@@ -467,11 +467,19 @@ std::vector<Token> Lexer::tokenize() {
             Token t;
             t.text = src_.substr(start, i_ - start);
             t.pos = pos;
-            if (t.text == "L" && i_ < src_.size() && (src_[i_] == '\'' || src_[i_] == '"')) {
-                // a wide character constant or string: wchar_t is int
+            if ((t.text == "L" || t.text == "u" || t.text == "U") && i_ < src_.size() &&
+                (src_[i_] == '\'' || src_[i_] == '"')) {
+                // a wide character constant or string: wchar_t is int, char16_t unsigned
+                // short, char32_t unsigned int
                 Token w = src_[i_] == '"' ? stringLit(pos, true) : wideCharConst(pos);
                 w.isWide = true;
+                w.wideKind = t.text[0];
                 out.push_back(std::move(w));
+                continue;
+            }
+            if (t.text == "u8" && i_ < src_.size() && src_[i_] == '"') {
+                // UTF-8: the bytes of a plain string
+                out.push_back(stringLit(pos));
                 continue;
             }
             t.kind = isKeyword(t.text) ? TokKind::Keyword : TokKind::Ident;

@@ -23,6 +23,7 @@ struct Token {
     bool isFloating = false; // a floating constant: fvalue, float when isSingle
     bool isSingle = false;
     bool isWide = false; // L'x' (value is the code point) or L"..." (text holds UTF-8)
+    char wideKind = 0;   // with isWide: 'L' (wchar_t, int), 'u' (char16_t) or 'U' (char32_t)
     double fvalue = 0;
     SourcePos pos;
 };
