@@ -48,7 +48,8 @@ std::string wrappedParameterNames() {
 }
 
 std::string footer() {
-    return "SOURCE is a C file (.c) or an assembly file (.s). NAME is one of:\n" +
+    return "SOURCE is a C file (.c), several C files of one program, or an assembly file "
+           "(.s).\nNAME is one of:\n" +
            wrappedParameterNames() +
            "\nVALUES is a comma-separated list of labels as the parameter dialog shows them\n"
            "(1K, 16, Bi, 2.8), of numbers (1024, 3.3), all, or none; case does not matter.\n"
@@ -92,7 +93,9 @@ int parseCommandLine(int argc, const char* const* argv, Invocation& inv, std::os
     std::string shardText;
     for (const Job& job : kJobs) {
         CLI::App* sub = app.add_subcommand(job.name, job.summary);
-        sub->add_option("SOURCE", inv.sources, "The program: a C file or a .s file")
+        sub->add_option("SOURCE", inv.sources,
+                        "The program: one or more C files (compiled on their own and linked; the "
+                        "first names the result files), or one .s file")
             ->required()
             ->type_name("");
         sub->add_option("--set", sets,

@@ -73,10 +73,11 @@ void warnOutsideAccesses(const Platform& platform, const char* which) {
 
 // Loads the source; on failure prints the message and the diagnostics, whose file goes away
 // with the Loader's private folder.
-bool load(Loader& loader, const std::string& source, bool quiet) {
+bool load(Loader& loader, const std::vector<std::string>& sources, bool quiet) {
+    const std::string& source = sources.front();
     std::string message;
     const bool ok = isAssemblySource(source) ? loader.loadAssembly(source, message)
-                                             : loader.build(source, message);
+                                             : loader.build(sources, message);
     if (!loader.toolchainNotice().empty())
         std::cerr << "corvida: note: " << loader.toolchainNotice() << "\n";
     if (ok) {
@@ -444,11 +445,14 @@ int runCommandLine(int argc, char** argv) {
     Invocation inv;
     const int parsed = parseCommandLine(argc, argv, inv, std::cout, std::cerr);
     if (parsed != kRunJob) return parsed;
-    if (inv.sources.size() > 1) {
-        std::cerr << "corvida: one SOURCE at a time for now; building a program from several "
-                     "files is not supported yet\n";
-        return kExitUsage;
-    }
+    // Several sources are the C files of one program; an assembly file is a whole program.
+    if (inv.command != "merge" && inv.sources.size() > 1)
+        for (const std::string& source : inv.sources)
+            if (isAssemblySource(source)) {
+                std::cerr << "corvida: " << source
+                          << " is an assembly program: it cannot be built with other sources\n";
+                return kExitUsage;
+            }
     if (inv.command == "run" && !singleConfiguration(inv.grid)) return kExitUsage;
 
     std::error_code ec;
@@ -475,10 +479,11 @@ int runCommandLine(int argc, char** argv) {
     loader.setStopFlag(&interrupted);
     const std::string& source = inv.sources.front();
     std::string refusal;
-    if (!checkSourceFile(source, refusal)) {
-        std::cerr << "corvida: " << refusal << "\n";
-        return kExitFailed;
-    }
+    for (const std::string& each : inv.sources)
+        if (!checkSourceFile(each, refusal)) {
+            std::cerr << "corvida: " << refusal << "\n";
+            return kExitFailed;
+        }
     std::optional<ShardRun> shard;
     if (inv.shard) {
         shard.emplace(loader, *inv.shard, inv.sources, results);
@@ -496,7 +501,7 @@ int runCommandLine(int argc, char** argv) {
         std::cerr << "corvida: " << refusal << "\n";
         return kExitFailed;
     }
-    if (!load(loader, source, inv.quiet)) {
+    if (!load(loader, inv.sources, inv.quiet)) {
         if (!interrupted.load(std::memory_order_relaxed)) return kExitFailed;
         std::cerr << "corvida: stopped\n";
         return interruptedStatus();

@@ -84,8 +84,17 @@ bool Loader::prepareBuild(const std::string& sourcePath, std::string& message) {
 }
 
 bool Loader::build(const std::string& sourcePath, std::string& message) {
-    if (!prepareBuild(sourcePath, message)) return false;
-    const std::filesystem::path source(sourcePath);
+    return build(std::vector<std::string>{sourcePath}, message);
+}
+
+bool Loader::build(const std::vector<std::string>& sourcePaths, std::string& message) {
+    if (sourcePaths.empty()) {
+        message = "No source to build";
+        return false;
+    }
+    if (!prepareBuild(sourcePaths.front(), message)) return false;
+    for (size_t i = 1; i < sourcePaths.size(); ++i)
+        if (!checkSourceFile(sourcePaths[i], message)) return false;
 
     // A toolchain dropped into the working directory takes precedence over the shipped one.
     std::string tools = toolchainDirectory_;
@@ -110,22 +119,31 @@ bool Loader::build(const std::string& sourcePath, std::string& message) {
 
     // The preprocessor gets the bare file name and runs in the source's folder, so that the
     // source's own includes resolve beside it. Its complaints go to the error file.
-    ProgramRun preprocess;
-    preprocess.workingDirectory = source.parent_path().string();
-    preprocess.stderrPath = errorPath_;
-    preprocess.stop = stop_;
+    std::vector<std::string> compileArguments = {"lcc", "-target=mips-ultrix",
+                                                 "-errout=" + errorPath_};
     std::string reason;
-    if (!runProgram(tools + "/cpp", {"cpp", source.filename().string(), preprocessedPath_},
-                    preprocess, reason)) {
-        message = "C preprocessor failed on input! (" + reason + ")";
-        return false;
+    for (size_t i = 0; i < sourcePaths.size(); ++i) {
+        const std::filesystem::path source(sourcePaths[i]);
+        const std::string preprocessed =
+            i == 0 ? preprocessedPath_
+                   : preprocessedPath_.substr(0, preprocessedPath_.size() - 2) +
+                         std::to_string(i + 1) + ".o";
+        ProgramRun preprocess;
+        preprocess.workingDirectory = source.parent_path().string();
+        preprocess.stderrPath = errorPath_;
+        preprocess.stop = stop_;
+        if (!runProgram(tools + "/cpp", {"cpp", source.filename().string(), preprocessed},
+                        preprocess, reason)) {
+            message = "C preprocessor failed on input! (" + reason + ")";
+            if (sourcePaths.size() > 1) message += " in " + source.filename().string();
+            return false;
+        }
+        compileArguments.push_back(preprocessed);
     }
+    compileArguments.push_back(compiledPath_);
     ProgramRun compile;
     compile.stop = stop_;
-    if (!runProgram(tools + "/lcc",
-                    {"lcc", "-target=mips-ultrix", "-errout=" + errorPath_, preprocessedPath_,
-                     compiledPath_},
-                    compile, reason)) {
+    if (!runProgram(tools + "/lcc", compileArguments, compile, reason)) {
         message = "C compiler failed on input! (see " + errorPath_ + ")";
         return false;
     }

@@ -44,6 +44,9 @@ class Loader final : public OutputSink {
     // the error file holds the diagnostics of this build only (the preprocessor's included). The
     // result paths are set from the source's file name first, whether or not the build succeeds.
     bool build(const std::string& sourcePath, std::string& message);
+    // A program of several C files: each is preprocessed in its own folder and compiled on its
+    // own, then all are linked into one image. The first names the result files.
+    bool build(const std::vector<std::string>& sourcePaths, std::string& message);
     // Assembles an assembly source file directly, skipping the C toolchain. Sets the result
     // paths like `build`.
     bool loadAssembly(const std::string& sourcePath, std::string& message);

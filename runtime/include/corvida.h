@@ -1,9 +1,10 @@
-/* The platform's base: the output port, the end of a run, the types the library is built on and
-   the start-up hook __initialize__, which the start-up code calls before main. Every standard
-   header includes this file, so any program that uses the library links __initialize__ in.
+/* The platform's base: the output port, the end of a run and the types the library is built on.
 
-   The library is header-only and every function in it is static: a program is one translation
-   unit, and the compiler leaves out whatever the program does not call. */
+   The headers define the library. For a program they only declare it: the compiler reads their
+   static definitions as the library's (they are system headers), and the link step adds the
+   compiled definitions the program reaches from the runtime library, which is these headers
+   compiled once (runtime/lib/library.c). The link step also supplies the start-up hook
+   __initialize__. Built for the host (__CORVIDA_HOST__) they stay ordinary static functions. */
 #ifndef __CORVIDA_H
 #define __CORVIDA_H
 
@@ -68,9 +69,5 @@ static void __corvida_put_decimal(unsigned int v) {
 /* The bit counts behind __builtin_clz and friends. */
 #include <corvida/bits.h>
 
-/* Static data is restored from the program image before every run, so the library's state
-   (heap, random seed) starts from its initialisers and needs no work here. */
-void __initialize__(void);
-void __initialize__(void) {}
 
 #endif

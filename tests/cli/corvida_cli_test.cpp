@@ -96,7 +96,7 @@ TEST_F(CliTest, UsageAndLoadFailures) {
         {{"simulate", "prog.s", "--bogus"}, 2, "--bogus"},
         {{"run", "prog.s", "--csv"}, 2, "--csv"},
         {{"help", "frobnicate"}, 2, "no help for 'frobnicate'"},
-        {{"simulate", "prog.s", "other.s"}, 2, "one SOURCE at a time"},
+        {{"simulate", "prog.s", "other.s"}, 2, "is an assembly program"},
         {{"simulate", "prog.s", "--set", "ICacheSize", "1000"}, 2, "64K"},
         {{"simulate", "prog.s", "--set", "Volts=2.8"}, 2, "SupplyVoltage"},
         {{"simulate", "prog.s", "--set", "SupplyVoltage=5.0"}, 2, "4.1"},
@@ -195,6 +195,35 @@ TEST_F(CliTest, CSourceBuildsWithTheToolchainBesideTheExecutable) {
     // Intermediate files go to a private folder: neither here nor beside the source.
     for (const char* name : {"cpp.o", "lcc.o", "error.txt", "src/cpp.o", "src/lcc.o"})
         EXPECT_FALSE(std::filesystem::exists(dir_ / name)) << name;
+}
+
+TEST_F(CliTest, SeveralCSourcesAreOneProgram) {
+    const std::filesystem::path bin = std::filesystem::path(CORVIDA_CLI_PATH).parent_path();
+    if (!std::filesystem::exists(bin / "cpp") || !std::filesystem::exists(bin / "lcc"))
+        GTEST_SKIP() << "the C toolchain is not built";
+    // each file is preprocessed in its own folder, so each finds its own "part.h"
+    std::filesystem::create_directories(dir_.path() / "lib");
+    writeFile(dir_ / "part.h", "#define PART 1\n");
+    writeFile(dir_ / "lib/part.h", "#define PART 20\n");
+    writeFile(dir_ / "main.c", "#include <stdio.h>\n#include \"part.h\"\nstatic int n = PART;\n"
+                               "int other(void);\n"
+                               "int main(void) { printf(\"%d\\n\", n + other()); return 0; }\n");
+    writeFile(dir_ / "lib/other.c", "#include \"part.h\"\nstatic int n = PART;\n"
+                                    "int other(void) { return n; }\n");
+    Result r = corvida({"run", "main.c", "lib/other.c"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "21\n");
+    r = corvida({"simulate", "main.c", "lib/other.c", "--set", "SupplyVoltage=2.8"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "main.c.rep.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "other.c.rep.txt"));
+
+    writeFile(dir_ / "twice.c", "int other(void) { return 2; }\n");
+    r = corvida({"run", "main.c", "lib/other.c", "twice.c"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("twice.c:1:5: error: 'other' is defined twice: here and at other.c:3:5"),
+              std::string::npos)
+        << r.err;
 }
 
 TEST_F(CliTest, UnbuildableFirstCacheIsWarnedBeforeExploring) {

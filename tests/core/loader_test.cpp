@@ -289,8 +289,9 @@ TEST_F(BuildTest, ShippedToolchainReportsSourceMistakes) {
          "C compiler failed on input! (see ERRFILE)", "bad.c:3:"},
         {"no main", "#include <corvida.h>\nint f(void) { return 1; }\n",
          "C compiler failed on input! (see ERRFILE)", "no 'main' function"},
-        {"no corvida.h", "int main(void) { return 0; }\n",
-         "C compiler failed on input! (see ERRFILE)", "include corvida.h"},
+        {"undefined", "int f(void);\nint main(void) { return f(); }\n",
+         "C compiler failed on input! (see ERRFILE)",
+         "bad.c:1:5: error: undefined reference to 'f'"},
         {"missing header", "#include <nosuch.h>\nint main(void) { return 0; }\n",
          "C preprocessor failed on input!", "nosuch.h"},
     };

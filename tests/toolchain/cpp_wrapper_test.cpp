@@ -45,7 +45,9 @@ TEST_F(CppWrapperTest, DefinesTheTargetAndNothingOfTheHost) {
     EXPECT_EQ(out.find("host"), std::string::npos) << out;
 }
 
-TEST_F(CppWrapperTest, EveryStandardHeaderComesFromTheRuntimeAndBringsInitialize) {
+// The runtime's headers are system headers: the compiler reads their definitions as the
+// library's.
+TEST_F(CppWrapperTest, EveryStandardHeaderComesFromTheRuntimeAsASystemHeader) {
     for (const char* header :
          {"corvida.h", "Corvida.h", "stdio.h", "stdlib.h", "string.h", "ctype.h", "stdint.h",
           "stddef.h", "stdbool.h", "stdarg.h", "limits.h", "assert.h"}) {
@@ -53,9 +55,10 @@ TEST_F(CppWrapperTest, EveryStandardHeaderComesFromTheRuntimeAndBringsInitialize
         const fs::path src = write("h.c", std::string("#include <") + header + ">\n");
         ASSERT_EQ(runCpp({src.string(), (dir / "h.i").string()}), 0);
         const std::string out = read(dir / "h.i");
-        EXPECT_NE(out.find("void __initialize__(void) {"), std::string::npos);
-        EXPECT_NE(out.find(CORVIDA_RUNTIME_HEADERS), std::string::npos)
-            << "line markers should name the runtime's own header";
+        const size_t marker = out.find(CORVIDA_RUNTIME_HEADERS);
+        ASSERT_NE(marker, std::string::npos) << "line markers should name the runtime's own header";
+        const std::string line = out.substr(marker, out.find('\n', marker) - marker);
+        EXPECT_NE(line.find("\" 1 3"), std::string::npos) << line;
     }
 }
 

@@ -4,13 +4,25 @@
 #   - host compiler and our runtime headers (checks the library natively, under the sanitizers
 #     in a sanitizer build),
 #   - our cpp and lcc, our assembler, run on the platform simulator.
+# A folder under programs/ is one program of several files.
 file(GLOB diff_sources CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_LIST_DIR}/programs/*.c
   ${PROJECT_SOURCE_DIR}/examples/*.c)
+file(GLOB diff_folders LIST_DIRECTORIES true CONFIGURE_DEPENDS
+  ${CMAKE_CURRENT_LIST_DIR}/programs/*)
+foreach(folder IN LISTS diff_folders)
+  if(IS_DIRECTORY ${folder})
+    list(APPEND diff_sources ${folder})
+  endif()
+endforeach()
 
 set(diff_entries "")
 foreach(source IN LISTS diff_sources)
   get_filename_component(name ${source} NAME_WE)
+  set(files ${source})
+  if(IS_DIRECTORY ${source})
+    file(GLOB files CONFIGURE_DEPENDS ${source}/*.c)
+  endif()
 
   # Programs written in the style of C89 would only warn the host compiler about it.
   set(dialect_options "")
@@ -18,7 +30,7 @@ foreach(source IN LISTS diff_sources)
     set(dialect_options -w)
   endif()
 
-  add_executable(diff_libc_${name} ${source})
+  add_executable(diff_libc_${name} ${files})
   target_compile_options(diff_libc_${name} PRIVATE ${dialect_options})
   target_include_directories(diff_libc_${name} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/host_shim)
   # The host's math.h functions live in libm.
@@ -29,7 +41,7 @@ foreach(source IN LISTS diff_sources)
   set_target_properties(diff_libc_${name} PROPERTIES
     OUTPUT_NAME ${name} RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/diff_libc)
 
-  add_executable(diff_runtime_${name} ${source})
+  add_executable(diff_runtime_${name} ${files})
   target_include_directories(diff_runtime_${name} PRIVATE ${PROJECT_SOURCE_DIR}/runtime/include)
   target_compile_definitions(diff_runtime_${name} PRIVATE __CORVIDA_HOST__)
   # No host headers; and the library's own memcpy/memset loops must stay loops, not calls to
@@ -65,4 +77,7 @@ if(TARGET cpp AND TARGET lcc AND TARGET core AND EXISTS ${PROJECT_SOURCE_DIR}/mi
   target_compile_definitions(differential_test PRIVATE CORVIDA_HAVE_SIMULATED_SIDE
     CORVIDA_CPP_EXECUTABLE="$<TARGET_FILE:cpp>" CORVIDA_LCC_EXECUTABLE="$<TARGET_FILE:lcc>")
   add_dependencies(differential_test cpp lcc)
+  if(TARGET runtime_library)
+    add_dependencies(differential_test runtime_library)
+  endif()
 endif()

@@ -5,12 +5,14 @@
 #include "mips_assembler.h"
 #include "mipsvm/platform.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace corvida::testing {
 
@@ -55,20 +57,32 @@ class Watchdog {
 SimulatedRun buildAndSimulate(const std::filesystem::path& source,
                               const std::filesystem::path& workDir, int secondsAllowed) {
     SimulatedRun result;
-    const auto preprocessed = workDir / "cpp.o";
     const auto compiled = workDir / "lcc.o";
     const auto errors = workDir / "error.txt";
 
-    CapturedRun cpp = runCaptured(CORVIDA_CPP_EXECUTABLE, {source.string(), preprocessed.string()},
-                                  workDir / "cpp.stdout");
-    if (cpp.status != 0) {
-        result.failure = "cpp failed with status " + std::to_string(cpp.status);
-        return result;
+    // A folder is one program of several files, compiled on their own and linked.
+    std::vector<std::filesystem::path> sources;
+    if (std::filesystem::is_directory(source)) {
+        for (const auto& entry : std::filesystem::directory_iterator(source))
+            if (entry.path().extension() == ".c") sources.push_back(entry.path());
+        std::sort(sources.begin(), sources.end());
+    } else {
+        sources.push_back(source);
     }
-    CapturedRun lcc = runCaptured(CORVIDA_LCC_EXECUTABLE,
-                                  {"-target=mips-ultrix", "-errout=" + errors.string(),
-                                   preprocessed.string(), compiled.string()},
-                                  workDir / "lcc.stdout");
+    std::vector<std::string> lccArguments = {"-target=mips-ultrix", "-errout=" + errors.string()};
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const auto preprocessed = workDir / ("cpp" + std::to_string(i + 1) + ".o");
+        CapturedRun cpp =
+            runCaptured(CORVIDA_CPP_EXECUTABLE, {sources[i].string(), preprocessed.string()},
+                        workDir / "cpp.stdout");
+        if (cpp.status != 0) {
+            result.failure = "cpp failed with status " + std::to_string(cpp.status);
+            return result;
+        }
+        lccArguments.push_back(preprocessed.string());
+    }
+    lccArguments.push_back(compiled.string());
+    CapturedRun lcc = runCaptured(CORVIDA_LCC_EXECUTABLE, lccArguments, workDir / "lcc.stdout");
     if (lcc.status != 0) {
         result.failure =
             "lcc failed with status " + std::to_string(lcc.status) + ":\n" + readFile(errors);

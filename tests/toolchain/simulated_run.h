@@ -14,7 +14,8 @@ struct SimulatedRun {
     uint64_t executedRecords = 0;
 };
 
-// `workDir` receives cpp.o, lcc.o and error.txt. A run still going after `secondsAllowed` is
+// `source` is a C file, or a folder whose C files are one program. `workDir` receives the
+// preprocessed files, lcc.o and error.txt. A run still going after `secondsAllowed` is
 // stopped and reported as a failure.
 SimulatedRun buildAndSimulate(const std::filesystem::path& source,
                               const std::filesystem::path& workDir, int secondsAllowed = 30);

@@ -107,9 +107,10 @@ std::vector<std::string> preprocessorArguments(const std::string& runtimeInclude
     std::string input = source;
     if (!input.empty() && input[0] == '-') input = "./" + input;
     // argv[0] is the absolute path: GNU cpp finds its compiler proper relative to argv[0], and a
-    // bare name would make it search PATH for itself first.
+    // bare name would make it search PATH for itself first. The runtime headers are system
+    // headers: the line markers say so, which tells lcc their definitions are the library's.
     std::vector<std::string> args = {gnuCppPath(), "-nostdinc", "-undef",         "-x",
-                                     "c",          "-I",        runtimeIncludeDir};
+                                     "c",          "-isystem",  runtimeIncludeDir};
     for (const char* macro : kTargetMacros)
         args.push_back(std::string("-D") + macro);
     for (const char* last : {input.c_str(), "-o", output.c_str()})

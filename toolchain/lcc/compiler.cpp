@@ -2,22 +2,32 @@
 
 #include "emit.h"
 #include "lexer.h"
+#include "library_object.h"
+#include "link.h"
 #include "parser.h"
+#include "runtime_library_path.h"
 
+#include <fstream>
+#include <mutex>
 #include <new>
+#include <sstream>
 
 namespace corvida::lcc {
 
-CompileResult compile(const std::string& source) {
-    CompileResult r;
+ModuleResult compileModule(const std::string& source, bool libraryMode) {
+    ModuleResult r;
     try {
         Program prog;
         Lexer lexer(source, prog.fileNames);
         std::vector<Token> tokens = lexer.tokenize();
         SourcePos end = tokens.back().pos;
+        prog.systemFiles = lexer.systemFiles();
+        prog.libraryMode = libraryMode;
         parseProgram(std::move(tokens), prog);
         r.warnings = prog.warnings;
-        r.assembly = emitProgram(prog, end);
+        Module m = buildModule(prog, lexer.systemFiles(), libraryMode, end);
+        m.name = end.file ? *end.file : std::string("<input>");
+        r.module = std::move(m);
         r.ok = true;
     } catch (const CompileError& e) {
         r.diagnostic = e.message;
@@ -25,6 +35,84 @@ CompileResult compile(const std::string& source) {
         r.diagnostic = "<input>:1:1: error: out of memory";
     }
     return r;
+}
+
+CompileResult linkModules(std::vector<Module>& modules, const Module* library) {
+    CompileResult r;
+    try {
+        // the link renames labels: each link works on its own copy of the library
+        Module copy;
+        if (library) copy = *library;
+        r.assembly = linkProgram(modules, library ? &copy : nullptr);
+        r.ok = true;
+    } catch (const CompileError& e) {
+        r.diagnostic = e.message;
+    } catch (const std::bad_alloc&) {
+        r.diagnostic = "<input>:1:1: error: out of memory";
+    }
+    return r;
+}
+
+namespace {
+
+std::mutex libraryMutex;
+std::string libraryFileOverride;
+bool libraryLoaded = false;
+Module libraryModule;
+std::string libraryError;
+
+} // namespace
+
+void setRuntimeLibraryFile(std::string libraryFile) {
+    std::lock_guard<std::mutex> lock(libraryMutex);
+    libraryFileOverride = std::move(libraryFile);
+    libraryLoaded = false;
+}
+
+const Module* runtimeLibrary(std::string& error) {
+    std::lock_guard<std::mutex> lock(libraryMutex);
+    if (!libraryLoaded) {
+        libraryLoaded = true;
+        libraryModule = Module();
+        libraryError.clear();
+        const std::string path =
+            libraryFileOverride.empty() ? findRuntimeLibrary() : libraryFileOverride;
+        std::ifstream in(path, std::ios::binary);
+        if (path.empty() || !in) {
+            libraryError = "the runtime library (" +
+                           (path.empty() ? std::string(kRuntimeLibraryName) : path) +
+                           ") was not found";
+        } else {
+            std::stringstream text;
+            text << in.rdbuf();
+            std::string why;
+            if (!readLibraryObject(text.str(), libraryModule, why))
+                libraryError = "the runtime library " + path + " is damaged: " + why;
+        }
+    }
+    error = libraryError;
+    return libraryError.empty() ? &libraryModule : nullptr;
+}
+
+CompileResult compile(const std::string& source) {
+    ModuleResult m = compileModule(source);
+    CompileResult r;
+    r.warnings = m.warnings;
+    if (!m.ok) {
+        r.diagnostic = m.diagnostic;
+        return r;
+    }
+    std::string error;
+    const Module* library = runtimeLibrary(error);
+    if (!library) {
+        r.diagnostic = "<input>:1:1: error: " + error;
+        return r;
+    }
+    std::vector<Module> modules;
+    modules.push_back(std::move(m.module));
+    CompileResult linked = linkModules(modules, library);
+    linked.warnings = std::move(r.warnings);
+    return linked;
 }
 
 } // namespace corvida::lcc

@@ -4,6 +4,7 @@
 #include "diag.h"
 
 #include <cctype>
+#include <cstdint>
 #include <set>
 
 namespace corvida::lcc {
@@ -13,6 +14,7 @@ namespace {
 // The assembler reads a data value whose second character is 'x' as a hexadecimal number when it
 // can, and lines are limited in length: such names get a generated label that C cannot spell.
 bool needsMangling(const std::string& name) {
+    if (name.rfind("G.", 0) == 0) return false;
     if (name.size() > 120) return true;
     if (name.size() >= 2 && name[1] == 'x' && std::isxdigit(static_cast<unsigned char>(name[0])))
         return true;
@@ -33,142 +35,118 @@ void markReachable(Obj* root) {
     }
 }
 
-class DataWriter {
-  public:
-    explicit DataWriter(std::vector<std::string>& out) : out_(out) {}
-    void align(int a) {
-        int pad = (a - offset_ % a) % a;
-        if (pad) space(pad);
-    }
-    void label(const std::string& l) { out_.push_back(l + ":"); }
-    void space(int n) {
-        if (n <= 0) return;
-        out_.push_back(".space " + std::to_string(n));
-        offset_ += n;
-    }
-    void byte(uint8_t v) {
-        out_.push_back(".byte " + std::to_string(v));
-        offset_ += 1;
-    }
-    void word(const std::string& v) {
-        out_.push_back(".word " + v);
-        offset_ += 4;
-    }
-    int offset() const { return offset_; }
+// The same name gets the same generated label in every module, so that references across
+// modules still meet.
+std::string mangled(const std::string& name) {
+    if (name.size() <= 100) return "G." + name;
+    uint64_t h = 1469598103934665603ull; // FNV-1a
+    for (unsigned char c : name)
+        h = (h ^ c) * 1099511628211ull;
+    return "G." + name.substr(0, 60) + "." + std::to_string(h);
+}
 
-  private:
-    std::vector<std::string>& out_;
-    int offset_ = 4; // the assembler reserves the first four bytes
-};
+std::string whereOf(const SourcePos& pos) {
+    return (pos.file ? *pos.file : std::string("<input>")) + ":" + std::to_string(pos.line) + ":" +
+           std::to_string(pos.col);
+}
 
-void writeObject(DataWriter& w, Obj* o, std::vector<std::string>& fixups) {
-    w.align(std::max(1, std::min(o->type->align, 8)));
-    w.label(o->label);
-    int size = o->type->size;
-    if (!o->hasInit) {
-        w.space(size);
-        return;
-    }
-    std::vector<const Relocation*> at(static_cast<size_t>(size), nullptr);
-    for (const Relocation& r : o->relocs)
-        if (r.offset >= 0 && r.offset + 4 <= size) at[static_cast<size_t>(r.offset)] = &r;
-    int i = 0;
-    while (i < size) {
-        if (const Relocation* r = at[static_cast<size_t>(i)]) {
-            if (r->addend == 0) {
-                w.word(r->target->label);
-            } else {
-                // data words cannot carry an offset: the initialisation code stores the address
-                w.word("0");
-                fixups.push_back("la $8," + r->target->label + "+" + std::to_string(r->addend));
-                fixups.push_back("sw $8," + o->label + "+" + std::to_string(i));
-            }
-            i += 4;
-            continue;
-        }
-        // runs of zero bytes become .space
-        int z = i;
-        while (z < size && o->init[static_cast<size_t>(z)] == 0 && !at[static_cast<size_t>(z)])
-            ++z;
-        if (z - i >= 4) {
-            w.space(z - i);
-            i = z;
-            continue;
-        }
-        bool wordOk = (w.offset() % 4 == 0) && i + 4 <= size;
-        for (int k = 1; wordOk && k < 4; ++k)
-            if (at[static_cast<size_t>(i + k)]) wordOk = false;
-        if (wordOk) {
-            uint32_t v = 0;
-            for (int k = 0; k < 4; ++k)
-                v |= static_cast<uint32_t>(o->init[static_cast<size_t>(i + k)]) << (8 * k);
-            w.word(std::to_string(static_cast<int32_t>(v)));
-            i += 4;
-            continue;
-        }
-        w.byte(o->init[static_cast<size_t>(i)]);
-        ++i;
+// Before mangling: a static local's label carries a number, a string's has no name.
+bool isFileScope(const Obj* o) {
+    return !o->isLocal && o->label == o->name && !o->name.empty();
+}
+
+// The runtime headers define the library's functions and data as statics. In a program they
+// stand for the library's own definitions, added by the link step; in the library itself they
+// are its exported definitions.
+void applyLibraryLinkage(Program& prog, const std::set<const std::string*>& systemFiles,
+                         bool libraryMode) {
+    for (Obj* o : prog.globals) {
+        if (!o->isStatic || !isFileScope(o) || !systemFiles.count(o->pos.file)) continue;
+        o->isStatic = false;
+        if (libraryMode) continue;
+        o->isDefined = false;
+        o->isTentative = false;
+        o->hasInit = false;
+        o->body = nullptr;
+        o->init.clear();
+        o->relocs.clear();
+        o->refs.clear();
     }
 }
 
 } // namespace
 
-std::string emitProgram(Program& prog, const SourcePos& endPos) {
-    int generated = 0;
+Module buildModule(Program& prog, const std::set<const std::string*>& systemFiles, bool libraryMode,
+                   const SourcePos& endPos) {
+    applyLibraryLinkage(prog, systemFiles, libraryMode);
+    std::set<const Obj*> fileScope;
+    for (const Obj* o : prog.globals)
+        if (isFileScope(o)) fileScope.insert(o);
+    auto atFileScope = [&](const Obj* o) { return fileScope.count(o) != 0; };
     for (Obj* o : prog.globals)
         if (!o->label.empty() && o->label.find('.') == std::string::npos && needsMangling(o->label))
-            o->label = "G." + std::to_string(++generated);
+            o->label = mangled(o->label);
 
-    Obj* mainFn = nullptr;
-    Obj* initFn = nullptr;
-    for (Obj* o : prog.globals) {
-        if (o->isFunction && o->isDefined && o->name == "main" && !o->isStatic) mainFn = o;
-        if (o->isFunction && o->isDefined && o->name == "__initialize__" && !o->isStatic)
-            initFn = o;
-    }
-    if (!mainFn) errorAt(endPos, "the program has no 'main' function");
-    if (!initFn)
-        errorAt(endPos, "the program has no '__initialize__' function (include corvida.h)");
-
+    // Everything a module exports is a root; its statics go only as far as the roots reach.
     for (Obj* o : prog.globals)
-        if (!o->isStatic && (o->isDefined || o->isFunction) &&
-            o->label.find('.') == std::string::npos)
+        if (!o->isStatic && o->isDefined && atFileScope(o)) markReachable(o);
+    if (libraryMode)
+        for (Obj* o : prog.globals)
             if (o->isDefined) markReachable(o);
+
+    Module m;
+    m.endWhere = whereOf(endPos);
+    std::set<std::string> externals;
     for (Obj* o : prog.globals) {
-        if (!o->reachable) continue;
-        if (!o->isDefined) errorAt(o->pos, std::string("undefined reference to '") + o->name + "'");
+        if (!o->reachable || o->isDefined) continue;
+        if (o->isStatic || !atFileScope(o))
+            errorAt(o->pos, std::string("undefined reference to '") + o->name + "'");
+        if (externals.insert(o->label).second)
+            m.externals.push_back({o->label, o->name, whereOf(o->pos)});
     }
 
-    std::vector<std::string> data;
-    DataWriter w(data);
-    std::vector<std::string> fixups;
-    for (Obj* o : prog.globals)
-        if (!o->isFunction && o->reachable) writeObject(w, o, fixups);
+    for (Obj* o : prog.globals) {
+        if (o->isFunction || !o->reachable || !o->isDefined) continue;
+        Block b;
+        b.kind = Block::Kind::Object;
+        b.label = o->label;
+        b.global = !o->isStatic && atFileScope(o);
+        b.where = whereOf(o->pos);
+        b.tentative = o->isTentative && !o->hasInit;
+        b.align = std::max(1, std::min(o->type->align, 8));
+        b.size = o->type->size;
+        b.hasInit = o->hasInit;
+        if (o->hasInit) {
+            b.init = o->init;
+            b.init.resize(static_cast<size_t>(std::max(0, b.size)), 0);
+            for (const Relocation& r : o->relocs)
+                b.relocs.push_back({r.offset, r.target->label, r.addend});
+        }
+        m.blocks.push_back(std::move(b));
+    }
 
     CodegenOutput code;
-    code.lines.push_back(".text");
-    for (Obj* o : prog.globals)
-        if (o->isFunction && o->reachable && o->body)
-            generateFunction(prog, o, o == initFn ? fixups : std::vector<std::string>{}, code);
-
-    for (const DataRequest& d : code.data) {
-        w.align(d.align);
-        w.label(d.label);
-        for (const std::string& v : d.words)
-            w.word(v);
+    for (Obj* o : prog.globals) {
+        if (!o->isFunction || !o->reachable || !o->body) continue;
+        const size_t first = code.lines.size();
+        generateFunction(prog, o, {}, code);
+        Block b;
+        b.kind = Block::Kind::Function;
+        b.label = o->label;
+        b.global = !o->isStatic;
+        b.where = whereOf(o->pos);
+        b.lines.assign(code.lines.begin() + static_cast<std::ptrdiff_t>(first), code.lines.end());
+        m.blocks.push_back(std::move(b));
     }
-
-    std::string out;
-    for (const std::string& l : code.lines) {
-        out += l;
-        out += '\n';
+    for (DataRequest& d : code.data) {
+        Block b;
+        b.kind = Block::Kind::Words;
+        b.label = d.label;
+        b.align = d.align;
+        b.words = std::move(d.words);
+        m.blocks.push_back(std::move(b));
     }
-    out += ".data\n";
-    for (const std::string& l : data) {
-        out += l;
-        out += '\n';
-    }
-    return out;
+    return m;
 }
 
 } // namespace corvida::lcc

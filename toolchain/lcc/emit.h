@@ -1,13 +1,18 @@
-// Emission: labels, reachability of functions and data, static data layout and the final text.
+// Emission: one translation unit's labels, what its exports reach, and its code and data as the
+// blocks the link step lays out.
 #pragma once
 
+#include "module.h"
 #include "program.h"
 
+#include <set>
 #include <string>
 
 namespace corvida::lcc {
 
-// Writes the whole program as assembly text; reports references to things never defined.
-std::string emitProgram(Program& prog, const SourcePos& endPos);
+// `systemFiles` are the runtime library's headers: their static definitions are the library's
+// (exported in `libraryMode`, else references to the library).
+Module buildModule(Program& prog, const std::set<const std::string*>& systemFiles, bool libraryMode,
+                   const SourcePos& endPos);
 
 } // namespace corvida::lcc

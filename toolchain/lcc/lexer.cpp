@@ -126,9 +126,18 @@ void Lexer::lineMarker() {
                 unsigned char ch = static_cast<unsigned char>(text[p++]);
                 name += ch < 0x20 || ch == 0x7f ? '?' : static_cast<char>(ch);
             }
-            if (name != *file_) {
+            // Flag 3 marks text from a system header, also a system macro's expansion in the
+            // user's file: each run of such text gets its own interned name.
+            bool system = false;
+            for (size_t f = p + 1; f < text.size(); ++f)
+                if (text[f] == '3' && text[f - 1] == ' ' &&
+                    (f + 1 == text.size() || text[f + 1] == ' '))
+                    system = true;
+            if (name != *file_ || system != system_) {
                 names_.push_back(name);
                 file_ = &names_.back();
+                system_ = system;
+                if (system) systemFiles_.insert(file_);
             }
         }
     }
@@ -458,11 +467,19 @@ std::vector<Token> Lexer::tokenize() {
             Token t;
             t.text = src_.substr(start, i_ - start);
             t.pos = pos;
-            if (t.text == "L" && i_ < src_.size() && (src_[i_] == '\'' || src_[i_] == '"')) {
-                // a wide character constant or string: wchar_t is int
+            if ((t.text == "L" || t.text == "u" || t.text == "U") && i_ < src_.size() &&
+                (src_[i_] == '\'' || src_[i_] == '"')) {
+                // a wide character constant or string: wchar_t is int, char16_t unsigned
+                // short, char32_t unsigned int
                 Token w = src_[i_] == '"' ? stringLit(pos, true) : wideCharConst(pos);
                 w.isWide = true;
+                w.wideKind = t.text[0];
                 out.push_back(std::move(w));
+                continue;
+            }
+            if (t.text == "u8" && i_ < src_.size() && src_[i_] == '"') {
+                // UTF-8: the bytes of a plain string
+                out.push_back(stringLit(pos));
                 continue;
             }
             t.kind = isKeyword(t.text) ? TokKind::Keyword : TokKind::Ident;

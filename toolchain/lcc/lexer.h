@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct Token {
     bool isFloating = false; // a floating constant: fvalue, float when isSingle
     bool isSingle = false;
     bool isWide = false; // L'x' (value is the code point) or L"..." (text holds UTF-8)
+    char wideKind = 0;   // with isWide: 'L' (wchar_t, int), 'u' (char16_t) or 'U' (char32_t)
     double fvalue = 0;
     SourcePos pos;
 };
@@ -31,12 +33,16 @@ class Lexer {
     // File names are interned in `names` so that positions stay valid after lexing.
     Lexer(const std::string& src, std::deque<std::string>& names);
     std::vector<Token> tokenize();
+    // Files the line markers flag as system headers (the runtime library's headers).
+    const std::set<const std::string*>& systemFiles() const { return systemFiles_; }
 
   private:
     const std::string& src_;
     std::deque<std::string>& names_;
     size_t i_ = 0;
     const std::string* file_;
+    std::set<const std::string*> systemFiles_;
+    bool system_ = false;
     int line_ = 1;
     size_t lineStart_ = 0;
     bool atLineStart_ = true;

@@ -1,10 +1,14 @@
-// lcc -target=mips-ultrix -errout=ERRFILE IN OUT
+// lcc -target=mips-ultrix -errout=ERRFILE IN... OUT: compiles each preprocessed IN on its own
+// and links them with the runtime library into one assembly text OUT.
+// lcc -library IN OUT: compiles the runtime library's translation unit into its library object.
 #include "compiler.h"
+#include "library_object.h"
 #include "memory_budget.h"
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -13,45 +17,22 @@
 namespace {
 
 int usage() {
-    std::cerr << "usage: lcc -target=mips-ultrix -errout=ERRFILE IN OUT\n";
+    std::cerr << "usage: lcc -target=mips-ultrix [-errout=ERRFILE] IN... OUT\n"
+                 "       lcc -library IN OUT\n";
     return 1;
 }
 
-} // namespace
+using Report = std::function<void(const std::string&)>;
 
-int main(int argc, char** argv) {
-    std::string errPath, in, out;
-    std::vector<std::string> files;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a.rfind("-target=", 0) == 0) {
-            if (a != "-target=mips-ultrix") {
-                std::cerr << "lcc: unknown target '" << a.substr(8) << "'\n";
-                return 1;
-            }
-        } else if (a.rfind("-errout=", 0) == 0) {
-            errPath = a.substr(8);
-        } else {
-            files.push_back(a);
-        }
-    }
-    if (files.size() != 2) return usage();
-    in = files[0];
-    out = files[1];
-    auto report = [&](const std::string& text) {
-        if (!errPath.empty()) {
-            std::ofstream err(errPath, std::ios::binary | std::ios::trunc);
-            err << text << "\n";
-        } else {
-            std::cerr << text << "\n";
-        }
-    };
+// Reads one preprocessed input within the compiler's limits; the memory budget grows with the
+// sum of the inputs, as all of them stay in memory until the link.
+bool readInput(const std::string& in, std::string& text, const Report& report) {
+    static uint64_t totalBytes = 0;
     std::ifstream src(in, std::ios::binary);
     if (!src) {
         report(in + ":1:1: error: cannot open input file");
-        return 1;
+        return false;
     }
-    std::string text;
     try {
         src.seekg(0, std::ios::end);
         const std::streamoff size = src.tellg();
@@ -60,21 +41,21 @@ int main(int argc, char** argv) {
             report(in + ":1:1: error: the preprocessed program has " + std::to_string(size) +
                    " bytes; the compiler takes at most " +
                    std::to_string(corvida::lcc::kMaxInputBytes >> 20) + " MiB");
-            return 1;
+            return false;
         }
-        corvida::lcc::limitMemory(static_cast<uint64_t>(size));
+        totalBytes += static_cast<uint64_t>(size);
+        corvida::lcc::limitMemory(totalBytes);
         text.resize(static_cast<size_t>(size));
         src.read(text.data(), size);
     } catch (const std::bad_alloc&) {
         report(in + ":1:1: error: out of memory reading the input");
-        return 1;
+        return false;
     }
-    corvida::lcc::CompileResult r = corvida::lcc::compile(text);
-    // warnings do not fail the build; they go to the standard error stream
-    for (const std::string& w : r.warnings)
-        std::cerr << w << "\n";
-    const bool outOfMemory =
-        !r.ok && r.diagnostic.find(": error: out of memory") != std::string::npos;
+    return true;
+}
+
+void reportFailure(const std::string& in, const std::string& diagnostic, const Report& report) {
+    const bool outOfMemory = diagnostic.find(": error: out of memory") != std::string::npos;
     if (outOfMemory && !corvida::lcc::memoryBudgetExceeded()) {
         // The system refused first (a limit of the process or of the machine).
         report(in +
@@ -82,22 +63,84 @@ int main(int argc, char** argv) {
                "the compiler's own limit of " +
                std::to_string(corvida::lcc::memoryBudget() >> 20) +
                " MiB; split its largest expressions, initialisers or functions");
-        return 1;
+        return;
     }
-    if (!r.ok && corvida::lcc::memoryBudgetExceeded()) {
+    if (corvida::lcc::memoryBudgetExceeded()) {
         // The position of the refused allocation says nothing; the budget does.
         report(in + ":1:1: error: compiling this program needs more than " +
                std::to_string(corvida::lcc::memoryBudget() >> 20) +
                " MiB of memory (256 MiB plus 64 times the size of the preprocessed program); "
                "split its largest expressions, initialisers or functions");
-        return 1;
+        return;
     }
-    if (!r.ok) {
-        report(r.diagnostic);
-        return 1;
+    report(diagnostic);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string errPath, out;
+    bool libraryMode = false;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a.rfind("-target=", 0) == 0) {
+            if (a != "-target=mips-ultrix") {
+                std::cerr << "lcc: unknown target '" << a.substr(8) << "'\n";
+                return 1;
+            }
+        } else if (a == "-library") {
+            libraryMode = true;
+        } else if (a.rfind("-errout=", 0) == 0) {
+            errPath = a.substr(8);
+        } else {
+            files.push_back(a);
+        }
+    }
+    if (files.size() < 2 || (libraryMode && files.size() != 2)) return usage();
+    out = files.back();
+    files.pop_back();
+    auto report = [&](const std::string& text) {
+        if (!errPath.empty()) {
+            std::ofstream err(errPath, std::ios::binary | std::ios::trunc);
+            err << text << "\n";
+        } else {
+            std::cerr << text << "\n";
+        }
+    };
+    std::vector<corvida::lcc::Module> modules;
+    for (const std::string& in : files) {
+        std::string text;
+        if (!readInput(in, text, report)) return 1;
+        corvida::lcc::ModuleResult r = corvida::lcc::compileModule(text, libraryMode);
+        // warnings do not fail the build; they go to the standard error stream
+        for (const std::string& w : r.warnings)
+            std::cerr << w << "\n";
+        if (!r.ok) {
+            reportFailure(in, r.diagnostic, report);
+            return 1;
+        }
+        modules.push_back(std::move(r.module));
+    }
+    std::string assembly;
+    if (libraryMode) {
+        assembly = corvida::lcc::writeLibraryObject(modules.front());
+    } else {
+        std::string error;
+        const corvida::lcc::Module* library = corvida::lcc::runtimeLibrary(error);
+        if (!library) {
+            report(files.front() + ":1:1: error: " + error);
+            return 1;
+        }
+        corvida::lcc::CompileResult r = corvida::lcc::linkModules(modules, library);
+        if (!r.ok) {
+            reportFailure(files.front(), r.diagnostic, report);
+            return 1;
+        }
+        assembly = std::move(r.assembly);
     }
     std::ofstream dst(out, std::ios::binary | std::ios::trunc);
-    dst << r.assembly;
+    dst << assembly;
     dst.close();
     if (!dst) {
         report(out + ":1:1: error: cannot write output file");

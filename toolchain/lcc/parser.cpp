@@ -907,6 +907,16 @@ void Parser::globalDeclaration() {
                 errorAt(np, "redefinition of '" + name + "' as a different kind of symbol");
             const bool oldStyle = pendingIdentifierList_ && !is(";") && !is(",");
             if (is("{") || oldStyle) {
+                if (f->isDefined && !prog_.libraryMode && prog_.systemFiles.count(f->pos.file)) {
+                    // the program's own definition replaces the library's
+                    f->isDefined = false;
+                    f->body = nullptr;
+                    f->params.clear();
+                    f->locals.clear();
+                    f->refs.clear();
+                    f->isStatic = ds.isStatic;
+                    f->pos = np;
+                }
                 if (f->isDefined) errorAt(np, "redefinition of '" + name + "'");
                 if (oldStyle) t = oldStyleParameters(t);
                 functionDefinition(f, t, pendingParamNames_, pendingParamPos_);
@@ -1065,8 +1075,25 @@ Init* Parser::child(Init* in, int index) {
 static bool isCharArray(const Type* t) {
     return t->kind == TypeKind::Array &&
            (t->base->kind == TypeKind::Char ||
-            // wchar_t (int) arrays take wide strings
-            (t->base->kind == TypeKind::Int || t->base->kind == TypeKind::Long));
+            // wchar_t (int), char16_t and char32_t arrays take wide strings
+            t->base->kind == TypeKind::Int || t->base->kind == TypeKind::Long ||
+            (t->base->kind == TypeKind::Short && t->base->isUnsigned));
+}
+
+// The code units of a wide string: UTF-16 for char16_t (u""), else one per code point.
+static std::vector<int32_t> wideUnits(const std::vector<int32_t>& points, char kind) {
+    if (kind != 'u') return points;
+    std::vector<int32_t> units;
+    for (int32_t p : points) {
+        const uint32_t v = static_cast<uint32_t>(p);
+        if (v >= 0x10000 && v <= 0x10FFFF) {
+            units.push_back(static_cast<int32_t>(0xD800 + ((v - 0x10000) >> 10)));
+            units.push_back(static_cast<int32_t>(0xDC00 + ((v - 0x10000) & 0x3FF)));
+        } else {
+            units.push_back(static_cast<int32_t>(v & 0xFFFF));
+        }
+    }
+    return units;
 }
 
 // The characters of adjacent string literals: bytes, or code points when any is wide.
@@ -1084,16 +1111,21 @@ Node* Parser::stringInitExpr(Init* in) {
     std::string bytes;
     SourcePos pos = t.pos;
     bool wide = false;
+    char kind = 0;
     while (tok().kind == TokKind::Str) {
         bytes += tok().text;
         wide = wide || tok().isWide;
+        if (!kind) kind = tok().wideKind;
         advance();
     }
     const bool wideTarget = in->type->base->kind != TypeKind::Char;
     if (wide != wideTarget)
         errorAt(pos, wide ? "initializing a char array with a wide string"
                           : "initializing a wide character array with a narrow string");
-    const std::vector<int32_t> chars = stringCharacters(bytes, wide);
+    if (wide && (kind == 'u') != (in->type->base->size == 2))
+        errorAt(pos, "initializing an array with a string of another character width");
+    const std::vector<int32_t> chars =
+        wide ? wideUnits(stringCharacters(bytes, true), kind) : stringCharacters(bytes, false);
     int n = static_cast<int>(chars.size()) + 1;
     if (in->type->arrayLen >= 0 && n > in->type->arrayLen + 1)
         errorAt(pos, "initializer-string for char array is too long");
@@ -2069,20 +2101,26 @@ Node* Parser::stringLiteral() {
     SourcePos pos = tok().pos;
     std::string bytes;
     bool wide = false;
+    char kind = 0;
     while (tok().kind == TokKind::Str) {
         bytes += tok().text;
         wide = wide || tok().isWide;
+        if (!kind) kind = tok().wideKind;
         advance();
     }
     Obj* s = addString(bytes, pos);
     if (wide) {
-        // an array of wchar_t (int), little-endian words
-        const std::vector<int32_t> chars = stringCharacters(bytes, true);
-        s->type = prog_.types.arrayOf(prog_.types.intT, static_cast<int>(chars.size()) + 1);
-        s->init.assign((chars.size() + 1) * 4, 0);
+        // an array of wchar_t (int), char16_t or char32_t, little-endian
+        const std::vector<int32_t> chars = wideUnits(stringCharacters(bytes, true), kind);
+        Type* unit = kind == 'u'   ? prog_.types.ushortT
+                     : kind == 'U' ? prog_.types.uintT
+                                   : prog_.types.intT;
+        const size_t width = static_cast<size_t>(unit->size);
+        s->type = prog_.types.arrayOf(unit, static_cast<int>(chars.size()) + 1);
+        s->init.assign((chars.size() + 1) * width, 0);
         for (size_t i = 0; i < chars.size(); ++i)
-            for (int k = 0; k < 4; ++k)
-                s->init[i * 4 + static_cast<size_t>(k)] =
+            for (size_t k = 0; k < width; ++k)
+                s->init[i * width + k] =
                     static_cast<uint8_t>(static_cast<uint32_t>(chars[i]) >> (8 * k));
     }
     noteRef(s);
@@ -2233,7 +2271,10 @@ Node* Parser::primary() {
     }
     if (t.kind == TokKind::Char) {
         int32_t v = static_cast<int32_t>(t.value);
+        const char kind = t.wideKind;
         advance();
+        if (kind == 'u') return s_.num(v & 0xFFFF, pos, prog_.types.ushortT);
+        if (kind == 'U') return s_.num(v, pos, prog_.types.uintT);
         return s_.num(v, pos);
     }
     if (t.kind == TokKind::Str) return stringLiteral();

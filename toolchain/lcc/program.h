@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace corvida::lcc {
@@ -19,6 +20,9 @@ struct Program {
     std::vector<Obj*> globals;     // statics, functions and string literals in definition order
     int labelCount = 0;
     std::vector<std::string> warnings; // "file:line:col: warning: text"
+    // Text from the runtime library's headers, and whether this is the library's own build.
+    std::set<const std::string*> systemFiles;
+    bool libraryMode = false;
 
     Obj* newObj() {
         objPool.push_back(std::make_unique<Obj>());

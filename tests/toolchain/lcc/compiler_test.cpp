@@ -282,9 +282,10 @@ TEST(CompilerDiagnostics, MissingEntryPointsAreReported) {
     EXPECT_NE(noMain.diagnostic.find("error: the program has no 'main' function"),
               std::string::npos)
         << noMain.diagnostic;
-    ProgramRun noInit = runProgram("int main(void) { return 0; }\n", false);
-    EXPECT_FALSE(noInit.compiled);
-    EXPECT_NE(noInit.diagnostic.find("'__initialize__'"), std::string::npos) << noInit.diagnostic;
+    // The link step supplies the start-up hook: a program needs no header.
+    ProgramRun noInit = runProgram("int main(void) { return 3; }\n", false);
+    ASSERT_TRUE(noInit.assembled) << noInit.diagnostic;
+    EXPECT_EQ(noInit.exitValue, 3);
 }
 
 TEST(CompilerDiagnostics, HostileInputIsRejectedWithoutCrashing) {

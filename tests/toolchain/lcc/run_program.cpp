@@ -41,22 +41,21 @@ std::string readFile(const fs::path& p) {
 
 } // namespace
 
-std::string preprocess(const std::string& source) {
+std::string preprocess(const std::string& source, const std::string& name) {
     fs::path dir = scratchDir();
-    std::ofstream(dir / "prog.c", std::ios::binary) << source;
+    std::ofstream(dir / name, std::ios::binary) << source;
     std::string out = (dir / "cpp.o").string();
-    int status =
-        corvida::runProgram(gnuCppPath(), preprocessorArguments(CORVIDA_RUNTIME_HEADERS,
-                                                                (dir / "prog.c").string(), out));
+    int status = corvida::runProgram(
+        gnuCppPath(), preprocessorArguments(CORVIDA_RUNTIME_HEADERS, (dir / name).string(), out));
     std::string text = status == 0 ? readFile(out) : std::string();
     fs::remove_all(dir);
     return text;
 }
 
-ProgramRun runProgram(const std::string& source, bool includeCorvida) {
+namespace {
+
+ProgramRun assembleAndRun(const lcc::CompileResult& r) {
     ProgramRun run;
-    std::string text = preprocess(includeCorvida ? "#include <corvida.h>\n" + source : source);
-    lcc::CompileResult r = lcc::compile(text);
     if (!r.ok) {
         run.diagnostic = r.diagnostic;
         return run;
@@ -90,6 +89,38 @@ ProgramRun runProgram(const std::string& source, bool includeCorvida) {
     for (uint32_t c : platform.execCount)
         run.executed += c;
     return run;
+}
+
+} // namespace
+
+} // namespace corvida::testing
+
+namespace corvida::testing {
+
+ProgramRun runProgram(const std::string& source, bool includeCorvida) {
+    return assembleAndRun(
+        lcc::compile(preprocess(includeCorvida ? "#include <corvida.h>\n" + source : source)));
+}
+
+ProgramRun runProgramFiles(const std::vector<SourceFile>& files) {
+    std::vector<lcc::Module> modules;
+    for (const SourceFile& f : files) {
+        lcc::ModuleResult m = lcc::compileModule(preprocess(f.text, f.name));
+        if (!m.ok) {
+            ProgramRun run;
+            run.diagnostic = m.diagnostic;
+            return run;
+        }
+        modules.push_back(std::move(m.module));
+    }
+    std::string error;
+    const lcc::Module* library = lcc::runtimeLibrary(error);
+    if (!library) {
+        ProgramRun run;
+        run.diagnostic = error;
+        return run;
+    }
+    return assembleAndRun(lcc::linkModules(modules, library));
 }
 
 } // namespace corvida::testing

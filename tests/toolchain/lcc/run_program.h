@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace corvida::testing {
 
@@ -22,7 +23,14 @@ struct ProgramRun {
 // `source` is C text; when `includeCorvida` the line `#include <corvida.h>` is put first.
 ProgramRun runProgram(const std::string& source, bool includeCorvida = true);
 
-// Only the compiler: preprocessed text in, the result out.
-std::string preprocess(const std::string& source);
+struct SourceFile {
+    std::string name; // the file name the diagnostics show
+    std::string text;
+};
+// A program of several files, each compiled on its own, then linked with the runtime library.
+ProgramRun runProgramFiles(const std::vector<SourceFile>& files);
+
+// Only the preprocessor: C text in, preprocessed text (as file `name`) out.
+std::string preprocess(const std::string& source, const std::string& name = "prog.c");
 
 } // namespace corvida::testing
