@@ -159,7 +159,7 @@ FrontOutcome FrontSearch::runFactorised(uint64_t from, const SpaceCounters& coun
     for (int p = ICacheSize; p <= DCacheAssoc; ++p)
         perPair /= s[p].count;
     uint64_t countedBefore = from;
-    std::vector<double> cpuEnergies(nv);
+    std::vector<double> cpuEnergies(nv), memEnergies(nv);
     std::array<std::vector<CodeChoice>, 6> choices; // per group, at the current widths
     uint32_t leastTransitions[6], mostTransitions[6];
     const size_t nd = counters.dshapes.size();
@@ -168,8 +168,6 @@ FrontOutcome FrontSearch::runFactorised(uint64_t from, const SpaceCounters& coun
         for (size_t d = 0; d < nd; ++d) {
             const CacheShape& is = counters.ishapes[i];
             const CacheShape& ds = counters.dshapes[d];
-            const CacheCounts& ic = counters.icounts[i];
-            const CacheCounts& dc = counters.dcounts[d];
             const GroupTable* tables[6] = {&counters.ciTable,
                                            &counters.ciTable,
                                            &counters.cdTable,
@@ -181,10 +179,13 @@ FrontOutcome FrontSearch::runFactorised(uint64_t from, const SpaceCounters& coun
                 pairBase += is.position[k] * strides_[ICacheSize + k];
                 pairBase += ds.position[k] * strides_[DCacheSize + k];
             }
-            const uint32_t iAccesses = cacheAccesses(ic), dAccesses = cacheAccesses(dc);
-            const uint32_t words = memWords(is, ic, ds, dc);
-            for (size_t v = 0; v < nv; ++v)
-                cpuEnergies[v] = cpuEnergy(counters.weightedRecords, ic, dc, model.volts(v));
+            RunSummary summary = pairSummary(counters, i, d);
+            const uint32_t words = summary.memReads() + summary.memWrites();
+            for (size_t v = 0; v < nv; ++v) {
+                cpuEnergies[v] = cpuEnergy(summary.weightedRecords, summary.icache, summary.dcache,
+                                           model.volts(v));
+                memEnergies[v] = memEnergy(words, model.volts(v));
+            }
 
             for (uint64_t wc = 0; wc < widthCombos; ++wc) {
                 // Width positions: the first group's turns slowest, as in the enumeration.
@@ -209,20 +210,17 @@ FrontOutcome FrontSearch::runFactorised(uint64_t from, const SpaceCounters& coun
                         mostTransitions[g] = std::max(mostTransitions[g], t);
                     }
                 }
-                const double cycles = cycleCount(ic, dc, widths);
+                setBusWidths(summary, widths);
+                const double cycles = cycleCount(summary);
 
                 for (size_t v = 0; v < nv; ++v) {
                     if (stop && stop->load(std::memory_order_relaxed)) return FrontOutcome::Stopped;
                     ++stats_.blocks;
                     const uint64_t first = base + v * strides_[SupplyVoltage];
                     const double time = cycles / model.speed(v);
-                    double energies[7] = {cpuEnergies[v],
-                                          iAccesses * model.icachePerAccess(i, v),
-                                          dAccesses * model.dcachePerAccess(d, v),
-                                          0,
-                                          0,
-                                          0,
-                                          words * model.memWordEnergy(v)};
+                    double energies[7] = {
+                        cpuEnergies[v], model.icacheEnergy(i, v), model.dcacheEnergy(d, v), 0, 0, 0,
+                        memEnergies[v]};
                     double perTransition[3];
                     for (int b = 0; b < 3; ++b)
                         perTransition[b] =
@@ -232,7 +230,7 @@ FrontOutcome FrontSearch::runFactorised(uint64_t from, const SpaceCounters& coun
                             const uint32_t transitions = t[2 * b] + t[2 * b + 1];
                             energies[3 + b] = transitions * perTransition[b];
                         }
-                        return totalPower(energies, time);
+                        return totalPowerOf(energies, time);
                     };
                     const bool partlyDone = first < from;
                     if (!partlyDone) {
