@@ -52,6 +52,7 @@ void FrontJob::Run() {
     written_.store(writeFrontFile(loader_.frontPath(), csvPath, {}));
 
     FrontSearch search(loader_.platform(), selected);
+    search.setJobs(loader_.jobs());
     search.setMuteOutput([this](bool muted) { loader_.setOutputDiscarded(muted); });
     const FrontOutcome outcome = search.run(&stopFlag(), &loader_.done);
     loader_.setOutputDiscarded(false);

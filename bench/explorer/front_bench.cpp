@@ -4,6 +4,8 @@
 //    figures from the same counters;
 //  - every voltage and cache size (3,200 configurations): the shared counters against running
 //    every configuration one by one.
+//  - every voltage and cache size and line (hundreds of cache pairs): --jobs 2 against --jobs 1,
+//    the same search on one and on two worker threads.
 // Each pair of fronts is checked equal, bit for bit. `--whole` adds every value of every
 // parameter (hours on two cores today; see the closing note of the front work).
 
@@ -28,10 +30,11 @@ struct Timed {
     FrontStatistics stats;
 };
 
-Timed timeSearch(Loader& loader, bool pruning, bool oneByOne) {
+Timed timeSearch(Loader& loader, bool pruning, bool oneByOne, unsigned jobs = 1) {
     FrontSearch search(loader.platform(), decodeSelection(loader.grid()));
     search.setPruning(pruning);
     search.setOneByOne(oneByOne);
+    search.setJobs(jobs);
     const auto start = std::chrono::steady_clock::now();
     if (search.run(nullptr) != FrontOutcome::Finished) std::fprintf(stderr, "search failed\n");
     const double seconds =
@@ -92,6 +95,13 @@ int main(int argc, char** argv) {
         const Timed oneByOne = timeSearch(loader, true, true);
         const Timed shared = timeSearch(loader, true, false);
         report(program, "cache sizes x volts", "one by one", oneByOne, shared);
+
+        grid = SelectionGrid();
+        for (int p : {ICacheSize, ICacheLine, DCacheSize, DCacheLine, SupplyVoltage})
+            grid.selectAll(p);
+        const Timed oneThread = timeSearch(loader, true, false, 1);
+        const Timed twoThreads = timeSearch(loader, true, false, 2);
+        report(program, "cache sizes/lines x volts", "--jobs 1 (vs 2)", oneThread, twoThreads);
 
         if (whole) {
             for (int p = 0; p < kParameterCount; ++p)
