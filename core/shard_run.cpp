@@ -30,7 +30,7 @@ bool ShardRun::prepare(std::string& error) {
 }
 
 EnumerationRange ShardRun::range() const {
-    return shardRange(decodeSelection(loader_.grid()), spec_, CacheWeightedCost());
+    return shardRange(decodeSelection(loader_.grid()), spec_, EngineCost());
 }
 
 bool ShardRun::finish(DriverOutcome outcome, std::string& error) {

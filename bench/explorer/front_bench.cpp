@@ -7,7 +7,8 @@
 //  - every voltage and cache size and line (hundreds of cache pairs): --jobs 2 against --jobs 1,
 //    the same search on one and on two worker threads.
 // Each pair of fronts is checked equal, bit for bit. `--whole` adds every value of every
-// parameter (hours on two cores today; see the closing note of the front work).
+// parameter (hours on two cores today; see the closing note of the front work); `--threads` runs
+// the thread comparison alone.
 
 #include "core/loader.h"
 #include "explorer/front_search.h"
@@ -69,6 +70,8 @@ void report(const char* program, const char* space, const char* baseline, const 
 
 int main(int argc, char** argv) {
     const bool whole = argc > 1 && std::strcmp(argv[1], "--whole") == 0;
+    // --threads: only the --jobs 2 against --jobs 1 comparison.
+    const bool threadsOnly = argc > 1 && std::strcmp(argv[1], "--threads") == 0;
     const std::filesystem::path scratch =
         std::filesystem::temp_directory_path() / "corvida-front-bench";
     std::filesystem::create_directories(scratch);
@@ -83,6 +86,14 @@ int main(int argc, char** argv) {
         SelectionGrid& grid = loader.grid();
 
         grid = SelectionGrid();
+        for (int p : {ICacheSize, ICacheLine, DCacheSize, DCacheLine, SupplyVoltage})
+            grid.selectAll(p);
+        const Timed oneThread = timeSearch(loader, true, false, 1);
+        const Timed twoThreads = timeSearch(loader, true, false, 2);
+        report(program, "cache sizes/lines x volts", "--jobs 1 (vs 2)", oneThread, twoThreads);
+        if (threadsOnly) continue;
+
+        grid = SelectionGrid();
         for (int p = CpuIBusWidth; p <= SupplyVoltage; ++p)
             grid.selectAll(p);
         const Timed everyPoint = timeSearch(loader, false, false);
@@ -95,13 +106,6 @@ int main(int argc, char** argv) {
         const Timed oneByOne = timeSearch(loader, true, true);
         const Timed shared = timeSearch(loader, true, false);
         report(program, "cache sizes x volts", "one by one", oneByOne, shared);
-
-        grid = SelectionGrid();
-        for (int p : {ICacheSize, ICacheLine, DCacheSize, DCacheLine, SupplyVoltage})
-            grid.selectAll(p);
-        const Timed oneThread = timeSearch(loader, true, false, 1);
-        const Timed twoThreads = timeSearch(loader, true, false, 2);
-        report(program, "cache sizes/lines x volts", "--jobs 1 (vs 2)", oneThread, twoThreads);
 
         if (whole) {
             for (int p = 0; p < kParameterCount; ++p)
