@@ -126,6 +126,13 @@ int parseCommandLine(int argc, const char* const* argv, Invocation& inv, std::os
                             "N parts")
                 ->type_name("K/N");
         if (std::string_view(job.name) == "front")
+            sub->add_option("--shard", shardText,
+                            "Search only part K of N of the selection (a share of its cache "
+                            "pairs), into NAME.shard-K-of-N.* and a manifest "
+                            "NAME.shard-K-of-N.json; 'corvida merge' joins the N fronts into "
+                            "the front of the whole selection")
+                ->type_name("K/N");
+        if (std::string_view(job.name) == "front")
             sub->add_option("--compare", inv.compareWith,
                             "An exploration's par file: how many of its rows are on the exact "
                             "front, how many front points it missed, and the ratio of the "
@@ -134,7 +141,8 @@ int parseCommandLine(int argc, const char* const* argv, Invocation& inv, std::os
         sub->footer(footer());
     }
     CLI::App* merge = app.add_subcommand(
-        "merge", "Join the shards of SOURCE's sweep into the files one simulate writes");
+        "merge",
+        "Join the shards of SOURCE's simulate or front job into the files one process writes");
     merge->add_option("SOURCE", inv.sources, "The program the shards simulated")
         ->required()
         ->type_name("");

@@ -13,6 +13,8 @@
 #include "explorer/explore_job.h"
 #include "explorer/front_compare.h"
 #include "explorer/front_job.h"
+#include "explorer/front_search.h"
+#include "explorer/front_shard.h"
 #include "progress.h"
 
 #include <signal.h>
@@ -222,7 +224,8 @@ int simulate(Loader& loader, bool quiet, ShardRun* shard) {
 // Joins the shards of SOURCE in the result folder into the files one simulation writes.
 int merge(const std::string& folder, const std::string& source, bool quiet) {
     const std::string name = std::filesystem::path(source).filename().string();
-    const MergeResult result = mergeShards(folder, name);
+    const FrontPointsJoiner frontJoiner;
+    const MergeResult result = mergeShards(folder, name, &frontJoiner);
     if (!result.written) {
         std::cerr << "corvida: merge refused: " << result.error << "\n";
         return kExitFailed;
@@ -283,7 +286,13 @@ void printComparison(const FrontComparison& c, const std::string& parPath) {
                  c.frontPoints == 1 ? "" : "s", c.missed, c.volumeRatio);
 }
 
-int front(Loader& loader, const std::string& compareWith, bool quiet) {
+// NAME.shard-K-of-N.front-points.txt beside the shard's front file.
+std::string frontPointsPath(const Loader& loader) {
+    std::string path = loader.frontPath();
+    return path.replace(path.size() - 4, 4, "-points.txt"); // .front.txt -> .front-points.txt
+}
+
+int front(Loader& loader, const std::string& compareWith, bool quiet, ShardRun* shard) {
     // The par file is read first: a bad one is a usage error, found before any work.
     std::vector<ParRow> rows;
     if (!compareWith.empty()) {
@@ -296,12 +305,22 @@ int front(Loader& loader, const std::string& compareWith, bool quiet) {
     const SelectedValues selected = decodeSelection(loader.grid());
     announceSpace(loader.grid(), JobKind::Front, quiet);
     FrontJob job(loader);
+    FrontPart part = frontPart(selected, 1, 1);
+    if (shard) {
+        part = frontPart(selected, shard->spec().index, shard->spec().count);
+        job.setPart(shard->spec().index, shard->spec().count, frontPointsPath(loader));
+        if (!quiet)
+            std::cerr << "corvida: this shard searches cache pairs " << part.pairBegin + 1 << " to "
+                      << part.pairEnd << " (configurations " << part.begin + 1 << " to " << part.end
+                      << " of the enumeration)\n";
+    }
     watch(job, loader, "Searching", quiet);
     int status = kExitOk;
     const FrontStatistics& stats = job.statistics();
     switch (job.lastOutcome()) {
     case FrontOutcome::Finished:
-        if (stats.accepted == 0) {
+        // A shard with nothing of its own is done when another part has something.
+        if (stats.accepted == 0 && !(shard && frontPart(selected, 1, 1).pairEnd > 0)) {
             std::cerr << "corvida: nothing to evaluate: "
                       << (spaceSize64(selected) == 0
                               ? "a parameter has no selected value\n"
@@ -343,6 +362,17 @@ int front(Loader& loader, const std::string& compareWith, bool quiet) {
     if (loader.csv()) {
         const std::string& text = loader.frontPath();
         std::cout << text.substr(0, text.size() - 4) << ".csv\n";
+    }
+    if (shard && job.lastOutcome() == FrontOutcome::Finished && job.frontWritten() &&
+        !loader.outFailed()) {
+        // The manifest comes last: its presence tells a merge that the shard's files are whole.
+        std::string error;
+        if (!shard->finishFront({part.begin, part.end}, frontPointsPath(loader), error)) {
+            std::cerr << "corvida: " << error << "\n";
+            if (status == kExitOk) status = kExitFailed;
+        } else {
+            std::cout << shard->manifestPath() << "\n";
+        }
     }
     return status;
 }
@@ -509,7 +539,8 @@ int runCommandLine(int argc, char** argv) {
 
     if (inv.command == "simulate") return simulate(loader, inv.quiet, shard ? &*shard : nullptr);
     if (inv.command == "explore") return explore(loader, inv.quiet);
-    if (inv.command == "front") return front(loader, inv.compareWith, inv.quiet);
+    if (inv.command == "front")
+        return front(loader, inv.compareWith, inv.quiet, shard ? &*shard : nullptr);
     return runOnce(loader, inv.quiet);
 }
 

@@ -3,7 +3,9 @@
 #include "file_checksum.h"
 #include "report_csv.h"
 #include "report_format.h"
+#include "result_file.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <sstream>
 
 namespace corvida {
@@ -22,25 +25,55 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The files of a simulation, as a shard writes them and as the merge joins them: rows after a
-// header line are concatenated in shard order; a header-only file must be just its header.
+// The files of a job, as a shard writes them and as the merge joins them.
+enum class Join {
+    Concatenate, // rows after a header line, concatenated in shard order
+    HeaderOnly,  // just its header, in every shard and in the result
+    Front,       // the front of the whole selection, from the shards' points (FrontJoiner)
+    Points,      // read by the front's join; no file of its own in the result
+};
+
 struct Layout {
     const char* kind;   // as the manifest names it
     const char* suffix; // after NAME (or NAME.shard-K-of-N)
     std::string_view (*header)();
-    bool headerOnly;
+    Join join;
+    bool optional; // written only with --csv: present when shard 1 wrote it
 };
 
 std::string_view noHeader() {
     return {};
 }
 
-constexpr Layout kLayouts[] = {
-    {"out", ".out.txt", &noHeader, false},        {"rep", ".rep.txt", &repHeader, false},
-    {"par", ".par.txt", &parHeader, true},        {"rep.csv", ".rep.csv", &repCsvHeader, false},
-    {"par.csv", ".par.csv", &parCsvHeader, true},
+constexpr Layout kSimulateLayouts[] = {
+    {"out", ".out.txt", &noHeader, Join::Concatenate, false},
+    {"rep", ".rep.txt", &repHeader, Join::Concatenate, false},
+    {"par", ".par.txt", &parHeader, Join::HeaderOnly, false},
+    {"rep.csv", ".rep.csv", &repCsvHeader, Join::Concatenate, true},
+    {"par.csv", ".par.csv", &parCsvHeader, Join::HeaderOnly, true},
 };
-constexpr size_t kTextLayouts = 3; // out, rep, par: always; the CSV files when written
+
+constexpr Layout kFrontLayouts[] = {
+    {"out", ".out.txt", &noHeader, Join::Concatenate, false},
+    {"front", ".front.txt", &parHeader, Join::Front, false},
+    {"front-points", ".front-points.txt", &noHeader, Join::Points, false},
+    {"front.csv", ".front.csv", &parCsvHeader, Join::Front, true},
+};
+
+std::span<const Layout> layoutsOf(const std::string& command) {
+    if (command == "simulate") return kSimulateLayouts;
+    if (command == "front") return kFrontLayouts;
+    return {};
+}
+
+bool isShardSuffix(std::string_view suffix) {
+    if (suffix == ".json") return true;
+    for (const auto layouts :
+         {std::span<const Layout>(kSimulateLayouts), std::span<const Layout>(kFrontLayouts)})
+        for (const Layout& layout : layouts)
+            if (suffix == layout.suffix) return true;
+    return false;
+}
 
 std::string headerLine(const Layout& layout) {
     const std::string_view header = layout.header();
@@ -58,11 +91,7 @@ bool parseShardFileName(const std::string& file, const std::string& name, ShardS
         return false;
     auto [afterN, en] = std::from_chars(afterK + 4, end, spec.count);
     if (en != std::errc()) return false;
-    const std::string_view suffix(afterN, end - afterN);
-    if (suffix == ".json") return true;
-    for (const Layout& layout : kLayouts)
-        if (suffix == layout.suffix) return true;
-    return false;
+    return isShardSuffix(std::string_view(afterN, end - afterN));
 }
 
 std::string listOf(const std::set<uint32_t>& values) {
@@ -105,26 +134,26 @@ const ShardFileRecord* fileOf(const ShardManifest& m, std::string_view kind) {
     return nullptr;
 }
 
-// Appends `from` (without its first `skip` bytes) to `to`.
-bool append(std::FILE* to, const std::string& from, uint64_t skip) {
+// Appends `from` (without its first `skip` bytes) to the file open at `to`.
+bool append(int to, const std::string& from, uint64_t skip) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(from.c_str(), "rb"),
                                                        &std::fclose);
     if (!in || std::fseek(in.get(), static_cast<long>(skip), SEEK_SET) != 0) return false;
     char buffer[1 << 16];
     while (const size_t n = std::fread(buffer, 1, sizeof buffer, in.get()))
-        if (std::fwrite(buffer, 1, n, to) != n) return false;
+        if (!writeAll(to, std::string_view(buffer, n))) return false;
     return !std::ferror(in.get());
 }
 
 struct Shard {
     ShardManifest manifest;
-    std::string paths[std::size(kLayouts)];
+    std::vector<std::string> paths; // per layout of the command
 };
 
 class Merge {
   public:
-    Merge(std::string directory, std::string name)
-        : directory_(std::move(directory)), name_(std::move(name)) {}
+    Merge(std::string directory, std::string name, const FrontJoiner* front)
+        : directory_(std::move(directory)), name_(std::move(name)), front_(front) {}
 
     MergeResult run() {
         std::vector<Shard> shards;
@@ -189,7 +218,15 @@ class Merge {
     bool check(std::vector<Shard>& shards) {
         const uint32_t count = static_cast<uint32_t>(shards.size());
         const ShardManifest& first = shards.front().manifest;
-        if (fileOf(first, "rep.csv")) layouts_ = std::size(kLayouts);
+        result_.command = first.command;
+        const std::string firstFile = shardStem(name_, {1, count}) + ".json";
+        if (layoutsOf(first.command).empty())
+            return refuse(firstFile + " is a shard of '" + first.command +
+                          "', which this version cannot merge");
+        if (first.command == "front" && !front_)
+            return refuse(firstFile + " is a shard of 'front', which this merge cannot join");
+        for (const Layout& layout : layoutsOf(first.command))
+            if (!layout.optional || fileOf(first, layout.kind)) layouts_.push_back(&layout);
         uint64_t expectedBegin = 0;
         bool ended = false; // a shard before this one ended the sweep
         for (uint32_t k = 1; k <= count; ++k) {
@@ -202,9 +239,6 @@ class Merge {
                               ", not its own: a repeated copy of another shard?");
             if (m.name != name_)
                 return refuse(file + " belongs to " + m.name + ", not to " + name_);
-            if (m.command != "simulate")
-                return refuse(file + " is a shard of '" + m.command +
-                              "', which this version cannot merge");
             if (const std::string field = differingField(first, m); !field.empty())
                 return refuse(file + " does not belong with shard 1 of " + std::to_string(count) +
                               ": it differs in " + field);
@@ -236,13 +270,14 @@ class Merge {
 
     // The shard's files are those its manifest describes, unchanged, with the right headers.
     bool checkFiles(Shard& shard, const std::string& manifestFile) {
-        for (size_t i = 0; i < layouts_; ++i) {
-            const Layout& layout = kLayouts[i];
+        shard.paths.assign(layouts_.size(), {});
+        for (size_t i = 0; i < layouts_.size(); ++i) {
+            const Layout& layout = *layouts_[i];
             const ShardFileRecord* record = fileOf(shard.manifest, layout.kind);
             if (!record || record->name.find('/') != std::string::npos)
                 return refuse(
                     manifestFile + " lists no " + layout.kind + " file" +
-                    (i >= kTextLayouts ? " (shard 1 wrote CSV files, this one did not)" : ""));
+                    (layout.optional ? " (shard 1 wrote CSV files, this one did not)" : ""));
             shard.paths[i] = pathOf(record->name);
             std::string sha256, error;
             uint64_t size = 0;
@@ -252,7 +287,7 @@ class Merge {
                               "checksum differs from " + manifestFile + ")");
             const std::string header = headerLine(layout);
             std::string text;
-            if (layout.headerOnly) {
+            if (layout.join == Join::HeaderOnly) {
                 if (!readText(shard.paths[i], text) || text != header)
                     return refuse(shard.paths[i] + " is not the header-only " + layout.kind +
                                   " file of a simulation");
@@ -265,41 +300,78 @@ class Merge {
                                   " header");
             }
         }
-        for (const ShardFileRecord& record : shard.manifest.files)
-            if (layouts_ == kTextLayouts && record.kind == "rep.csv")
-                return refuse(manifestFile + " lists CSV files, but shard 1 wrote none");
+        for (const ShardFileRecord& record : shard.manifest.files) {
+            bool expected = false;
+            for (const Layout* layout : layouts_)
+                expected = expected || record.kind == layout->kind;
+            if (!expected)
+                return refuse(manifestFile + " lists a " + record.kind +
+                              " file, but shard 1 wrote none");
+        }
         return true;
     }
 
+    // Writes the text of one result file to a new temporary file.
+    bool writeTemporary(const std::string& path, const Layout& layout, size_t index,
+                        const std::vector<Shard>& shards, const std::string& joined) {
+        const int fd =
+            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) return false;
+        bool ok = true;
+        switch (layout.join) {
+        case Join::Concatenate: {
+            const std::string header = headerLine(layout);
+            ok = writeAll(fd, header);
+            for (size_t s = 0; s < included_ && ok; ++s)
+                ok = append(fd, shards[s].paths[index], header.size());
+            break;
+        }
+        case Join::HeaderOnly: ok = writeAll(fd, headerLine(layout)); break;
+        case Join::Front: ok = writeAll(fd, joined); break;
+        case Join::Points: break;
+        }
+        ok = ::fsync(fd) == 0 && ok;
+        const int saved = errno;
+        ok = ::close(fd) == 0 && ok;
+        if (!ok && errno == 0) errno = saved;
+        return ok;
+    }
+
     bool write(const std::vector<Shard>& shards) {
+        std::string front, frontCsv;
+        if (result_.command == "front") {
+            std::vector<std::string> points;
+            bool csv = false;
+            for (size_t i = 0; i < layouts_.size(); ++i) {
+                csv = csv || layouts_[i]->optional;
+                if (layouts_[i]->join == Join::Points)
+                    for (size_t s = 0; s < included_; ++s)
+                        points.push_back(shards[s].paths[i]);
+            }
+            std::string error;
+            if (!front_->join(points, csv, front, frontCsv, error))
+                return refuse(error + "; no merged file was written");
+        }
         const std::string suffix = ".merge-" + std::to_string(getpid()) + ".tmp";
         std::vector<std::string> finals, temporaries;
-        for (size_t i = 0; i < layouts_; ++i) {
-            finals.push_back(pathOf(name_ + kLayouts[i].suffix));
-            temporaries.push_back(finals.back() + suffix);
-        }
         bool ok = true;
-        for (size_t i = 0; i < layouts_ && ok; ++i) {
-            const Layout& layout = kLayouts[i];
-            const std::string header = headerLine(layout);
-            std::FILE* file = std::fopen(temporaries[i].c_str(), "wb");
-            ok = file != nullptr;
-            if (!ok) break;
-            ok = std::fwrite(header.data(), 1, header.size(), file) == header.size();
-            if (!layout.headerOnly)
-                for (size_t s = 0; s < included_ && ok; ++s)
-                    ok = append(file, shards[s].paths[i], header.size());
-            ok = std::fclose(file) == 0 && ok;
+        for (size_t i = 0; i < layouts_.size() && ok; ++i) {
+            const Layout& layout = *layouts_[i];
+            if (layout.join == Join::Points) continue;
+            finals.push_back(pathOf(name_ + layout.suffix));
+            temporaries.push_back(finals.back() + suffix);
+            ok = writeTemporary(temporaries.back(), layout, i, shards,
+                                layout.optional ? frontCsv : front);
         }
-        // Every file is complete before the first takes its final name.
-        for (size_t i = 0; i < layouts_ && ok; ++i)
-            ok = std::rename(temporaries[i].c_str(), finals[i].c_str()) == 0;
+        std::string error;
         if (!ok) {
-            const std::string reason = std::strerror(errno);
+            error = std::strerror(errno);
             for (const std::string& t : temporaries)
                 std::remove(t.c_str());
-            return refuse("cannot write the merged files in " + directory_ + ": " + reason);
+            return refuse("cannot write the merged files in " + directory_ + ": " + error +
+                          "; no merged file was changed");
         }
+        if (!replaceFilesTogether(temporaries, finals, error)) return refuse(error);
         result_.written = true;
         result_.paths = finals;
         return true;
@@ -307,15 +379,50 @@ class Merge {
 
     std::string directory_;
     std::string name_;
-    size_t included_ = 0;           // shards whose files make up the result
-    size_t layouts_ = kTextLayouts; // the kinds of file shard 1 wrote
+    const FrontJoiner* front_;
+    size_t included_ = 0;                // shards whose files make up the result
+    std::vector<const Layout*> layouts_; // the kinds of file shard 1 wrote
     MergeResult result_;
 };
 
 } // namespace
 
-MergeResult mergeShards(const std::string& directory, const std::string& name) {
-    return Merge(directory, name).run();
+MergeResult mergeShards(const std::string& directory, const std::string& name,
+                        const FrontJoiner* front) {
+    return Merge(directory, name, front).run();
+}
+
+bool replaceFilesTogether(const std::vector<std::string>& temporaries,
+                          const std::vector<std::string>& finals, std::string& error) {
+    const std::string keptSuffix = ".merge-" + std::to_string(getpid()) + ".old";
+    std::vector<bool> kept(finals.size(), false);
+    size_t renamed = 0;
+    bool ok = true;
+    // The old files stay reachable under a second name until every new one is in place.
+    for (size_t i = 0; i < finals.size() && ok; ++i) {
+        if (::link(finals[i].c_str(), (finals[i] + keptSuffix).c_str()) == 0)
+            kept[i] = true;
+        else if (errno != ENOENT)
+            ok = false;
+    }
+    for (; ok && renamed < finals.size(); ++renamed)
+        ok = std::rename(temporaries[renamed].c_str(), finals[renamed].c_str()) == 0;
+    if (!ok) {
+        error = "cannot write the merged files in their folder (" + finals.front() +
+                "): " + std::strerror(errno) + "; the earlier files were left as they were";
+        if (renamed > 0) --renamed; // the failed rename changed nothing
+        for (size_t i = 0; i < renamed; ++i) {
+            if (kept[i])
+                std::rename((finals[i] + keptSuffix).c_str(), finals[i].c_str());
+            else
+                std::remove(finals[i].c_str());
+        }
+        for (size_t i = renamed; i < temporaries.size(); ++i)
+            std::remove(temporaries[i].c_str());
+    }
+    for (size_t i = 0; i < finals.size(); ++i)
+        if (kept[i]) std::remove((finals[i] + keptSuffix).c_str());
+    return ok;
 }
 
 } // namespace corvida

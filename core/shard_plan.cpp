@@ -86,6 +86,18 @@ uint64_t CacheWeightedCost::blockCost(const Configuration& cache, uint64_t block
     return kPerCacheConfiguration + blockSize * kPerVariant;
 }
 
+uint64_t EngineCost::cacheCost(int32_t size) {
+    // (1 KiB / size)^2, in 1/256ths, for sizes above 1 KiB.
+    const uint64_t bytes = static_cast<uint64_t>(std::max(size, 1));
+    const uint64_t scaled = bytes <= 1024 ? 256 : (256 * 1024 * 1024) / (bytes * bytes);
+    return kPerCache + kPerMissingCache * scaled / 256;
+}
+
+uint64_t EngineCost::blockCost(const Configuration& cache, uint64_t blockSize) const {
+    if (!isRealisable(cache)) return 0;
+    return cacheCost(cache[ICacheSize]) + cacheCost(cache[DCacheSize]) + blockSize * kPerRow;
+}
+
 std::vector<EnumerationRange> planShards(const SelectedValues& selected, uint32_t count,
                                          const SweepCostModel& cost) {
     const SweepShape shape = sweepShape(selected);

@@ -65,6 +65,23 @@ class CacheWeightedCost final : public SweepCostModel {
     uint64_t blockCost(const Configuration& cache, uint64_t blockSize) const override;
 };
 
+// The evaluation engine's costs, as measured on the bundled examples: every configuration costs
+// its record and rows (kPerRow: a voltage or a bus code adds little else, since the engine runs
+// the program once for many of them), and a cache configuration costs the simulation of its two
+// caches, which is dominated by their misses: a cache of 1 KiB or less cost about four times one
+// of 16 KiB (fft.c, 4 shards: see the closing note of the shard work). Without running the
+// program the miss rate is unknown, so a cache's weight falls with the square of its size above
+// 1 KiB. Refused configurations cost nothing.
+class EngineCost final : public SweepCostModel {
+  public:
+    static constexpr uint64_t kPerRow = 4;
+    static constexpr uint64_t kPerCache = 32;        // a large cache
+    static constexpr uint64_t kPerMissingCache = 96; // added for one of 1 KiB or less
+    uint64_t blockCost(const Configuration& cache, uint64_t blockSize) const override;
+    // One cache's weight.
+    static uint64_t cacheCost(int32_t size);
+};
+
 // The N ranges, in order; together they cover [0, total) once. Ranges may be empty when there
 // are more shards than configurations worth splitting.
 std::vector<EnumerationRange> planShards(const SelectedValues& selected, uint32_t count,

@@ -30,7 +30,7 @@ bool ShardRun::prepare(std::string& error) {
 }
 
 EnumerationRange ShardRun::range() const {
-    return shardRange(decodeSelection(loader_.grid()), spec_, CacheWeightedCost());
+    return shardRange(decodeSelection(loader_.grid()), spec_, EngineCost());
 }
 
 bool ShardRun::finish(DriverOutcome outcome, std::string& error) {
@@ -42,6 +42,34 @@ bool ShardRun::finish(DriverOutcome outcome, std::string& error) {
     case DriverOutcome::Stopped: return true;
     }
     m.command = "simulate";
+    m.range = range();
+    std::vector<std::pair<std::string, std::string>> files = {
+        {"out", loader_.outPath()}, {"rep", loader_.repPath()}, {"par", loader_.parPath()}};
+    if (loader_.csv()) {
+        files.emplace_back("rep.csv", loader_.repCsvPath());
+        files.emplace_back("par.csv", loader_.parCsvPath());
+    }
+    return writeManifest(m, files, error);
+}
+
+bool ShardRun::finishFront(EnumerationRange range, const std::string& pointsPath,
+                           std::string& error) {
+    ShardManifest m;
+    m.command = "front";
+    m.range = range;
+    std::vector<std::pair<std::string, std::string>> files = {
+        {"out", loader_.outPath()}, {"front", loader_.frontPath()}, {"front-points", pointsPath}};
+    if (loader_.csv()) {
+        std::string csv = loader_.frontPath();
+        csv.replace(csv.size() - 4, 4, ".csv"); // NAME.front.txt -> NAME.front.csv
+        files.emplace_back("front.csv", csv);
+    }
+    return writeManifest(m, files, error);
+}
+
+bool ShardRun::writeManifest(ShardManifest& m,
+                             const std::vector<std::pair<std::string, std::string>>& files,
+                             std::string& error) {
     m.name = name_;
     for (const std::string& source : sources_) {
         SourceRecord record{source, {}};
@@ -53,16 +81,9 @@ bool ShardRun::finish(DriverOutcome outcome, std::string& error) {
     m.toolchain = toolchainVersion();
     m.shard = spec_;
     m.total = spaceSize64(decodeSelection(loader_.grid()));
-    m.range = range();
-    std::vector<std::pair<const char*, const std::string*>> files = {
-        {"out", &loader_.outPath()}, {"rep", &loader_.repPath()}, {"par", &loader_.parPath()}};
-    if (loader_.csv()) {
-        files.emplace_back("rep.csv", &loader_.repCsvPath());
-        files.emplace_back("par.csv", &loader_.parCsvPath());
-    }
     for (const auto& [kind, path] : files) {
-        ShardFileRecord record{kind, std::filesystem::path(*path).filename().string(), 0, {}};
-        if (!fileChecksum(*path, record.sha256, record.size, error)) return false;
+        ShardFileRecord record{kind, std::filesystem::path(path).filename().string(), 0, {}};
+        if (!fileChecksum(path, record.sha256, record.size, error)) return false;
         m.files.push_back(std::move(record));
     }
     return writeFileAtomically(manifestPath(), manifestToJson(m), error);

@@ -1,6 +1,6 @@
 #pragma once
-// One shard of a simulation sweep as a process runs it: its file names, its range, and the
-// manifest it leaves when it ends.
+// One shard of a simulation sweep or of a front search as a process runs it: its file names, its
+// range, and the manifest it leaves when it ends.
 
 #include "shard_manifest.h"
 #include "simultr.h"
@@ -23,15 +23,23 @@ class ShardRun {
     // manifest an earlier run of this shard left, so that until this run ends no manifest
     // vouches for files that are being rewritten.
     bool prepare(std::string& error);
-    // After the load: this shard's part of the loader's selection.
+    ShardSpec spec() const { return spec_; }
+    // After the load: this shard's part of the loader's selection (for simulate).
     EnumerationRange range() const;
     // After the job: checksums the shard's files (the CSV files too when the loader writes
     // them) and writes its manifest. A stopped job leaves none (returns true).
     bool finish(DriverOutcome outcome, std::string& error);
+    // After a finished front search of the enumeration range `range`: the same for the out,
+    // front and front points files (and the front CSV file).
+    bool finishFront(EnumerationRange range, const std::string& pointsPath, std::string& error);
 
     std::string manifestPath() const;
 
   private:
+    bool writeManifest(ShardManifest& m,
+                       const std::vector<std::pair<std::string, std::string>>& files,
+                       std::string& error);
+
     Loader& loader_;
     ShardSpec spec_;
     std::vector<std::string> sources_;

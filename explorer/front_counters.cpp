@@ -1,10 +1,13 @@
 #include "explorer/front_counters.h"
 
+#include "explorer/front_parallel.h"
+
 #include "core/configuration.h"
 #include "mipsvm/platform.h"
 #include "mipsvm/run_summary.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace corvida {
@@ -52,11 +55,6 @@ bool record(uint32_t& slot, uint32_t value) {
     return slot == value;
 }
 
-bool recordGroups(GroupTable& table, const Configuration& c, int widthParam, const Bus& bus) {
-    return record(table[widthIndex(c[widthParam])][c[widthParam + 1]], bus.dataTransitions) &&
-           record(table[widthIndex(c[widthParam + 2])][c[widthParam + 3]], bus.addrTransitions);
-}
-
 CacheCounts countsOf(const Cache& cache) {
     return {cache.reads, cache.writes, cache.readMisses, cache.writeMisses, cache.writeBacks};
 }
@@ -82,10 +80,91 @@ std::vector<CacheShape> cacheShapes(const SelectedValues& s, int first) {
     return shapes;
 }
 
+namespace {
+
+// What the runs of one cache pair measured.
+struct PairMeasure {
+    CollectOutcome outcome = CollectOutcome::Stopped;
+    uint64_t runs = 0;
+    uint32_t execCount[kInstructionTypeCount] = {};
+    CacheCounts icounts, dcounts;
+    // The configurations run and each run's three buses' transitions, data then address.
+    std::vector<Configuration> configs;
+    std::vector<std::array<uint32_t, 6>> transitions;
+};
+
+// The runs of one cache pair: two memory bus combinations per run; the first pair of the
+// range also carries the processor buses' combinations.
+void measurePair(Platform& platform, const CarriedState& start, const SelectedValues& s,
+                 const CacheShape& is, const CacheShape& ds, bool first,
+                 const std::vector<Combo>& ci, const std::vector<Combo>& cd,
+                 const std::vector<Combo>& mem, const std::atomic<bool>* stop, PairMeasure& m) {
+    Configuration c;
+    c[SupplyVoltage] = s[SupplyVoltage].count ? s[SupplyVoltage].values[0] : 33;
+    c[ICacheSize] = is.size, c[ICacheLine] = is.line, c[ICacheAssoc] = is.assoc;
+    c[DCacheSize] = ds.size, c[DCacheLine] = ds.line, c[DCacheAssoc] = ds.assoc;
+    size_t count = mem.size();
+    if (first) count = std::max({count, ci.size(), cd.size()});
+    const size_t passes = (count + 1) / 2;
+    for (size_t k = 0; k < passes; ++k) {
+        if (stop && stop->load(std::memory_order_relaxed)) {
+            m.outcome = CollectOutcome::Stopped;
+            return;
+        }
+        assignGroups(c, CpuIBusWidth, ci, k);
+        assignGroups(c, CpuDBusWidth, cd, k);
+        assignGroups(c, MemBusWidth, mem, k);
+        platform.setCarriedState(start);
+        if (!configurePlatform(platform, c)) {
+            m.outcome = CollectOutcome::Inconsistent;
+            return;
+        }
+        ++m.runs;
+        switch (platform.run(stop)) {
+        case RunOutcome::Finished: break;
+        case RunOutcome::Stopped: m.outcome = CollectOutcome::Stopped; return;
+        case RunOutcome::LeftCode: m.outcome = CollectOutcome::LeftCode; return;
+        }
+        // Every run must behave as the first: same records, same end state.
+        if (!startsAlike(platform.carriedState(), start)) {
+            m.outcome = CollectOutcome::Inconsistent;
+            return;
+        }
+        const CacheCounts ic = countsOf(platform.icache), dc = countsOf(platform.dcache);
+        if (k == 0) {
+            std::copy(platform.execCount, platform.execCount + kInstructionTypeCount, m.execCount);
+            m.icounts = ic;
+            m.dcounts = dc;
+        } else if (!std::equal(m.execCount, m.execCount + kInstructionTypeCount,
+                               platform.execCount) ||
+                   !(m.icounts == ic) || !(m.dcounts == dc)) {
+            m.outcome = CollectOutcome::Inconsistent;
+            return;
+        }
+        m.configs.push_back(c);
+        m.transitions.push_back({platform.ciBus.dataTransitions, platform.ciBus.addrTransitions,
+                                 platform.cdBus.dataTransitions, platform.cdBus.addrTransitions,
+                                 platform.memBus.dataTransitions, platform.memBus.addrTransitions});
+    }
+    m.outcome = CollectOutcome::Done;
+}
+
+bool recordGroups(GroupTable& table, const Configuration& c, int widthParam, uint32_t data,
+                  uint32_t addr) {
+    return record(table[widthIndex(c[widthParam])][c[widthParam + 1]], data) &&
+           record(table[widthIndex(c[widthParam + 2])][c[widthParam + 3]], addr);
+}
+
+bool recordCounts(CacheCounts& slot, const CacheCounts& value) {
+    if (slot.reads == kUnmeasured) slot = value;
+    return slot == value;
+}
+
+} // namespace
+
 CollectOutcome collectSpaceCounters(Platform& platform, const CarriedState& start,
-                                    const SelectedValues& s, const std::atomic<bool>* stop,
-                                    SpaceCounters& out, uint64_t& runs,
-                                    const std::function<void()>& pairMeasured) {
+                                    const SelectedValues& s, const CollectOptions& options,
+                                    SpaceCounters& out, uint64_t& runs) {
     out.ishapes = cacheShapes(s, ICacheSize);
     out.dshapes = cacheShapes(s, DCacheSize);
     out.icounts.assign(out.ishapes.size(), CacheCounts{kUnmeasured});
@@ -94,61 +173,54 @@ CollectOutcome collectSpaceCounters(Platform& platform, const CarriedState& star
     out.cdTable = unmeasuredTable();
     out.memTables.assign(out.ishapes.size() * out.dshapes.size(), unmeasuredTable());
     runs = 0;
-    if (out.ishapes.empty() || out.dshapes.empty()) return CollectOutcome::Done;
+    const uint64_t pairs = out.memTables.size();
+    const uint64_t begin = std::min(options.pairBegin, pairs);
+    const uint64_t end = std::min(std::max(options.pairEnd, begin), pairs);
+    if (begin == end) return CollectOutcome::Done;
     const std::vector<Combo> ci = combosOf(s, CpuIBusWidth), cd = combosOf(s, CpuDBusWidth),
                              mem = combosOf(s, MemBusWidth);
     if (ci.empty() || cd.empty() || mem.empty()) return CollectOutcome::Done;
 
-    Configuration c;
-    c[SupplyVoltage] = s[SupplyVoltage].count ? s[SupplyVoltage].values[0] : 33;
-    bool first = true;
-    for (size_t i = 0; i < out.ishapes.size(); ++i)
-        for (size_t d = 0; d < out.dshapes.size(); ++d) {
-            const CacheShape& is = out.ishapes[i];
-            const CacheShape& ds = out.dshapes[d];
-            c[ICacheSize] = is.size, c[ICacheLine] = is.line, c[ICacheAssoc] = is.assoc;
-            c[DCacheSize] = ds.size, c[DCacheLine] = ds.line, c[DCacheAssoc] = ds.assoc;
-            // Two memory bus combinations per run; the processor buses' tables come along with
-            // the first pair's runs.
-            size_t count = mem.size();
-            if (first) count = std::max({count, ci.size(), cd.size()});
-            const size_t passes = (count + 1) / 2;
-            for (size_t k = 0; k < passes; ++k) {
-                if (stop && stop->load(std::memory_order_relaxed)) return CollectOutcome::Stopped;
-                assignGroups(c, CpuIBusWidth, ci, k);
-                assignGroups(c, CpuDBusWidth, cd, k);
-                assignGroups(c, MemBusWidth, mem, k);
-                platform.setCarriedState(start);
-                if (!configurePlatform(platform, c)) return CollectOutcome::Inconsistent;
-                ++runs;
-                switch (platform.run(stop)) {
-                case RunOutcome::Finished: break;
-                case RunOutcome::Stopped: return CollectOutcome::Stopped;
-                case RunOutcome::LeftCode: return CollectOutcome::LeftCode;
-                }
-                // Every run must behave as the first: same records, same end state.
-                if (!startsAlike(platform.carriedState(), start))
-                    return CollectOutcome::Inconsistent;
-                if (first) {
-                    std::copy(platform.execCount, platform.execCount + kInstructionTypeCount,
-                              out.execCount);
-                    first = false;
-                } else if (!std::equal(out.execCount, out.execCount + kInstructionTypeCount,
-                                       platform.execCount)) {
-                    return CollectOutcome::Inconsistent;
-                }
-                const CacheCounts ic = countsOf(platform.icache), dc = countsOf(platform.dcache);
-                if (out.icounts[i].reads == kUnmeasured) out.icounts[i] = ic;
-                if (out.dcounts[d].reads == kUnmeasured) out.dcounts[d] = dc;
-                if (!(out.icounts[i] == ic) || !(out.dcounts[d] == dc) ||
-                    !recordGroups(out.ciTable, c, CpuIBusWidth, platform.ciBus) ||
-                    !recordGroups(out.cdTable, c, CpuDBusWidth, platform.cdBus) ||
-                    !recordGroups(out.memTables[i * out.dshapes.size() + d], c, MemBusWidth,
-                                  platform.memBus))
-                    return CollectOutcome::Inconsistent;
-            }
-            if (pairMeasured) pairMeasured();
+    // Each worker measures whole pairs on a platform of its own; worker 0 uses `platform`.
+    const unsigned threads =
+        static_cast<unsigned>(std::min<uint64_t>(threadsFor(options.jobs), end - begin));
+    std::vector<std::unique_ptr<PlatformCopy>> copies;
+    for (unsigned w = 1; w < threads; ++w)
+        copies.push_back(std::make_unique<PlatformCopy>(platform));
+    std::vector<PairMeasure> measures(end - begin);
+    const size_t nd = out.dshapes.size();
+    forEachOnThreads(threads, end - begin, [&](unsigned worker, uint64_t item) {
+        const uint64_t pair = begin + item;
+        Platform& p = worker == 0 ? platform : copies[worker - 1]->platform();
+        measurePair(p, start, s, out.ishapes[pair / nd], out.dshapes[pair % nd], item == 0, ci, cd,
+                    mem, options.stop, measures[item]);
+        if (measures[item].outcome == CollectOutcome::Done && options.pairMeasured)
+            options.pairMeasured();
+    });
+
+    // Combined in pair order: the first failure in that order is the outcome, and every count
+    // measured more than once must agree.
+    for (uint64_t item = 0; item < measures.size(); ++item) {
+        const PairMeasure& m = measures[item];
+        runs += m.runs;
+        if (m.outcome != CollectOutcome::Done) return m.outcome;
+        const uint64_t pair = begin + item;
+        if (item == 0)
+            std::copy(m.execCount, m.execCount + kInstructionTypeCount, out.execCount);
+        else if (!std::equal(out.execCount, out.execCount + kInstructionTypeCount, m.execCount))
+            return CollectOutcome::Inconsistent;
+        if (!recordCounts(out.icounts[pair / nd], m.icounts) ||
+            !recordCounts(out.dcounts[pair % nd], m.dcounts))
+            return CollectOutcome::Inconsistent;
+        for (size_t r = 0; r < m.configs.size(); ++r) {
+            const Configuration& c = m.configs[r];
+            const std::array<uint32_t, 6>& t = m.transitions[r];
+            if (!recordGroups(out.ciTable, c, CpuIBusWidth, t[0], t[1]) ||
+                !recordGroups(out.cdTable, c, CpuDBusWidth, t[2], t[3]) ||
+                !recordGroups(out.memTables[pair], c, MemBusWidth, t[4], t[5]))
+                return CollectOutcome::Inconsistent;
         }
+    }
     out.weightedRecords = weightedRecordCount(out.execCount);
     return CollectOutcome::Done;
 }

@@ -60,13 +60,24 @@ std::vector<CacheShape> cacheShapes(const SelectedValues& selected, int first);
 
 enum class CollectOutcome { Done, Stopped, LeftCode, Inconsistent };
 
+struct CollectOptions {
+    const std::atomic<bool>* stop = nullptr;
+    // Worker threads (0: one per core); the counters do not depend on it.
+    unsigned jobs = 1;
+    // The cache pairs to measure, as positions in the list of realisable pairs (instruction
+    // shape outer, data shape inner, both in enumeration order); the others stay unmeasured.
+    uint64_t pairBegin = 0, pairEnd = UINT64_MAX;
+    // Called after each cache pair's runs (from any worker thread), for progress.
+    std::function<void()> pairMeasured;
+};
+
 // Fills `out` from runs of the platform's image, each started from `start`, which must be a
 // state such runs leave unchanged (checked: Inconsistent otherwise, or when a count that must
-// not depend on the configuration differs between runs). `runs` counts the runs made;
-// `pairMeasured` (optional) is called after each cache pair's runs, for progress.
+// not depend on the configuration differs between runs). `runs` counts the runs made. The
+// pairs are shared out over worker threads, each with a platform of its own, and their counts
+// checked and combined in pair order afterwards, so the outcome is that of one thread.
 CollectOutcome collectSpaceCounters(Platform& platform, const CarriedState& start,
-                                    const SelectedValues& selected, const std::atomic<bool>* stop,
-                                    SpaceCounters& out, uint64_t& runs,
-                                    const std::function<void()>& pairMeasured = {});
+                                    const SelectedValues& selected, const CollectOptions& options,
+                                    SpaceCounters& out, uint64_t& runs);
 
 } // namespace corvida

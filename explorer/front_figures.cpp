@@ -2,86 +2,71 @@
 
 #include "core/parameters.h"
 #include "mipsvm/platform.h"
-#include "mipsvm/power_constants.h"
 
 namespace corvida {
+namespace {
 
-// Each factor is read back from the model with a count of one: n * factor is then exactly
-// the model's own product.
+CacheSummary cacheSummary(const CacheShape& shape, const CacheCounts& counts) {
+    CacheSummary c;
+    c.size = static_cast<uint32_t>(shape.size);
+    c.lineSize = static_cast<uint32_t>(shape.line);
+    c.assoc = static_cast<uint32_t>(shape.assoc);
+    c.reads = counts.reads;
+    c.writes = counts.writes;
+    c.readMisses = counts.readMisses;
+    c.writeMisses = counts.writeMisses;
+    c.writeBacks = counts.writeBacks;
+    return c;
+}
+
+uint32_t widthOf(int index) {
+    return 4u << index;
+}
+
+} // namespace
+
 FigureModel::FigureModel(const SpaceCounters& counters, const ValueList& voltages)
     : nv_(voltages.count) {
     for (size_t v = 0; v < nv_; ++v) {
         const double volts = tenthsToVolts(voltages.values[v]);
         volts_.push_back(volts);
         speed_.push_back(corvida::speed(volts));
-        memFactor_.push_back(memEnergy(1, volts));
     }
-    Cache cache;
-    cache.writes = cache.readMisses = cache.writeMisses = 0;
-    cache.reads = 1;
-    for (const auto* shapes : {&counters.ishapes, &counters.dshapes}) {
-        std::vector<double>& table = shapes == &counters.ishapes ? icache_ : dcache_;
-        for (const CacheShape& shape : *shapes)
-            for (size_t v = 0; v < nv_; ++v) {
-                cache.size = static_cast<uint32_t>(shape.size);
-                cache.lineSize = static_cast<uint32_t>(shape.line);
-                cache.assoc = static_cast<uint32_t>(shape.assoc);
-                cache.voltage = volts_[v];
-                table.push_back(cache.energy());
-            }
-    }
-    Bus bus;
+    for (size_t s = 0; s < counters.ishapes.size(); ++s)
+        for (size_t v = 0; v < nv_; ++v)
+            icache_.push_back(
+                cacheEnergy(cacheSummary(counters.ishapes[s], counters.icounts[s]), volts_[v]));
+    for (size_t s = 0; s < counters.dshapes.size(); ++s)
+        for (size_t v = 0; v < nv_; ++v)
+            dcache_.push_back(
+                cacheEnergy(cacheSummary(counters.dshapes[s], counters.dcounts[s]), volts_[v]));
+    // With one transition the model's product is its factor itself (1 * x == x exactly).
+    BusSummary bus;
     bus.dataTransitions = 1;
     bus.addrTransitions = 0;
     for (int dw = 0; dw < kWidthCount; ++dw)
         for (int aw = 0; aw < kWidthCount; ++aw)
             for (size_t v = 0; v < nv_; ++v) {
-                bus.data.width = 4u << dw;
-                bus.addr.width = 4u << aw;
-                bus.voltage = volts_[v];
-                bus_.push_back(bus.energy());
+                bus.dataWidth = widthOf(dw);
+                bus.addrWidth = widthOf(aw);
+                bus_.push_back(busEnergy(bus, volts_[v]));
             }
 }
 
-double cycleCount(const CacheCounts& ic, const CacheCounts& dc, const int widths[6]) {
-    using model::missPenalty;
-    uint32_t beats[6];
-    for (int k = 0; k < 6; ++k)
-        beats[k] = 32 / (4u << widths[k]);
-    double cycles = ic.reads;
-    cycles += missPenalty * ic.readMisses;
-    cycles += missPenalty * dc.readMisses;
-    cycles += missPenalty * dc.writeMisses;
-    cycles += beats[0] * ic.reads;
-    cycles += beats[1] * ic.reads;
-    cycles += beats[2] * dc.reads;
-    cycles += beats[3] * dc.reads;
-    cycles += beats[2] * dc.writes;
-    cycles += beats[3] * dc.writes;
-    cycles += beats[4] * ic.readMisses;
-    cycles += beats[5] * ic.readMisses;
-    cycles += beats[4] * dc.readMisses;
-    cycles += beats[5] * dc.readMisses;
-    cycles += beats[4] * dc.writeBacks;
-    cycles += beats[5] * dc.writeBacks;
-    return cycles;
+RunSummary pairSummary(const SpaceCounters& counters, size_t ishape, size_t dshape) {
+    RunSummary s;
+    s.weightedRecords = counters.weightedRecords;
+    s.icache = cacheSummary(counters.ishapes[ishape], counters.icounts[ishape]);
+    s.dcache = cacheSummary(counters.dshapes[dshape], counters.dcounts[dshape]);
+    return s;
 }
 
-double cpuEnergy(double weightedRecords, const CacheCounts& ic, const CacheCounts& dc,
-                 double volts) {
-    double switched = weightedRecords;
-    switched += 0.5 * ic.readMisses;
-    switched += 0.5 * dc.readMisses;
-    switched += 0.5 * dc.writeMisses;
-    return switched * 1024 * model::capUnit * volts * volts * 0.5;
-}
-
-uint32_t memWords(const CacheShape& is, const CacheCounts& ic, const CacheShape& ds,
-                  const CacheCounts& dc) {
-    const uint32_t iLine = static_cast<uint32_t>(is.line), dLine = static_cast<uint32_t>(ds.line);
-    const uint32_t reads = (iLine / 4) * ic.readMisses + (dLine / 4) * dc.readMisses;
-    const uint32_t writes = (dLine / 4) * dc.writeBacks;
-    return reads + writes;
+void setBusWidths(RunSummary& summary, const int widths[6]) {
+    BusSummary* buses[3] = {&summary.ciBus, &summary.cdBus, &summary.memBus};
+    for (int b = 0; b < 3; ++b) {
+        buses[b]->dataWidth = widthOf(widths[2 * b]);
+        buses[b]->addrWidth = widthOf(widths[2 * b + 1]);
+    }
 }
 
 } // namespace corvida

@@ -2,6 +2,7 @@
 
 #include "core/report_csv.h"
 #include "core/report_format.h"
+#include "explorer/front_shard.h"
 #include "mipsasm/mips_assembler.h"
 
 #include <fstream>
@@ -10,31 +11,50 @@ namespace corvida {
 
 namespace {
 
-void writeLine(std::ofstream& out, std::string_view line) {
-    out.write(line.data(), static_cast<std::streamsize>(line.size()));
-    out.put('\n');
-    out.flush();
+// Writes each line of `text` and flushes it, so that no reader sees half a line.
+void writeLines(std::ofstream& out, std::string_view text) {
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        const size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        out.write(text.data() + at, static_cast<std::streamsize>(next - at));
+        out.flush();
+        at = next;
+    }
 }
 
 } // namespace
 
-bool writeFrontFile(const std::string& path, const std::string& csvPath,
-                    const std::vector<FrontPoint>& points) {
-    std::ofstream out(path, std::ios::out | std::ios::trunc);
-    writeLine(out, parHeader());
+std::string frontFileText(const std::vector<FrontPoint>& points) {
+    std::string text(parHeader());
+    text += '\n';
     for (const FrontPoint& p : points) {
         ReportLine line;
         formatParRow(p.config, p.power, p.time, line);
-        writeLine(out, line.view());
+        text += line.view();
+        text += '\n';
     }
-    if (csvPath.empty()) return static_cast<bool>(out);
-    std::ofstream csv(csvPath, std::ios::out | std::ios::trunc);
-    writeLine(csv, parCsvHeader());
+    return text;
+}
+
+std::string frontCsvText(const std::vector<FrontPoint>& points) {
+    std::string text(parCsvHeader());
+    text += '\n';
     for (const FrontPoint& p : points) {
         CsvLine line;
         formatParCsvRow(p.config, p.power, p.time, line);
-        writeLine(csv, line.view());
+        text += line.view();
+        text += '\n';
     }
+    return text;
+}
+
+bool writeFrontFile(const std::string& path, const std::string& csvPath,
+                    const std::vector<FrontPoint>& points) {
+    std::ofstream out(path, std::ios::out | std::ios::trunc);
+    writeLines(out, frontFileText(points));
+    if (csvPath.empty()) return static_cast<bool>(out);
+    std::ofstream csv(csvPath, std::ios::out | std::ios::trunc);
+    writeLines(csv, frontCsvText(points));
     return out && csv;
 }
 
@@ -52,6 +72,8 @@ void FrontJob::Run() {
     written_.store(writeFrontFile(loader_.frontPath(), csvPath, {}));
 
     FrontSearch search(loader_.platform(), selected);
+    search.setJobs(loader_.jobs());
+    search.setPart(partIndex_, partCount_);
     search.setMuteOutput([this](bool muted) { loader_.setOutputDiscarded(muted); });
     const FrontOutcome outcome = search.run(&stopFlag(), &loader_.done);
     loader_.setOutputDiscarded(false);
@@ -61,7 +83,9 @@ void FrontJob::Run() {
         front_ = search.front().points();
         loader_.done.store(loader_.total.load(std::memory_order_relaxed),
                            std::memory_order_relaxed);
-        written_.store(writeFrontFile(loader_.frontPath(), csvPath, front_));
+        bool written = writeFrontFile(loader_.frontPath(), csvPath, front_);
+        if (!pointsPath_.empty()) written = writeFrontPoints(pointsPath_, front_) && written;
+        written_.store(written);
     }
     outcome_.store(outcome);
 }

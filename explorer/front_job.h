@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace corvida {
@@ -19,6 +20,12 @@ class FrontJob final : public WorkerThread {
   public:
     explicit FrontJob(Loader& loader) : loader_(loader) {}
     ~FrontJob() override { StopAndWait(); }
+
+    // Searches part K of N only (FrontSearch::setPart); with a `pointsPath`, a finished search
+    // also writes its front there with full-precision figures (front_shard.h). Set while idle.
+    void setPart(uint32_t index, uint32_t count, std::string pointsPath) {
+        partIndex_ = index, partCount_ = count, pointsPath_ = std::move(pointsPath);
+    }
 
     // Meaningful once the job is idle again.
     FrontOutcome lastOutcome() const { return outcome_.load(); }
@@ -35,13 +42,19 @@ class FrontJob final : public WorkerThread {
     Loader& loader_;
     std::atomic<FrontOutcome> outcome_{FrontOutcome::Finished};
     std::atomic<bool> written_{false};
+    uint32_t partIndex_ = 1, partCount_ = 1;
+    std::string pointsPath_;
     std::vector<FrontPoint> front_;
     FrontStatistics stats_;
 };
 
-// Writes the header, then one par-layout row per point, each line flushed whole; with a
-// `csvPath`, the same rows in the par CSV layout there too. False when a file cannot be
-// written.
+// The front file's text: the par header, then one par-layout row per point; and the same rows in
+// the par CSV layout.
+std::string frontFileText(const std::vector<FrontPoint>& points);
+std::string frontCsvText(const std::vector<FrontPoint>& points);
+
+// Writes frontFileText, each line flushed whole; with a `csvPath`, frontCsvText there too.
+// False when a file cannot be written.
 bool writeFrontFile(const std::string& path, const std::string& csvPath,
                     const std::vector<FrontPoint>& points);
 

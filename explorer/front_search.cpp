@@ -2,10 +2,12 @@
 
 #include "core/configuration.h"
 #include "explorer/front_figures.h"
+#include "explorer/front_parallel.h"
 #include "mipsvm/platform.h"
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 namespace corvida {
 namespace {
@@ -32,6 +34,48 @@ FrontSearch::FrontSearch(Platform& platform, const SelectedValues& selected)
     }
 }
 
+FrontPart frontPart(const SelectedValues& s, uint32_t index, uint32_t count) {
+    const uint64_t total = spaceSize64(s);
+    const std::vector<CacheShape> ishapes = cacheShapes(s, ICacheSize);
+    const std::vector<CacheShape> dshapes = cacheShapes(s, DCacheSize);
+    const uint64_t pairs = ishapes.size() * dshapes.size();
+    FrontPart part;
+    part.pairBegin = pairs * (index - 1) / count;
+    part.pairEnd = pairs * index / count;
+    if (pairs == 0) { // nothing is accepted: part 1 holds everything, to say so
+        part.begin = index == 1 ? 0 : total;
+        part.end = total;
+        return part;
+    }
+    uint64_t strides[kParameterCount];
+    uint64_t stride = 1;
+    for (int p = kParameterCount - 1; p >= 0; --p) {
+        strides[p] = stride;
+        stride *= s[p].count;
+    }
+    // Where a pair's configurations start; the pairs in between are refused altogether.
+    auto startOf = [&](uint64_t pair) {
+        if (pair >= pairs) return total;
+        const CacheShape& is = ishapes[pair / dshapes.size()];
+        const CacheShape& ds = dshapes[pair % dshapes.size()];
+        uint64_t at = 0;
+        for (int k = 0; k < 3; ++k)
+            at +=
+                is.position[k] * strides[ICacheSize + k] + ds.position[k] * strides[DCacheSize + k];
+        return at;
+    };
+    // The parts tile the enumeration: the first starts at 0, each ends where the next starts.
+    part.begin = index == 1 ? 0 : startOf(part.pairBegin);
+    part.end = startOf(part.pairEnd);
+    return part;
+}
+
+void FrontSearch::mute(bool muted) {
+    if (muted == muted_ || !mute_) return;
+    muted_ = muted;
+    mute_(muted);
+}
+
 void FrontSearch::count(uint64_t n) {
     if (done_) done_->fetch_add(static_cast<uint32_t>(n), std::memory_order_relaxed);
 }
@@ -48,27 +92,40 @@ FrontOutcome FrontSearch::run(const std::atomic<bool>* stop, std::atomic<uint32_
     stats_ = FrontStatistics();
     done_ = done;
     stats_.configurations = spaceSize64(selected_);
+    part_ = frontPart(selected_, partIndex_, partCount_);
+    muted_ = false;
+    const FrontOutcome outcome = search(stop);
+    mute(false);
+    return outcome;
+}
+
+FrontOutcome FrontSearch::search(const std::atomic<bool>* stop) {
     uint64_t next = 0;
     bool atFixpoint = false;
     if (oneByOne_) return runOneByOne(0, false, stop, next, atFixpoint);
 
     FrontOutcome outcome = runOneByOne(0, true, stop, next, atFixpoint);
-    if (outcome != FrontOutcome::Finished || next >= stats_.configurations) return outcome;
+    if (outcome != FrontOutcome::Finished || next >= part_.end) return outcome;
     if (!atFixpoint) return runOneByOne(next, false, stop, next, atFixpoint);
 
     // Every later run starts from this state, the one the last run left unchanged.
     const CarriedState fixpoint = platform_.carriedState();
     SpaceCounters counters;
-    if (mute_) mute_(true);
+    mute(true);
     // Progress: each cache pair's configurations count half when the pair is measured and half
     // when its blocks are done, so that neither phase stands still.
     uint64_t perPair = stats_.configurations;
     for (int p = ICacheSize; p <= DCacheAssoc; ++p)
         perPair /= selected_[p].count;
+    CollectOptions options;
+    options.stop = stop;
+    options.jobs = jobs_;
+    options.pairBegin = part_.pairBegin;
+    options.pairEnd = part_.pairEnd;
+    options.pairMeasured = [&] { count(perPair / 2); };
     const CollectOutcome collected =
-        collectSpaceCounters(platform_, fixpoint, selected_, stop, counters, stats_.sharedRuns,
-                             [&] { count(perPair / 2); });
-    if (mute_) mute_(false);
+        collectSpaceCounters(platform_, fixpoint, selected_, options, counters, stats_.sharedRuns);
+    mute(false);
     platform_.setCarriedState(fixpoint);
     switch (collected) {
     case CollectOutcome::Done: break;
@@ -85,9 +142,12 @@ FrontOutcome FrontSearch::runOneByOne(uint64_t from, bool untilFixpoint,
                                       bool& atFixpoint) {
     atFixpoint = false;
     int runsLeft = kIndividualRuns;
-    for (uint64_t index = from; index < stats_.configurations; ++index) {
+    // Past the part nothing is needed; before it only the state the runs carry.
+    const uint64_t end = part_.end;
+    for (uint64_t index = from; index < end; ++index) {
         if (stop && stop->load(std::memory_order_relaxed)) return FrontOutcome::Stopped;
         count(1);
+        mute(!inPart(index));
         Configuration config;
         for (int p = 0; p < kParameterCount; ++p)
             config[p] = selected_[p].values[(index / strides_[p]) % selected_[p].count];
@@ -102,8 +162,10 @@ FrontOutcome FrontSearch::runOneByOne(uint64_t from, bool untilFixpoint,
         case RunOutcome::LeftCode: return FrontOutcome::LeftCode;
         }
         ++stats_.individualRuns;
-        ++stats_.accepted;
-        add({platform_.time, platform_.totalPower, index, config});
+        if (inPart(index)) {
+            ++stats_.accepted;
+            add({platform_.time, platform_.totalPower, index, config});
+        }
         if (!untilFixpoint) continue;
         atFixpoint = startsAlike(platform_.carriedState(), before);
         if (atFixpoint || --runsLeft == 0) {
@@ -111,7 +173,7 @@ FrontOutcome FrontSearch::runOneByOne(uint64_t from, bool untilFixpoint,
             return FrontOutcome::Finished;
         }
     }
-    next = stats_.configurations;
+    next = end;
     return FrontOutcome::Finished;
 }
 
@@ -158,141 +220,167 @@ FrontOutcome FrontSearch::runFactorised(uint64_t from, const SpaceCounters& coun
     uint64_t perPair = stats_.configurations;
     for (int p = ICacheSize; p <= DCacheAssoc; ++p)
         perPair /= s[p].count;
-    uint64_t countedBefore = from;
-    std::vector<double> cpuEnergies(nv);
-    std::array<std::vector<CodeChoice>, 6> choices; // per group, at the current widths
-    uint32_t leastTransitions[6], mostTransitions[6];
     const size_t nd = counters.dshapes.size();
 
-    for (size_t i = 0; i < counters.ishapes.size(); ++i)
-        for (size_t d = 0; d < nd; ++d) {
-            const CacheShape& is = counters.ishapes[i];
-            const CacheShape& ds = counters.dshapes[d];
-            const CacheCounts& ic = counters.icounts[i];
-            const CacheCounts& dc = counters.dcounts[d];
-            const GroupTable* tables[6] = {&counters.ciTable,
-                                           &counters.ciTable,
-                                           &counters.cdTable,
-                                           &counters.cdTable,
-                                           &counters.memTables[i * nd + d],
-                                           &counters.memTables[i * nd + d]};
-            uint64_t pairBase = 0;
-            for (int k = 0; k < 3; ++k) {
-                pairBase += is.position[k] * strides_[ICacheSize + k];
-                pairBase += ds.position[k] * strides_[DCacheSize + k];
-            }
-            const uint32_t iAccesses = cacheAccesses(ic), dAccesses = cacheAccesses(dc);
-            const uint32_t words = memWords(is, ic, ds, dc);
-            for (size_t v = 0; v < nv; ++v)
-                cpuEnergies[v] = cpuEnergy(counters.weightedRecords, ic, dc, model.volts(v));
+    // Each worker searches whole cache pairs into a front of its own; the fronts are joined at
+    // the end. The survivors of the union are those of the union of each part's survivors,
+    // since "beats" is transitive: a point a worker drops is beaten by one it keeps or by one
+    // that beats that one. So the front is the same for any number of workers and any order.
+    struct Worker {
+        FrontSet front;
+        FrontStatistics stats;
+        std::vector<double> cpuEnergies, memEnergies;
+        std::array<std::vector<CodeChoice>, 6> choices; // per group, at the current widths
+        std::array<std::vector<CodeChoice>, 6> all;     // every code, in blocks partly done
+        bool stopped = false;
+    };
+    const uint64_t pairCount = part_.pairEnd - part_.pairBegin;
+    const unsigned threads = static_cast<unsigned>(
+        std::min<uint64_t>(threadsFor(jobs_), std::max<uint64_t>(pairCount, 1)));
+    std::vector<Worker> workers(threads);
+    for (Worker& w : workers) {
+        w.cpuEnergies.resize(nv);
+        w.memEnergies.resize(nv);
+    }
 
-            for (uint64_t wc = 0; wc < widthCombos; ++wc) {
-                // Width positions: the first group's turns slowest, as in the enumeration.
-                int widths[6];
-                uint64_t base = pairBase, rest = wc;
-                for (int g = 5; g >= 0; --g) {
-                    const ValueList& list = s[kGroupWidthParam[g]];
-                    const uint32_t position = static_cast<uint32_t>(rest % list.count);
-                    rest /= list.count;
-                    widths[g] = widthIndex(list.values[position]);
-                    base += position * strides_[kGroupWidthParam[g]];
-                }
-                for (int g = 0; g < 6; ++g) {
-                    const ValueList& codes = s[kGroupWidthParam[g] + 1];
-                    choices[g].clear();
-                    leastTransitions[g] = UINT32_MAX;
-                    mostTransitions[g] = 0;
-                    for (uint32_t c = 0; c < codes.count; ++c) {
-                        const uint32_t t = (*tables[g])[widths[g]][codes.values[c]];
-                        if (!prune || t < leastTransitions[g]) choices[g].push_back({c, t});
-                        leastTransitions[g] = std::min(leastTransitions[g], t);
-                        mostTransitions[g] = std::max(mostTransitions[g], t);
-                    }
-                }
-                const double cycles = cycleCount(ic, dc, widths);
-
-                for (size_t v = 0; v < nv; ++v) {
-                    if (stop && stop->load(std::memory_order_relaxed)) return FrontOutcome::Stopped;
-                    ++stats_.blocks;
-                    const uint64_t first = base + v * strides_[SupplyVoltage];
-                    const double time = cycles / model.speed(v);
-                    double energies[7] = {cpuEnergies[v],
-                                          iAccesses * model.icachePerAccess(i, v),
-                                          dAccesses * model.dcachePerAccess(d, v),
-                                          0,
-                                          0,
-                                          0,
-                                          words * model.memWordEnergy(v)};
-                    double perTransition[3];
-                    for (int b = 0; b < 3; ++b)
-                        perTransition[b] =
-                            model.busPerTransition(widths[2 * b], widths[2 * b + 1], v);
-                    auto powerWith = [&](const uint32_t t[6]) {
-                        for (int b = 0; b < 3; ++b) {
-                            const uint32_t transitions = t[2 * b] + t[2 * b + 1];
-                            energies[3 + b] = transitions * perTransition[b];
-                        }
-                        return totalPower(energies, time);
-                    };
-                    const bool partlyDone = first < from;
-                    if (!partlyDone) {
-                        stats_.accepted += blockSize;
-                        stats_.maxTime = std::max(stats_.maxTime, time);
-                        stats_.maxPower = std::max(stats_.maxPower, powerWith(mostTransitions));
-                        if (prune && front_.beats(time, first, powerWith(leastTransitions))) {
-                            ++stats_.blocksPruned;
-                            continue;
-                        }
-                    }
-                    // Every enumerated code combination; configurations run one by one before
-                    // (positions below `from`) keep their own figures.
-                    std::array<const std::vector<CodeChoice>*, 6> lists;
-                    std::vector<CodeChoice> all[6];
-                    for (int g = 0; g < 6; ++g) {
-                        lists[g] = &choices[g];
-                        if (partlyDone) { // no code rule here: the earlier code may be one of them
-                            const ValueList& codes = s[kGroupWidthParam[g] + 1];
-                            for (uint32_t c = 0; c < codes.count; ++c)
-                                all[g].push_back({c, (*tables[g])[widths[g]][codes.values[c]]});
-                            lists[g] = &all[g];
-                        }
-                    }
-                    size_t at[6] = {};
-                    for (;;) {
-                        uint32_t t[6];
-                        uint64_t index = first;
-                        for (int g = 0; g < 6; ++g) {
-                            const CodeChoice& choice = (*lists[g])[at[g]];
-                            t[g] = choice.transitions;
-                            index += choice.position * strides_[kGroupWidthParam[g] + 1];
-                        }
-                        if (index >= from) {
-                            const double power = powerWith(t);
-                            if (partlyDone) ++stats_.accepted;
-                            ++stats_.pointsEvaluated;
-                            stats_.maxTime = std::max(stats_.maxTime, time);
-                            stats_.maxPower = std::max(stats_.maxPower, power);
-                            if (!front_.beats(time, index, power)) {
-                                FrontPoint p{time, power, index, {}};
-                                for (int q = 0; q < kParameterCount; ++q)
-                                    p.config[q] = s[q].values[(index / strides_[q]) % s[q].count];
-                                front_.insert(p);
-                            }
-                        }
-                        int g = 5;
-                        for (; g >= 0; --g) {
-                            if (++at[g] < lists[g]->size()) break;
-                            at[g] = 0;
-                        }
-                        if (g < 0) break;
-                    }
-                }
-            }
-            // The pair's second half of progress, less what the runs one by one counted.
-            const uint64_t half = perPair - perPair / 2, counted = std::min(half, countedBefore);
-            countedBefore -= counted;
-            count(half - counted);
+    auto searchPair = [&](Worker& w, uint64_t pair) {
+        if (w.stopped) return;
+        const size_t i = pair / nd, d = pair % nd;
+        FrontSet& front = w.front;
+        FrontStatistics& st = w.stats;
+        const CacheShape& is = counters.ishapes[i];
+        const CacheShape& ds = counters.dshapes[d];
+        const GroupTable* tables[6] = {&counters.ciTable,         &counters.ciTable,
+                                       &counters.cdTable,         &counters.cdTable,
+                                       &counters.memTables[pair], &counters.memTables[pair]};
+        uint64_t pairBase = 0;
+        for (int k = 0; k < 3; ++k) {
+            pairBase += is.position[k] * strides_[ICacheSize + k];
+            pairBase += ds.position[k] * strides_[DCacheSize + k];
         }
+        RunSummary summary = pairSummary(counters, i, d);
+        const uint32_t words = summary.memReads() + summary.memWrites();
+        for (size_t v = 0; v < nv; ++v) {
+            w.cpuEnergies[v] =
+                cpuEnergy(summary.weightedRecords, summary.icache, summary.dcache, model.volts(v));
+            w.memEnergies[v] = memEnergy(words, model.volts(v));
+        }
+        uint32_t leastTransitions[6], mostTransitions[6];
+
+        for (uint64_t wc = 0; wc < widthCombos; ++wc) {
+            // Width positions: the first group's turns slowest, as in the enumeration.
+            int widths[6];
+            uint64_t base = pairBase, rest = wc;
+            for (int g = 5; g >= 0; --g) {
+                const ValueList& list = s[kGroupWidthParam[g]];
+                const uint32_t position = static_cast<uint32_t>(rest % list.count);
+                rest /= list.count;
+                widths[g] = widthIndex(list.values[position]);
+                base += position * strides_[kGroupWidthParam[g]];
+            }
+            for (int g = 0; g < 6; ++g) {
+                const ValueList& codes = s[kGroupWidthParam[g] + 1];
+                w.choices[g].clear();
+                w.all[g].clear();
+                leastTransitions[g] = UINT32_MAX;
+                mostTransitions[g] = 0;
+                for (uint32_t c = 0; c < codes.count; ++c) {
+                    const uint32_t t = (*tables[g])[widths[g]][codes.values[c]];
+                    if (!prune || t < leastTransitions[g]) w.choices[g].push_back({c, t});
+                    w.all[g].push_back({c, t});
+                    leastTransitions[g] = std::min(leastTransitions[g], t);
+                    mostTransitions[g] = std::max(mostTransitions[g], t);
+                }
+            }
+            setBusWidths(summary, widths);
+            const double cycles = cycleCount(summary);
+
+            for (size_t v = 0; v < nv; ++v) {
+                if (stop && stop->load(std::memory_order_relaxed)) {
+                    w.stopped = true;
+                    return;
+                }
+                ++st.blocks;
+                const uint64_t first = base + v * strides_[SupplyVoltage];
+                const double time = cycles / model.speed(v);
+                double energies[7] = {
+                    w.cpuEnergies[v], model.icacheEnergy(i, v), model.dcacheEnergy(d, v), 0, 0, 0,
+                    w.memEnergies[v]};
+                double perTransition[3];
+                for (int b = 0; b < 3; ++b)
+                    perTransition[b] = model.busPerTransition(widths[2 * b], widths[2 * b + 1], v);
+                auto powerWith = [&](const uint32_t t[6]) {
+                    for (int b = 0; b < 3; ++b) {
+                        const uint32_t transitions = t[2 * b] + t[2 * b + 1];
+                        energies[3 + b] = transitions * perTransition[b];
+                    }
+                    return totalPowerOf(energies, time);
+                };
+                const bool partlyDone = first < from;
+                if (!partlyDone) {
+                    st.accepted += blockSize;
+                    st.maxTime = std::max(st.maxTime, time);
+                    st.maxPower = std::max(st.maxPower, powerWith(mostTransitions));
+                    if (prune && front.beats(time, first, powerWith(leastTransitions))) {
+                        ++st.blocksPruned;
+                        continue;
+                    }
+                }
+                // Every enumerated code combination; configurations run one by one before
+                // (positions below `from`) keep their own figures, and in their blocks no code
+                // rule applies: the earlier code may be one of them.
+                const auto& lists = partlyDone ? w.all : w.choices;
+                size_t at[6] = {};
+                for (;;) {
+                    uint32_t t[6];
+                    uint64_t index = first;
+                    for (int g = 0; g < 6; ++g) {
+                        const CodeChoice& choice = lists[g][at[g]];
+                        t[g] = choice.transitions;
+                        index += choice.position * strides_[kGroupWidthParam[g] + 1];
+                    }
+                    if (index >= from) {
+                        const double power = powerWith(t);
+                        if (partlyDone) ++st.accepted;
+                        ++st.pointsEvaluated;
+                        st.maxTime = std::max(st.maxTime, time);
+                        st.maxPower = std::max(st.maxPower, power);
+                        if (!front.beats(time, index, power)) {
+                            FrontPoint p{time, power, index, {}};
+                            for (int q = 0; q < kParameterCount; ++q)
+                                p.config[q] = s[q].values[(index / strides_[q]) % s[q].count];
+                            front.insert(p);
+                        }
+                    }
+                    int g = 5;
+                    for (; g >= 0; --g) {
+                        if (++at[g] < lists[g].size()) break;
+                        at[g] = 0;
+                    }
+                    if (g < 0) break;
+                }
+            }
+        }
+        // The pair's second half of progress, less what the runs one by one counted in it.
+        const uint64_t half = perPair - perPair / 2;
+        const uint64_t countedHere = from > pairBase ? std::min(from - pairBase, perPair) : 0;
+        count(half - std::min(half, countedHere));
+    };
+    forEachOnThreads(threads, pairCount, [&](unsigned worker, uint64_t item) {
+        searchPair(workers[worker], part_.pairBegin + item);
+    });
+
+    for (const Worker& w : workers) {
+        if (w.stopped) return FrontOutcome::Stopped;
+        stats_.blocks += w.stats.blocks;
+        stats_.blocksPruned += w.stats.blocksPruned;
+        stats_.accepted += w.stats.accepted;
+        stats_.pointsEvaluated += w.stats.pointsEvaluated;
+        stats_.maxTime = std::max(stats_.maxTime, w.stats.maxTime);
+        stats_.maxPower = std::max(stats_.maxPower, w.stats.maxPower);
+        for (const FrontPoint& p : w.front.points())
+            front_.insert(p);
+    }
     return FrontOutcome::Finished;
 }
 

@@ -31,6 +31,15 @@ enum class FrontOutcome {
     LeftCode, // the program ran off its code; the front is incomplete
 };
 
+// The part of a selection one process searches when the search is split over several: a range
+// of the realisable cache pairs (instruction shape outer, data shape inner) and the range of the
+// enumeration order those pairs span. Part K of N gets pairs [(K-1)P/N, KP/N) of the P pairs.
+struct FrontPart {
+    uint64_t pairBegin = 0, pairEnd = 0;
+    uint64_t begin = 0, end = 0; // enumeration positions [begin, end)
+};
+FrontPart frontPart(const SelectedValues& selected, uint32_t index, uint32_t count);
+
 struct FrontStatistics {
     uint64_t configurations = 0; // in the selection, refused ones included
     uint64_t accepted = 0;
@@ -62,11 +71,19 @@ class FrontSearch {
     void setMuteOutput(std::function<void(bool)> mute) { mute_ = std::move(mute); }
     // Forces the one-by-one path throughout (the reference the others are checked against).
     void setOneByOne(bool on) { oneByOne_ = on; }
+    // Worker threads for the shared runs and the search (0: one per core). The front is the
+    // same for every count.
+    void setJobs(unsigned jobs) { jobs_ = jobs; }
+    // Searches only part K of N (frontPart): the front of that part's configurations. The
+    // configurations run one by one before it are still run, for the state they carry, but
+    // with their output muted and their figures left out.
+    void setPart(uint32_t index, uint32_t count) { partIndex_ = index, partCount_ = count; }
 
     const FrontSet& front() const { return front_; }
     const FrontStatistics& statistics() const { return stats_; }
 
   private:
+    FrontOutcome search(const std::atomic<bool>* stop);
     // Runs configurations one by one from `from` (an enumeration index) on; with `untilFixpoint`
     // returns after the first run that leaves its start state unchanged. `next` receives the
     // index after the last one evaluated.
@@ -76,12 +93,18 @@ class FrontSearch {
                                const std::atomic<bool>* stop);
     void count(uint64_t n);
     void add(const FrontPoint& p);
+    void mute(bool muted);
+    bool inPart(uint64_t index) const { return index >= part_.begin && index < part_.end; }
 
     Platform& platform_;
     SelectedValues selected_;
     uint64_t strides_[kParameterCount] = {};
     bool pruning_ = true;
     bool oneByOne_ = false;
+    unsigned jobs_ = 1;
+    uint32_t partIndex_ = 1, partCount_ = 1;
+    FrontPart part_;
+    bool muted_ = false;
     std::function<void(bool)> mute_;
     std::atomic<uint32_t>* done_ = nullptr;
     FrontSet front_;

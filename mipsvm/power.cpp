@@ -20,30 +20,6 @@ double log2(double x) {
     return std::log(x) / std::log(2.0);
 }
 
-double cycleCount(const RunSummary& s) {
-    using model::missPenalty;
-    const CacheSummary& icache = s.icache;
-    const CacheSummary& dcache = s.dcache;
-    double cycles = icache.reads; // one per executed record
-    cycles += missPenalty * icache.readMisses;
-    cycles += missPenalty * dcache.readMisses;
-    cycles += missPenalty * dcache.writeMisses;
-    cycles += beats(s.ciBus.dataWidth) * icache.reads;
-    cycles += beats(s.ciBus.addrWidth) * icache.reads;
-    cycles += beats(s.cdBus.dataWidth) * dcache.reads;
-    cycles += beats(s.cdBus.addrWidth) * dcache.reads;
-    cycles += beats(s.cdBus.dataWidth) * dcache.writes;
-    cycles += beats(s.cdBus.addrWidth) * dcache.writes;
-    // The memory bus is charged once per miss or write-back, not once per word of the line.
-    cycles += beats(s.memBus.dataWidth) * icache.readMisses;
-    cycles += beats(s.memBus.addrWidth) * icache.readMisses;
-    cycles += beats(s.memBus.dataWidth) * dcache.readMisses;
-    cycles += beats(s.memBus.addrWidth) * dcache.readMisses;
-    cycles += beats(s.memBus.dataWidth) * dcache.writeBacks;
-    cycles += beats(s.memBus.addrWidth) * dcache.writeBacks;
-    return cycles;
-}
-
 } // namespace
 
 double speed(double volts) {
@@ -110,6 +86,37 @@ uint32_t RunSummary::memWrites() const {
     return (dcache.lineSize / 4) * dcache.writeBacks;
 }
 
+double cycleCount(const RunSummary& s) {
+    using model::missPenalty;
+    const CacheSummary& icache = s.icache;
+    const CacheSummary& dcache = s.dcache;
+    double cycles = icache.reads; // one per executed record
+    cycles += missPenalty * icache.readMisses;
+    cycles += missPenalty * dcache.readMisses;
+    cycles += missPenalty * dcache.writeMisses;
+    cycles += beats(s.ciBus.dataWidth) * icache.reads;
+    cycles += beats(s.ciBus.addrWidth) * icache.reads;
+    cycles += beats(s.cdBus.dataWidth) * dcache.reads;
+    cycles += beats(s.cdBus.addrWidth) * dcache.reads;
+    cycles += beats(s.cdBus.dataWidth) * dcache.writes;
+    cycles += beats(s.cdBus.addrWidth) * dcache.writes;
+    // The memory bus is charged once per miss or write-back, not once per word of the line.
+    cycles += beats(s.memBus.dataWidth) * icache.readMisses;
+    cycles += beats(s.memBus.addrWidth) * icache.readMisses;
+    cycles += beats(s.memBus.dataWidth) * dcache.readMisses;
+    cycles += beats(s.memBus.addrWidth) * dcache.readMisses;
+    cycles += beats(s.memBus.dataWidth) * dcache.writeBacks;
+    cycles += beats(s.memBus.addrWidth) * dcache.writeBacks;
+    return cycles;
+}
+
+double totalPowerOf(const double (&energies)[7], double time) {
+    double total = 0;
+    for (double energy : energies)
+        total += energy / time;
+    return total;
+}
+
 RunStatistics statisticsOf(const RunSummary& s) {
     RunStatistics r;
     r.cpuPower = cpuEnergy(s.weightedRecords, s.icache, s.dcache, s.voltage);
@@ -125,12 +132,14 @@ RunStatistics statisticsOf(const RunSummary& s) {
     r.time = cycles / speed(s.voltage);
 
     // The fields held energies so far; dividing by the time makes them average powers.
-    r.totalPower = 0;
-    for (double* power : {&r.cpuPower, &r.icachePower, &r.dcachePower, &r.ciBusPower, &r.cdBusPower,
-                          &r.memBusPower, &r.memPower}) {
+    double* powers[7] = {&r.cpuPower,   &r.icachePower, &r.dcachePower, &r.ciBusPower,
+                         &r.cdBusPower, &r.memBusPower, &r.memPower};
+    double energies[7];
+    for (int k = 0; k < 7; ++k)
+        energies[k] = *powers[k];
+    r.totalPower = totalPowerOf(energies, r.time);
+    for (double* power : powers)
         *power /= r.time;
-        r.totalPower += *power;
-    }
     return r;
 }
 

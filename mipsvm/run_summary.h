@@ -41,6 +41,13 @@ struct RunStatistics {
 
 RunStatistics statisticsOf(const RunSummary& s);
 
+// Pieces of statisticsOf, for callers that evaluate many configurations sharing most counters.
+// Clock cycles: 16 products of counters, each formed in 32 bits, summed in a fixed order.
+double cycleCount(const RunSummary& s);
+// The total power: each of the seven energies (report order: processor, instruction cache,
+// data cache, the three buses, memory) divided by the time, summed in that order.
+double totalPowerOf(const double (&energies)[7], double time);
+
 // Pieces of the model, shared with the models' own energy() functions.
 double cacheEnergy(const CacheSummary& c, double voltage);
 double busEnergy(const BusSummary& b, double voltage);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs one simulation sweep as N shards with GNU parallel, then merges them into the files one
-# `corvida simulate` would have written, in the current folder.
+# Runs one simulation sweep (or, with -c front, one exact front search) as N shards with GNU
+# parallel, then merges them into the files one `corvida simulate` (`corvida front`) would have
+# written, in the current folder.
 #
-#   scripts/shards-parallel.sh [-S SSHLOGINS] [-j JOBS] N SOURCE [--set NAME=VALUES]...
+#   scripts/shards-parallel.sh [-c simulate|front] [-S SSHLOGINS] [-j JOBS] N SOURCE [--set NAME=VALUES]...
 #
 # Without -S every shard runs on this machine (JOBS at a time, default: one per core). With
 # -S (GNU parallel's --sshlogin list, e.g. "host1,2/host2,:") the shards run on those hosts;
@@ -11,14 +12,16 @@
 set -euo pipefail
 
 usage() {
-    echo "usage: $0 [-S SSHLOGINS] [-j JOBS] N SOURCE [--set NAME=VALUES]..." >&2
+    echo "usage: $0 [-c simulate|front] [-S SSHLOGINS] [-j JOBS] N SOURCE [--set NAME=VALUES]..." >&2
     exit 2
 }
 
 logins=""
 jobs=""
-while getopts "S:j:" option; do
+job=simulate
+while getopts "c:S:j:" option; do
     case $option in
+    c) job=$OPTARG ;;
     S) logins=$OPTARG ;;
     j) jobs=$OPTARG ;;
     *) usage ;;
@@ -30,6 +33,7 @@ count=$1
 source=$2
 shift 2
 [[ $count =~ ^[1-9][0-9]*$ ]] || usage
+[[ $job == simulate || $job == front ]] || usage
 corvida=${CORVIDA:-corvida}
 command -v parallel >/dev/null || { echo "$0: GNU parallel is missing (apt-get install parallel)" >&2; exit 1; }
 
@@ -41,7 +45,8 @@ if [[ -n $logins ]]; then
     source=$(realpath "$source")
 fi
 
-# Each shard writes SOURCE.shard-K-of-N.{out,rep,par}.txt and its manifest here. A failed shard
-# stops the others and the script, before the merge.
-parallel "${options[@]}" "$corvida" simulate "$source" --shard "{}/$count" "$@" ::: $(seq "$count")
+# Each shard writes SOURCE.shard-K-of-N.{out,rep,par}.txt (front: .out.txt, .front.txt and
+# .front-points.txt) and its manifest here. A failed shard stops the others and the script,
+# before the merge.
+parallel "${options[@]}" "$corvida" "$job" "$source" --shard "{}/$count" "$@" ::: $(seq "$count")
 "$corvida" merge "$source"

@@ -4,8 +4,11 @@
 //    figures from the same counters;
 //  - every voltage and cache size (3,200 configurations): the shared counters against running
 //    every configuration one by one.
+//  - every voltage and cache size and line (hundreds of cache pairs): --jobs 2 against --jobs 1,
+//    the same search on one and on two worker threads.
 // Each pair of fronts is checked equal, bit for bit. `--whole` adds every value of every
-// parameter (hours on two cores today; see the closing note of the front work).
+// parameter (hours on two cores today; see the closing note of the front work); `--threads` runs
+// the thread comparison alone.
 
 #include "core/loader.h"
 #include "explorer/front_search.h"
@@ -28,10 +31,11 @@ struct Timed {
     FrontStatistics stats;
 };
 
-Timed timeSearch(Loader& loader, bool pruning, bool oneByOne) {
+Timed timeSearch(Loader& loader, bool pruning, bool oneByOne, unsigned jobs = 1) {
     FrontSearch search(loader.platform(), decodeSelection(loader.grid()));
     search.setPruning(pruning);
     search.setOneByOne(oneByOne);
+    search.setJobs(jobs);
     const auto start = std::chrono::steady_clock::now();
     if (search.run(nullptr) != FrontOutcome::Finished) std::fprintf(stderr, "search failed\n");
     const double seconds =
@@ -66,6 +70,8 @@ void report(const char* program, const char* space, const char* baseline, const 
 
 int main(int argc, char** argv) {
     const bool whole = argc > 1 && std::strcmp(argv[1], "--whole") == 0;
+    // --threads: only the --jobs 2 against --jobs 1 comparison.
+    const bool threadsOnly = argc > 1 && std::strcmp(argv[1], "--threads") == 0;
     const std::filesystem::path scratch =
         std::filesystem::temp_directory_path() / "corvida-front-bench";
     std::filesystem::create_directories(scratch);
@@ -78,6 +84,14 @@ int main(int argc, char** argv) {
             return 1;
         }
         SelectionGrid& grid = loader.grid();
+
+        grid = SelectionGrid();
+        for (int p : {ICacheSize, ICacheLine, DCacheSize, DCacheLine, SupplyVoltage})
+            grid.selectAll(p);
+        const Timed oneThread = timeSearch(loader, true, false, 1);
+        const Timed twoThreads = timeSearch(loader, true, false, 2);
+        report(program, "cache sizes/lines x volts", "--jobs 1 (vs 2)", oneThread, twoThreads);
+        if (threadsOnly) continue;
 
         grid = SelectionGrid();
         for (int p = CpuIBusWidth; p <= SupplyVoltage; ++p)

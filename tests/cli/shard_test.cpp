@@ -297,6 +297,127 @@ TEST_F(ShardTest, RefusedMergeLeavesEveryFileAsItWas) {
     EXPECT_EQ(after.at("count.s.out.txt"), "123456789:;<=>?@ABCDEFGHIJKLMNOPQRST");
 }
 
+// A front selection across caches, buses and voltages: 2 x 3 x 2 x 3 x 4 = 144 configurations
+// with the 128-byte instruction cache refused (4 lines of 64 bytes do not fit).
+const std::vector<std::string> kFrontSweep = {
+    "--set", "ICacheSize=128,512",           "--set", "ICacheLine=64",   "--set", "ICacheAssoc=4",
+    "--set", "DCacheSize=1K,2K,4K",          "--set", "DCacheLine=8,16", "--set", "MemBusCode=all",
+    "--set", "SupplyVoltage=1.5,2.0,2.8,3.3"};
+
+std::vector<std::string> frontArgs(const std::string& source, std::vector<std::string> extra) {
+    std::vector<std::string> args = {"front", source};
+    args.insert(args.end(), kFrontSweep.begin(), kFrontSweep.end());
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+TEST_F(ShardTest, FrontIsTheSameForEveryThreadCountAndEverySplit) {
+    const fs::path bin = fs::path(CORVIDA_CLI_PATH).parent_path();
+    const bool haveC = fs::exists(bin / "cpp") && fs::exists(bin / "lcc");
+    // count.s never settles (one by one throughout, the output carried); fir.c settles at once
+    // (shared counters).
+    writeFile(dir_ / "count.s", kCountingProgram);
+    writeFile(dir_ / "fir.c", readFile(CORVIDA_EXAMPLES_DIR "/fir.c"));
+    for (const std::string name : {"count.s", "fir.c"}) {
+        if (name == "fir.c" && !haveC) continue;
+        const std::string source = (dir_.path() / name).string();
+        const fs::path one = folder("front-one-" + name);
+        ASSERT_EQ(corvida(one, frontArgs(source, {"--csv", "--jobs", "1"})).status, 0);
+        const std::vector<std::string> files = {name + ".out.txt", name + ".front.txt",
+                                                name + ".front.csv"};
+        ASSERT_GT(readFile(one / files[1]).size(), 200u) << name;
+        for (const char* jobs : {"2", "3", "8"}) {
+            const fs::path f = folder("front-jobs-" + std::string(jobs) + "-" + name);
+            ASSERT_EQ(corvida(f, frontArgs(source, {"--csv", "--jobs", jobs})).status, 0);
+            for (const std::string& file : files)
+                EXPECT_EQ(readFile(f / file), readFile(one / file)) << file << " jobs " << jobs;
+        }
+        for (uint32_t n : {1u, 2u, 3u, 7u}) {
+            const fs::path f = folder("front-" + name + "-" + std::to_string(n));
+            std::vector<pid_t> running;
+            for (uint32_t k = 1; k <= n; ++k)
+                running.push_back(
+                    start(f, frontArgs(source, {"--csv", "-q", "--shard",
+                                                std::to_string(k) + "/" + std::to_string(n)})));
+            for (uint32_t k = 1; k <= n; ++k)
+                expectShardStatus(finish(running[k - 1]), 0, k);
+            const Result merged = corvida(f, {"merge", source});
+            ASSERT_EQ(merged.status, 0) << name << " " << n << merged.err;
+            for (const std::string& file : files)
+                EXPECT_EQ(readFile(f / file), readFile(one / file)) << file << " in " << n;
+        }
+    }
+}
+
+TEST_F(ShardTest, RefusedFrontMergeLeavesEveryFileAsItWas) {
+    writeFile(dir_ / "count.s", kCountingProgram);
+    const std::string source = dir_ / "count.s";
+    const fs::path base = folder("front-base");
+    for (const char* k : {"1/3", "2/3", "3/3"})
+        ASSERT_EQ(corvida(base, frontArgs(source, {"-q", "--shard", k})).status, 0) << k;
+    writeFile((base / "count.s.front.txt").string(), "an earlier front\n");
+
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> spoil;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"missing shard", [](const fs::path& f) { fs::remove(f / "count.s.shard-3-of-3.json"); },
+         "missing shard 3 of 3"},
+        {"repeated shard",
+         [](const fs::path& f) {
+             for (const char* suffix : {".json", ".out.txt", ".front.txt", ".front-points.txt"})
+                 fs::copy_file(f / ("count.s.shard-1-of-3" + std::string(suffix)),
+                               f / ("count.s.shard-2-of-3" + std::string(suffix)),
+                               fs::copy_options::overwrite_existing);
+         },
+         "describes shard 1 of 3"},
+        {"shard of another command",
+         [&](const fs::path& f) {
+             std::vector<std::string> args = {"simulate", source, "--shard", "2/3", "-q"};
+             args.insert(args.end(), kFrontSweep.begin(), kFrontSweep.end());
+             ASSERT_EQ(corvida(f, args).status, 0);
+         },
+         "differs in the command"},
+        {"shard of another selection",
+         [&](const fs::path& f) {
+             std::vector<std::string> args = frontArgs(source, {"-q", "--shard", "3/3"});
+             args.insert(args.end(), {"--set", "MemBusCode=Bi"});
+             ASSERT_EQ(corvida(f, args).status, 0);
+         },
+         "differs in the selection of MemBusCode"},
+        {"points file changed",
+         [](const fs::path& f) {
+             std::ofstream(f / "count.s.shard-2-of-3.front-points.txt", std::ios::app) << "1\n";
+         },
+         "changed after its shard wrote it"},
+    };
+    for (const Case& c : cases) {
+        const fs::path f = dir_.path() / (std::string("front-case-") + c.what);
+        fs::copy(base, f);
+        c.spoil(f);
+        const Snapshot before = snapshot(f);
+        const Result r = corvida(f, {"merge", source});
+        EXPECT_EQ(r.status, 1) << c.what << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(snapshot(f), before) << c.what;
+    }
+    // A merge whose result files cannot all be replaced changes none of them: here the front
+    // file's name is taken by a folder.
+    const fs::path blocked = dir_.path() / "front-blocked";
+    fs::copy(base, blocked);
+    fs::remove(blocked / "count.s.front.txt");
+    fs::create_directories(blocked / "count.s.front.txt" / "inside");
+    writeFile((blocked / "count.s.out.txt").string(), "an earlier output\n");
+    const Result r = corvida(blocked, {"merge", source});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("left as they were"), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(blocked / "count.s.out.txt"), "an earlier output\n");
+    for (const fs::directory_entry& e : fs::directory_iterator(blocked))
+        EXPECT_EQ(e.path().string().find(".merge-"), std::string::npos) << e.path();
+}
+
 TEST_F(ShardTest, UsageErrors) {
     writeFile(dir_ / "count.s", kCountingProgram);
     const fs::path f = folder("work");

@@ -1,9 +1,12 @@
 // The shard manifest: what is written reads back the same, and what is not a manifest of this
 // version is refused with a reason instead of being half read.
 #include "core/shard_manifest.h"
+#include "core/shard_merge.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace corvida {
@@ -68,6 +71,43 @@ TEST(ShardManifest, RefusesWhatIsNotAManifestOfThisVersion) {
         EXPECT_FALSE(manifestFromJson(text, r, error)) << text;
         EXPECT_NE(error.find(message), std::string::npos) << error;
     }
+}
+
+// A merge replaces its result files all together or not at all: when one cannot take its name,
+// the ones already renamed get their old contents back, and no temporary is left.
+TEST(ReplaceFilesTogether, AllOrNothing) {
+    testing::TempDir dir;
+    const std::vector<std::string> finals = {dir / "a.out.txt", dir / "a.rep.txt",
+                                             dir / "a.par.txt"};
+    const std::vector<std::string> temporaries = {finals[0] + ".tmp", finals[1] + ".tmp",
+                                                  finals[2] + ".tmp"};
+    testing::writeFile(finals[0], "old out\n");
+    testing::writeFile(finals[2], "old par\n"); // no rep file before
+    testing::writeFile(temporaries[0], "new out\n");
+    testing::writeFile(temporaries[1], "new rep\n");
+    // The third temporary is missing: its rename fails after two succeeded.
+    std::string error;
+    EXPECT_FALSE(replaceFilesTogether(temporaries, finals, error));
+    EXPECT_NE(error.find("left as they were"), std::string::npos) << error;
+    EXPECT_EQ(testing::readFile(finals[0]), "old out\n");
+    EXPECT_FALSE(std::filesystem::exists(finals[1]));
+    EXPECT_EQ(testing::readFile(finals[2]), "old par\n");
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
+        ++files;
+    EXPECT_EQ(files, 2u); // the two old files, nothing kept aside, no temporary
+
+    testing::writeFile(temporaries[0], "new out\n");
+    testing::writeFile(temporaries[1], "new rep\n");
+    testing::writeFile(temporaries[2], "new par\n");
+    ASSERT_TRUE(replaceFilesTogether(temporaries, finals, error)) << error;
+    EXPECT_EQ(testing::readFile(finals[0]), "new out\n");
+    EXPECT_EQ(testing::readFile(finals[1]), "new rep\n");
+    EXPECT_EQ(testing::readFile(finals[2]), "new par\n");
+    files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
+        ++files;
+    EXPECT_EQ(files, 3u);
 }
 
 } // namespace

@@ -49,20 +49,24 @@ TEST(ShardPlan, RangesCoverTheSweepOnceInOrder) {
     const SelectionGrid single;
     const SelectionGrid wide =
         gridOf({{DCacheSize, {0, 1, 2, 3, 4}}, {DCacheAssoc, {0, 1, 2}}, {SupplyVoltage, {0, 7}}});
-    for (const SelectionGrid* grid : {&empty, &single, &wide, &kQuarterRefused})
-        for (uint32_t n : {1u, 2u, 3u, 7u, 50u}) {
-            const SelectedValues s = decodeSelection(*grid);
-            const std::vector<EnumerationRange> ranges = planShards(s, n, CacheWeightedCost());
-            ASSERT_EQ(ranges.size(), n);
-            uint64_t next = 0;
-            for (uint32_t k = 0; k < n; ++k) {
-                EXPECT_EQ(ranges[k].begin, next) << "shard " << k + 1 << " of " << n;
-                EXPECT_LE(ranges[k].begin, ranges[k].end);
-                EXPECT_EQ(shardRange(s, {k + 1, n}, CacheWeightedCost()), ranges[k]);
-                next = ranges[k].end;
+    const CacheWeightedCost byCount;
+    const EngineCost byEngine;
+    for (const SweepCostModel* cost : {static_cast<const SweepCostModel*>(&byCount),
+                                       static_cast<const SweepCostModel*>(&byEngine)})
+        for (const SelectionGrid* grid : {&empty, &single, &wide, &kQuarterRefused})
+            for (uint32_t n : {1u, 2u, 3u, 7u, 50u}) {
+                const SelectedValues s = decodeSelection(*grid);
+                const std::vector<EnumerationRange> ranges = planShards(s, n, *cost);
+                ASSERT_EQ(ranges.size(), n);
+                uint64_t next = 0;
+                for (uint32_t k = 0; k < n; ++k) {
+                    EXPECT_EQ(ranges[k].begin, next) << "shard " << k + 1 << " of " << n;
+                    EXPECT_LE(ranges[k].begin, ranges[k].end);
+                    EXPECT_EQ(shardRange(s, {k + 1, n}, *cost), ranges[k]);
+                    next = ranges[k].end;
+                }
+                EXPECT_EQ(next, spaceSize64(s)) << n;
             }
-            EXPECT_EQ(next, spaceSize64(s)) << n;
-        }
 }
 
 TEST(ShardPlan, RefusedCacheConfigurationsCostNothing) {
@@ -103,6 +107,23 @@ TEST(ShardPlan, FollowsTheCostModelInsideBlocks) {
     const std::vector<EnumerationRange> thirds = planShards(one, 3, CacheWeightedCost());
     EXPECT_EQ(thirds[0], (EnumerationRange{0, 2}));
     EXPECT_EQ(thirds[1], (EnumerationRange{2, 4}));
+}
+
+TEST(ShardPlan, EngineCostWeighsSmallCachesAndCacheConfigurationsMoreThanVoltages) {
+    // Small caches miss more, and the engine's cost follows the misses.
+    EXPECT_EQ(EngineCost::cacheCost(128), EngineCost::cacheCost(1024));
+    EXPECT_GT(EngineCost::cacheCost(1024), 3 * EngineCost::cacheCost(16384));
+    EXPECT_GT(EngineCost::cacheCost(2048), EngineCost::cacheCost(4096));
+    EXPECT_EQ(EngineCost::cacheCost(65536), EngineCost::kPerCache);
+    // I-cache sizes 512 to 16K, one voltage: the shard of the small caches gets fewer of them.
+    const SelectedValues sizes =
+        decodeSelection(gridOf({{ICacheSize, {2, 3, 4, 5, 6, 7}}, {DCacheSize, {0, 1, 2, 3}}}));
+    const std::vector<EnumerationRange> halves = planShards(sizes, 2, EngineCost());
+    EXPECT_LT(halves[0].size(), halves[1].size());
+    EXPECT_EQ(planShards(sizes, 2, CacheWeightedCost())[0].size(), 12u);
+    // One cache configuration, many voltages: by count inside the block.
+    const SelectedValues volts = decodeSelection(gridOf({{SupplyVoltage, {0, 1, 2, 3, 4, 5}}}));
+    EXPECT_EQ(planShards(volts, 3, EngineCost())[1], (EnumerationRange{2, 4}));
 }
 
 TEST(ShardPlan, EnumerationHelpersMatchTheOdometer) {

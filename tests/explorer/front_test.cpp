@@ -135,6 +135,7 @@ void loadProgram(Loader& loader, const Scratch& dir, const char* program) {
 struct Reference {
     std::list<Point> front;
     double maxTime = 0, maxPower = 0;
+    uint64_t accepted = 0;
 };
 
 // Every configuration in the enumeration order, configured and run on the loader's platform.
@@ -152,6 +153,7 @@ Reference referenceFront(Loader& loader) {
         if (!configurePlatform(loader.platform(), c)) continue;
         EXPECT_EQ(loader.platform().run(), RunOutcome::Finished);
         r.front.push_back({loader.platform().time, loader.platform().totalPower, c});
+        ++r.accepted;
         r.maxTime = std::max(r.maxTime, loader.platform().time);
         r.maxPower = std::max(r.maxPower, loader.platform().totalPower);
     }
@@ -196,11 +198,37 @@ struct SearchResult {
     FrontStatistics stats;
 };
 
-SearchResult search(Loader& loader, bool pruning = true) {
+SearchResult search(Loader& loader, bool pruning = true, unsigned jobs = 1, uint32_t part = 1,
+                    uint32_t parts = 1) {
     FrontSearch search(loader.platform(), decodeSelection(loader.grid()));
     search.setPruning(pruning);
+    search.setJobs(jobs);
+    search.setPart(part, parts);
     const FrontOutcome outcome = search.run(nullptr);
     return {outcome, search.front().points(), search.statistics()};
+}
+
+// The parts' fronts filtered together, as a merge of shards joins them.
+SearchResult searchInParts(const char* program, const SelectionGrid& grid, uint32_t parts,
+                           unsigned jobs) {
+    SearchResult joined{FrontOutcome::Finished, {}, {}};
+    FrontSet set;
+    for (uint32_t part = 1; part <= parts; ++part) {
+        Scratch dir;
+        Loader fresh(dir.path());
+        loadProgram(fresh, dir, program);
+        fresh.grid() = grid;
+        const SearchResult got = search(fresh, true, jobs, part, parts);
+        if (got.outcome != FrontOutcome::Finished) joined.outcome = got.outcome;
+        for (const FrontPoint& p : got.front)
+            set.insert(p);
+        joined.stats.accepted += got.stats.accepted;
+        joined.stats.maxTime = std::max(joined.stats.maxTime, got.stats.maxTime);
+        joined.stats.maxPower = std::max(joined.stats.maxPower, got.stats.maxPower);
+        joined.stats.factorised = joined.stats.factorised || got.stats.factorised;
+    }
+    joined.front = set.points();
+    return joined;
 }
 
 // Both paths on fresh loaders: each starts from the same (zero) carried state. Returns whether
@@ -214,17 +242,32 @@ bool checkAgainstReference(const char* program, const SelectionGrid& grid) {
     subject.grid() = grid;
     const Reference expected = referenceFront(reference);
     bool factorised = true;
-    for (bool pruning : {true, false}) {
-        SCOPED_TRACE(pruning ? "pruned" : "every configuration");
+    // One thread and several (the front must not depend on how the pairs are shared out), with
+    // the rules on and off.
+    for (const auto& [pruning, jobs] : {std::pair{true, 1u}, {false, 1u}, {true, 3u}}) {
+        SCOPED_TRACE(std::string(pruning ? "pruned" : "every configuration") + ", " +
+                     std::to_string(jobs) + " thread(s)");
         Loader fresh(dir.path());
         loadProgram(fresh, dir, program);
         fresh.grid() = grid;
-        const SearchResult got = search(fresh, pruning);
+        const SearchResult got = search(fresh, pruning, jobs);
         EXPECT_EQ(got.outcome, FrontOutcome::Finished);
-        factorised = got.stats.factorised;
+        if (jobs == 1 && pruning) factorised = got.stats.factorised;
         expectSameFront(got.front, expected.front);
         EXPECT_EQ(got.stats.maxTime, expected.maxTime);
         EXPECT_EQ(got.stats.maxPower, expected.maxPower);
+        EXPECT_EQ(got.stats.accepted, expected.accepted);
+    }
+    // Split into parts, each searched on its own from a fresh start as a shard would be, their
+    // fronts filtered together.
+    for (uint32_t parts : {2u, 3u, 7u}) {
+        SCOPED_TRACE(std::to_string(parts) + " parts");
+        const SearchResult got = searchInParts(program, grid, parts, parts == 3 ? 2 : 1);
+        EXPECT_EQ(got.outcome, FrontOutcome::Finished);
+        expectSameFront(got.front, expected.front);
+        EXPECT_EQ(got.stats.maxTime, expected.maxTime);
+        EXPECT_EQ(got.stats.maxPower, expected.maxPower);
+        EXPECT_EQ(got.stats.accepted, expected.accepted);
     }
     return factorised;
 }
