@@ -2,7 +2,7 @@
 // version is refused with a reason instead of being half read.
 #include "core/shard_manifest.h"
 #include "core/shard_merge.h"
-#include "temp_dir.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,7 @@ TEST(ShardManifest, RefusesWhatIsNotAManifestOfThisVersion) {
 // A merge replaces its result files all together or not at all: when one cannot take its name,
 // the ones already renamed get their old contents back, and no temporary is left.
 TEST(ReplaceFilesTogether, AllOrNothing) {
-    testing::TempDir dir;
+    testing::ScratchFolder dir;
     const std::vector<std::string> finals = {dir / "a.out.txt", dir / "a.rep.txt",
                                              dir / "a.par.txt"};
     const std::vector<std::string> temporaries = {finals[0] + ".tmp", finals[1] + ".tmp",
