@@ -2,6 +2,11 @@
 
 #include "mipsvm/execute_loop.h"
 
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <new>
+
 namespace corvida {
 namespace {
 
@@ -28,14 +33,8 @@ struct CheckingModels {
         if (stop && stop->load(std::memory_order_relaxed))
             halt.store(true, std::memory_order_relaxed);
     }
-    void read(uint32_t address) {
-        expect(AccessStream::kRead);
-        expect(address);
-    }
-    void write(uint32_t address) {
-        expect(AccessStream::kWrite);
-        expect(address);
-    }
+    void read(uint32_t address) { expect(address); }
+    void write(uint32_t address) { expect(address); }
     void output(char c) {
         if (!diverged && printed < expected.size() && expected[printed] == c) {
             ++printed;
@@ -47,6 +46,27 @@ struct CheckingModels {
 };
 
 } // namespace
+
+void AccessStream::Free::operator()(uint32_t* p) const {
+    std::free(p);
+}
+
+void AccessStream::clear() {
+    if (!words_) {
+        // In large pages where the system offers them: a run's first touch of each small page
+        // would otherwise cost about as much as recording into it.
+        constexpr size_t kBytes = kLimit * sizeof(uint32_t);
+        constexpr size_t kLargePage = size_t{2} << 20;
+        void* p = std::aligned_alloc(kLargePage, kBytes);
+        if (!p) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        (void)madvise(p, kBytes, MADV_HUGEPAGE);
+#endif
+        words_.reset(static_cast<uint32_t*>(p));
+    }
+    size_ = 0;
+    overflowed_ = false;
+}
 
 StreamCheck runChecked(Platform& platform, const AccessStream& stream, std::string_view output,
                        const std::atomic<bool>* stop, size_t& printed) {

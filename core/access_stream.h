@@ -19,24 +19,11 @@ class AccessStream {
     // Words kept; a longer run is not kept (overflowed) and cannot be checked against.
     static constexpr size_t kLimit = size_t{8} << 20;
 
-    void clear() {
-        if (!words_) words_ = std::make_unique_for_overwrite<uint32_t[]>(kLimit);
-        size_ = 0;
-        overflowed_ = false;
-    }
-    // Record indices are below 2^31 (the code segment is far smaller), so the markers of data
-    // accesses cannot be mistaken for a fetch.
-    static constexpr uint32_t kRead = 0x80000000u;
-    static constexpr uint32_t kWrite = 0x80000001u;
+    void clear();
+    // Only the address of a data access is kept: with the same records fetched in the same
+    // order, which accesses each one makes follows from its type.
     void fetch(uint32_t index) { put(index); }
-    void read(uint32_t address) {
-        put(kRead);
-        put(address);
-    }
-    void write(uint32_t address) {
-        put(kWrite);
-        put(address);
-    }
+    void access(uint32_t address) { put(address); }
     bool overflowed() const { return overflowed_; }
     const uint32_t* data() const { return words_.get(); }
     size_t size() const { return size_; }
@@ -48,7 +35,10 @@ class AccessStream {
         else
             overflowed_ = true;
     }
-    std::unique_ptr<uint32_t[]> words_;
+    struct Free {
+        void operator()(uint32_t* p) const;
+    };
+    std::unique_ptr<uint32_t[], Free> words_;
     size_t size_ = 0;
     bool overflowed_ = false;
 };

@@ -37,14 +37,14 @@ class ModelBank {
                 moveLines<kInstruction>(ipairs_[c], icaches_[c].lineSize, moved, index);
     }
     template <bool kInstruction> void read(uint32_t address) {
-        if (recording_) recording_->read(address);
+        if (recording_) recording_->access(address);
         sendData<kInstruction>(address);
         for (size_t c = 0; c < dcaches_.size(); ++c)
             if (const uint32_t moved = dcaches_[c].read(address))
                 moveLines<kInstruction>(dpairs_[c], dcaches_[c].lineSize, moved, address);
     }
     template <bool kInstruction> void write(uint32_t address) {
-        if (recording_) recording_->write(address);
+        if (recording_) recording_->access(address);
         sendData<kInstruction>(address);
         for (size_t c = 0; c < dcaches_.size(); ++c)
             if (const uint32_t moved = dcaches_[c].write(address))
