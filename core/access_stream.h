@@ -20,6 +20,8 @@ class AccessStream {
     static constexpr size_t kLimit = size_t{8} << 20;
 
     void clear();
+    // Keeps at most `words` (up to kLimit) from the next clear on: for tests.
+    void setLimit(size_t words) { limit_ = words < kLimit ? words : kLimit; }
     // Only the address of a data access is kept: with the same records fetched in the same
     // order, which accesses each one makes follows from its type.
     void fetch(uint32_t index) { put(index); }
@@ -30,7 +32,7 @@ class AccessStream {
 
   private:
     void put(uint32_t word) {
-        if (size_ < kLimit)
+        if (size_ < limit_)
             words_[size_++] = word;
         else
             overflowed_ = true;
@@ -40,6 +42,7 @@ class AccessStream {
     };
     std::unique_ptr<uint32_t[], Free> words_;
     size_t size_ = 0;
+    size_t limit_ = kLimit;
     bool overflowed_ = false;
 };
 

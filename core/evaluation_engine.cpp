@@ -169,6 +169,7 @@ void EvaluationEngine::reset() {
     fixpoint_.reset();
     lastEnd_.reset();
     speculationsLeft_ = kSpeculations;
+    runsTooLong_ = false;
 }
 
 BatchOutcome EvaluationEngine::evaluateOneByOne(Platform& platform,
@@ -229,7 +230,9 @@ BatchOutcome EvaluationEngine::evaluate(std::span<const Configuration> batch,
         // Which configurations this run may serve: see the header.
         const CarriedState start = platform_.carriedState();
         const bool atFixpoint = fixpoint_ && startsAlike(start, *fixpoint_);
-        const bool share = atFixpoint || speculationsLeft_ > 0;
+        // Runs too long to keep their accesses share only from a state a run of this job left.
+        const bool fromLastEnd = lastEnd_ && startsAlike(start, *lastEnd_);
+        const bool share = atFixpoint || (speculationsLeft_ > 0 && (!runsTooLong_ || fromLastEnd));
         served.clear();
         servedIndex.clear();
         for (size_t j = i; j < batch.size(); ++j) {
@@ -238,7 +241,7 @@ BatchOutcome EvaluationEngine::evaluate(std::span<const Configuration> batch,
             servedIndex.push_back(j);
             if (!share) break;
         }
-        const bool check = !atFixpoint && served.size() > 1;
+        const bool check = !atFixpoint && !runsTooLong_ && served.size() > 1;
 
         receiver.started(i);
         Pass pass;
@@ -252,6 +255,7 @@ BatchOutcome EvaluationEngine::evaluate(std::span<const Configuration> batch,
         }
         const CarriedState end = pass.ends[0];
         lastEnd_ = end;
+        if (check && stream_.overflowed()) runsTooLong_ = true;
         // Every group ran the same program from the same state, so all end alike.
         bool unchanged = true;
         for (const CarriedState& e : pass.ends)

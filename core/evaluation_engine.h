@@ -15,7 +15,8 @@
 //    state, goes with no models and is checked access by access against the kept ones; when
 //    they agree it counts for that one too, and when that run leaves the state unchanged, for
 //    all. When a shared run serves fewer than all (at most kSpeculations times per job), the
-//    configurations run one at a time, as the reference does.
+//    configurations run one at a time, as the reference does. Runs too long to keep their
+//    accesses are shared only from the state a run of this job left, unchecked.
 // A run shared by configurations with several distinct caches (or bus line groups) is split
 // over worker threads: each runs the program from the same state on a data segment of its own
 // with a share of the models (split by the instruction cache, the data cache or a bus line
@@ -57,6 +58,10 @@ class EvaluationEngine {
     BatchOutcome evaluate(std::span<const Configuration> batch, const std::atomic<bool>* stop,
                           EvaluationReceiver& receiver);
 
+    // How many words of a run's accesses are kept for checking (AccessStream::kLimit by
+    // default); tests make it small to meet runs too long to keep.
+    void setStreamLimit(size_t words) { stream_.setLimit(words); }
+
     // Forgets what it learnt about carried states; call when the image changes.
     void reset();
 
@@ -76,7 +81,8 @@ class EvaluationEngine {
     std::optional<CarriedState> fixpoint_; // a run from a state alike it ends in it
     std::optional<CarriedState> lastEnd_;  // the state the engine's last run ended in
     int speculationsLeft_ = kSpeculations;
-    AccessStream stream_; // the accesses of the last shared run not known to be a fixpoint
+    AccessStream stream_;      // the accesses of the last shared run not known to be a fixpoint
+    bool runsTooLong_ = false; // a run of this image did not fit in stream_
 };
 
 // Whether the platform accepts the configuration (configurePlatform would return true).

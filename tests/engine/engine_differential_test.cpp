@@ -404,6 +404,7 @@ class Twins {
         LogReceiver a(batch, &stopA, stopAtOutputOf, stopAfterFinishing);
         LogReceiver b(batch, &stopB, stopAtOutputOf, stopAfterFinishing);
         EvaluationEngine eng(engine->platform());
+        if (streamLimit != SIZE_MAX) eng.setStreamLimit(streamLimit);
         const BatchOutcome oa = eng.evaluate(batch, &stopA, a);
         const PortableBitCount portable;
         const BatchOutcome ob =
@@ -427,6 +428,7 @@ class Twins {
     }
 
     std::unique_ptr<Loader> engine, reference;
+    size_t streamLimit = SIZE_MAX; // words of a run's accesses evaluate's engine keeps
 
   private:
     void loadBoth(const std::string& source) {
@@ -570,6 +572,24 @@ TEST(EngineDifferential, RunsCheckedAgainstTheFirstRun) {
         twins.select(grid);
         twins.simulate();
         twins.explore();
+    }
+}
+
+// Runs whose accesses do not fit in what the engine keeps are not checked: the engine shares
+// only from a state a run of the job left, as it did before keeping them.
+TEST(EngineDifferential, RunsTooLongToKeep) {
+    for (const char* program : {kStrides, kSecondRunReadsElsewhere, kCountsItsRuns}) {
+        SCOPED_TRACE(program);
+        std::vector<Configuration> batch(6, defaultConfiguration());
+        for (size_t k = 0; k < batch.size(); ++k) {
+            batch[k][SupplyVoltage] = 4 + static_cast<int32_t>(k);
+            batch[k][ICacheSize] = k % 2 ? 512 : 2048;
+        }
+        Twins twins;
+        twins.loadAssembly(program);
+        twins.streamLimit = 8;
+        twins.evaluate(batch);
+        twins.evaluate(batch);
     }
 }
 
