@@ -116,7 +116,8 @@ unsigned EvaluationEngine::jobs() const {
     return cores == 0 ? 1 : cores;
 }
 
-void EvaluationEngine::runPass(Pass& pass, const std::atomic<bool>* stop, OutputSink& live) {
+void EvaluationEngine::runPass(Pass& pass, const std::atomic<bool>* stop, OutputSink& live,
+                               AccessStream* record) {
     pass.groupOf = splitByModels(pass.served, jobs());
     const uint32_t groupCount = *std::max_element(pass.groupOf.begin(), pass.groupOf.end()) + 1;
     pass.groups.assign(groupCount, {});
@@ -135,6 +136,7 @@ void EvaluationEngine::runPass(Pass& pass, const std::atomic<bool>* stop, Output
     for (uint32_t g = 0; g < groupCount; ++g)
         pass.banks.push_back(std::make_unique<ModelBank>(
             pass.groups[g], pass.outputs[g], g == 0 ? kReplayLimit : 0, g == 0 ? &live : nullptr));
+    pass.banks[0]->record(record);
 
     const CarriedState start = platform_.carriedState();
     while (workers_.size() + 1 < groupCount)
@@ -167,6 +169,7 @@ void EvaluationEngine::reset() {
     fixpoint_.reset();
     lastEnd_.reset();
     speculationsLeft_ = kSpeculations;
+    runsTooLong_ = false;
 }
 
 BatchOutcome EvaluationEngine::evaluateOneByOne(Platform& platform,
@@ -206,6 +209,15 @@ BatchOutcome EvaluationEngine::evaluate(std::span<const Configuration> batch,
     std::vector<Configuration> served;
     std::vector<size_t> servedIndex;
     size_t i = 0;
+    // Hands out the refused configurations before batch index `until`; false on a stop.
+    auto refuseUpTo = [&](size_t until) {
+        for (; i < until; ++i) {
+            if (stopRequested(stop)) return false;
+            receiver.started(i);
+            receiver.finished(i, EvaluationOutcome::Refused, nullptr);
+        }
+        return true;
+    };
     while (i < batch.size()) {
         if (stopRequested(stop)) return BatchOutcome::Stopped;
         if (!isAccepted(batch[i])) {
@@ -215,24 +227,26 @@ BatchOutcome EvaluationEngine::evaluate(std::span<const Configuration> batch,
             continue;
         }
 
-        // Which configurations this run serves: see the header.
+        // Which configurations this run may serve: see the header.
         const CarriedState start = platform_.carriedState();
         const bool atFixpoint = fixpoint_ && startsAlike(start, *fixpoint_);
-        const bool speculate =
-            !atFixpoint && speculationsLeft_ > 0 && lastEnd_ && startsAlike(start, *lastEnd_);
+        // Runs too long to keep their accesses share only from a state a run of this job left.
+        const bool fromLastEnd = lastEnd_ && startsAlike(start, *lastEnd_);
+        const bool share = atFixpoint || (speculationsLeft_ > 0 && (!runsTooLong_ || fromLastEnd));
         served.clear();
         servedIndex.clear();
         for (size_t j = i; j < batch.size(); ++j) {
             if (!isAccepted(batch[j])) continue;
             served.push_back(batch[j]);
             servedIndex.push_back(j);
-            if (!atFixpoint && !speculate) break;
+            if (!share) break;
         }
+        const bool check = !atFixpoint && !runsTooLong_ && served.size() > 1;
 
         receiver.started(i);
         Pass pass;
         pass.served = served;
-        runPass(pass, stop, live);
+        runPass(pass, stop, live, check ? &stream_ : nullptr);
         const RunOutcome run = pass.outcome();
         if (run != RunOutcome::Finished) {
             receiver.finished(i, outcomeOf(run), nullptr);
@@ -241,22 +255,64 @@ BatchOutcome EvaluationEngine::evaluate(std::span<const Configuration> batch,
         }
         const CarriedState end = pass.ends[0];
         lastEnd_ = end;
+        if (check && stream_.overflowed()) runsTooLong_ = true;
         // Every group ran the same program from the same state, so all end alike.
         bool unchanged = true;
         for (const CarriedState& e : pass.ends)
             unchanged = unchanged && startsAlike(start, e);
         if (unchanged) fixpoint_ = end;
-        if (speculate && !unchanged) --speculationsLeft_;
 
         ConfigurationRecord record = pass.recordOf(0);
         receiver.finished(i, EvaluationOutcome::Accepted, &record);
         ++i;
-        // The others ran from the state the first one left; they count only when that state
-        // is alike the one this run started from, and when the output can be replayed.
-        if (!unchanged || pass.banks[0]->outputOverflowed()) continue;
-        for (size_t k = 1; k < served.size(); ++k) {
+        // The others start from the state the first one left. When that is alike the state
+        // this run started from, they all do what it did. Otherwise the next one's run is
+        // checked against this run's accesses, with no models; when they agree it counts for
+        // the next one, and when it also ends where it started, for all of them.
+        size_t sharedCount = 1;
+        bool checked = false;
+        if (served.size() > 1 && !pass.banks[0]->outputOverflowed()) {
+            if (unchanged) {
+                sharedCount = served.size();
+            } else if (check && !stream_.overflowed()) {
+                if (!refuseUpTo(servedIndex[1]) || stopRequested(stop))
+                    return BatchOutcome::Stopped;
+                size_t printed = 0;
+                const StreamCheck c =
+                    runChecked(platform_, stream_, pass.outputs[0], stop, printed);
+                if (c == StreamCheck::Stopped) {
+                    // The stop cut the next configuration's own run short, as the same.
+                    receiver.started(i);
+                    receiver.output(std::string_view(pass.outputs[0]).substr(0, printed));
+                    receiver.finished(i, EvaluationOutcome::Stopped, nullptr);
+                    lastEnd_.reset();
+                    return BatchOutcome::Stopped;
+                }
+                if (c == StreamCheck::Same) {
+                    checked = true;
+                    const CarriedState next = platform_.carriedState();
+                    lastEnd_ = next;
+                    sharedCount = 2;
+                    if (startsAlike(end, next)) {
+                        fixpoint_ = next;
+                        sharedCount = served.size();
+                    }
+                } else {
+                    platform_.setCarriedState(end);
+                }
+            }
+        }
+        if (share && sharedCount < served.size()) --speculationsLeft_;
+        for (size_t k = 1; k < sharedCount; ++k) {
             for (; i <= servedIndex[k]; ++i) {
-                if (stopRequested(stop)) return BatchOutcome::Stopped;
+                if (stopRequested(stop)) {
+                    // Not begun: the processor holds what the configuration before it left.
+                    if (checked && k == 1) {
+                        platform_.setCarriedState(end);
+                        lastEnd_ = end;
+                    }
+                    return BatchOutcome::Stopped;
+                }
                 receiver.started(i);
                 if (i < servedIndex[k]) {
                     receiver.finished(i, EvaluationOutcome::Refused, nullptr);

@@ -7,12 +7,16 @@
 // processor (the data segment is restored, the registers are not; see CarriedState), never on
 // the configuration, which only decides what the caches and buses count. So the engine runs
 // the program once for many configurations, with their distinct caches and bus line groups
-// attached (ModelBank), whenever every one of them starts from a state alike that run's:
+// attached (ModelBank):
 //  - from a state that a run is known to leave unchanged (a fixpoint), all at once;
-//  - from a state a run of this job produced, all at once, speculatively; when the run does
-//    not leave the state unchanged only its first configuration counts, and the others run
-//    again from the new state (at most kSpeculations times per job, then one at a time);
-//  - from any other state (the job's first run), its first configuration alone.
+//  - from any other state, all at once as well, keeping the run's accesses (AccessStream).
+//    Its first configuration counts. When it ends in a state alike the one it started from,
+//    that is a fixpoint and all count. Otherwise the next configuration's run, from the new
+//    state, goes with no models and is checked access by access against the kept ones; when
+//    they agree it counts for that one too, and when that run leaves the state unchanged, for
+//    all. When a shared run serves fewer than all (at most kSpeculations times per job), the
+//    configurations run one at a time, as the reference does. Runs too long to keep their
+//    accesses are shared only from the state a run of this job left, unchecked.
 // A run shared by configurations with several distinct caches (or bus line groups) is split
 // over worker threads: each runs the program from the same state on a data segment of its own
 // with a share of the models (split by the instruction cache, the data cache or a bus line
@@ -20,6 +24,7 @@
 // The results are those of configuring and running each configuration in turn, to the byte;
 // evaluateOneByOne does exactly that and is the reference the tests compare with.
 
+#include "access_stream.h"
 #include "configuration.h"
 #include "evaluation.h"
 #include "mipsvm/platform.h"
@@ -34,7 +39,7 @@ namespace corvida {
 
 class EvaluationEngine {
   public:
-    static constexpr int kSpeculations = 2;
+    static constexpr int kSpeculations = 3;
     // Program output kept for replay per shared run; a run printing more is not shared.
     static constexpr size_t kReplayLimit = size_t{64} << 20;
 
@@ -53,6 +58,10 @@ class EvaluationEngine {
     BatchOutcome evaluate(std::span<const Configuration> batch, const std::atomic<bool>* stop,
                           EvaluationReceiver& receiver);
 
+    // How many words of a run's accesses are kept for checking (AccessStream::kLimit by
+    // default); tests make it small to meet runs too long to keep.
+    void setStreamLimit(size_t words) { stream_.setLimit(words); }
+
     // Forgets what it learnt about carried states; call when the image changes.
     void reset();
 
@@ -64,7 +73,7 @@ class EvaluationEngine {
   private:
     struct Worker;
     struct Pass;
-    void runPass(Pass& pass, const std::atomic<bool>* stop, OutputSink& live);
+    void runPass(Pass& pass, const std::atomic<bool>* stop, OutputSink& live, AccessStream* record);
 
     Platform& platform_;
     unsigned jobs_ = 0;
@@ -72,6 +81,8 @@ class EvaluationEngine {
     std::optional<CarriedState> fixpoint_; // a run from a state alike it ends in it
     std::optional<CarriedState> lastEnd_;  // the state the engine's last run ended in
     int speculationsLeft_ = kSpeculations;
+    AccessStream stream_;      // the accesses of the last shared run not known to be a fixpoint
+    bool runsTooLong_ = false; // a run of this image did not fit in stream_
 };
 
 // Whether the platform accepts the configuration (configurePlatform would return true).

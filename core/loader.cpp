@@ -245,8 +245,10 @@ void Loader::writeReportRow(const ReportFigures& figures) {
 
 void Loader::writeOutput(std::string_view bytes) {
     if (outputDiscarded_) return;
-    for (const char c : bytes)
-        output_.put(c);
+    if (bytes.size() == 1)
+        output_.put(bytes[0]); // as the run prints it
+    else
+        output_.put(bytes);
 }
 
 void Loader::writeParetoRow(const Configuration& config, double power, double time) {

@@ -5,6 +5,7 @@
 // that the set uses, since that bus carries the words both caches move, in program order.
 // Driven by the run loop in place of one platform's own models (Platform::runWith).
 
+#include "access_stream.h"
 #include "configuration.h"
 #include "mipsvm/bus.h"
 #include "mipsvm/cache.h"
@@ -28,6 +29,7 @@ class ModelBank {
 
     // The run loop's model interface (through Models below). kInstruction: see bitCountFor.
     template <bool kInstruction> void fetch(uint32_t index) {
+        if (recording_) recording_->fetch(index);
         for (size_t g = 0; g < ciGroups_.size(); ++g)
             ciCounts_[g] += ciGroups_[g].send<kInstruction>(index);
         for (size_t c = 0; c < icaches_.size(); ++c)
@@ -35,12 +37,14 @@ class ModelBank {
                 moveLines<kInstruction>(ipairs_[c], icaches_[c].lineSize, moved, index);
     }
     template <bool kInstruction> void read(uint32_t address) {
+        if (recording_) recording_->access(address);
         sendData<kInstruction>(address);
         for (size_t c = 0; c < dcaches_.size(); ++c)
             if (const uint32_t moved = dcaches_[c].read(address))
                 moveLines<kInstruction>(dpairs_[c], dcaches_[c].lineSize, moved, address);
     }
     template <bool kInstruction> void write(uint32_t address) {
+        if (recording_) recording_->access(address);
         sendData<kInstruction>(address);
         for (size_t c = 0; c < dcaches_.size(); ++c)
             if (const uint32_t moved = dcaches_[c].write(address))
@@ -52,6 +56,12 @@ class ModelBank {
             output_.push_back(c);
         else
             outputOverflowed_ = true;
+    }
+    // Also keep every access of the run in `stream` (cleared first), so that another run can
+    // be checked against it.
+    void record(AccessStream* stream) {
+        recording_ = stream;
+        if (stream) stream->clear();
     }
     // Whether the run printed more than the output limit.
     bool outputOverflowed() const { return outputOverflowed_; }
@@ -98,6 +108,7 @@ class ModelBank {
     size_t outputLimit_;
     OutputSink* live_;
     bool outputOverflowed_ = false;
+    AccessStream* recording_ = nullptr;
 };
 
 // A bank as the run loop's models.

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace corvida {
@@ -45,6 +46,17 @@ class ProgramOutput {
         std::unique_lock lock(mutex_);
         buffer_.push_back(c);
         if (c == '\n' || buffer_.size() >= kCapacity) {
+            flushLocked();
+        } else if (!flusherStarted_) {
+            startFlusher();
+        }
+    }
+    // Bytes already complete (a replayed run's output): one lock and at most one write.
+    void put(std::string_view bytes) {
+        if (bytes.empty()) return;
+        std::unique_lock lock(mutex_);
+        buffer_.append(bytes);
+        if (bytes.find('\n') != std::string_view::npos || buffer_.size() >= kCapacity) {
             flushLocked();
         } else if (!flusherStarted_) {
             startFlusher();

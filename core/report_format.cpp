@@ -1,5 +1,6 @@
 #include "report_format.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -41,8 +42,7 @@ void ReportLine::text(std::string_view s) {
 
 void ReportLine::integer(int64_t v) {
     char t[32];
-    int n = std::snprintf(t, sizeof t, "%lld", static_cast<long long>(v));
-    text({t, static_cast<size_t>(n)});
+    text({t, static_cast<size_t>(std::to_chars(t, t + sizeof t, v).ptr - t)});
 }
 
 void ReportLine::real(double v) {
@@ -52,11 +52,45 @@ void ReportLine::real(double v) {
 
 void ReportLine::bus(int32_t dataWidth, int32_t dataCode, int32_t addrWidth, int32_t addrCode) {
     char t[64];
-    int n = std::snprintf(t, sizeof t, "%d(%d)/%d(%d)", dataWidth, dataCode, addrWidth, addrCode);
-    text({t, static_cast<size_t>(n)});
+    char* p = std::to_chars(t, t + 12, dataWidth).ptr;
+    *p++ = '(';
+    p = std::to_chars(p, p + 12, dataCode).ptr;
+    *p++ = ')';
+    *p++ = '/';
+    p = std::to_chars(p, p + 12, addrWidth).ptr;
+    *p++ = '(';
+    p = std::to_chars(p, p + 12, addrCode).ptr;
+    *p++ = ')';
+    text({t, static_cast<size_t>(p - t)});
 }
 
+// std::to_chars with a precision writes exactly what printf's "%.4g" writes (the same
+// correctly rounded digits, the exponent with at least two digits), without parsing a format
+// string; formatRealByPrintf is that printf form, kept as the reference.
 size_t formatReal(double v, char* out) {
+    char t[32];
+    const size_t n = static_cast<size_t>(
+        std::to_chars(t, t + sizeof t, v, std::chars_format::general, 4).ptr - t);
+    const char* e = static_cast<const char*>(std::memchr(t, 'e', n));
+    if (!e) {
+        std::memcpy(out, t, n);
+        out[n] = '\0';
+        return n;
+    }
+    // The files always hold three exponent digits.
+    const size_t mantissa = static_cast<size_t>(e - t);
+    const size_t digits = n - mantissa - 2;
+    std::memcpy(out, t, mantissa + 2); // "d.ddde" and the sign
+    size_t m = mantissa + 2;
+    for (size_t k = digits; k < 3; ++k)
+        out[m++] = '0';
+    std::memcpy(out + m, e + 2, digits);
+    m += digits;
+    out[m] = '\0';
+    return m;
+}
+
+size_t formatRealByPrintf(double v, char* out) {
     char t[32];
     int n = std::snprintf(t, sizeof t, "%.4g", v);
     const char* e = std::strchr(t, 'e');
@@ -64,7 +98,6 @@ size_t formatReal(double v, char* out) {
         std::memcpy(out, t, n + 1);
         return n;
     }
-    // The C library writes at least two exponent digits; the files always hold three.
     size_t mantissa = e - t;
     char sign = e[1];
     int exponent = std::atoi(e + 2);

@@ -35,6 +35,8 @@ class ReportLine {
 // A floating value as the result files print it: "3.3", "0.0001235", "3.432e-007".
 // `out` must hold at least 32 characters; returns the length.
 size_t formatReal(double v, char* out);
+// The same through the C library's printf: the straightforward form, kept for comparison.
+size_t formatRealByPrintf(double v, char* out);
 
 // Header lines, without the line end.
 std::string_view repHeader();

@@ -50,6 +50,15 @@ uint32_t LineGroup::encode(uint32_t x) {
 }
 
 uint32_t LineGroup::sendGray(uint32_t value) {
+    switch (width) {
+    case 4: return sendGrayLanes<4>(value);
+    case 8: return sendGrayLanes<8>(value);
+    case 16: return sendGrayLanes<16>(value);
+    default: return sendGrayByChunks(value);
+    }
+}
+
+uint32_t LineGroup::sendGrayByChunks(uint32_t value) {
     const uint32_t modulus = width / 2;
     const bool powerOfTwo = (modulus & (modulus - 1)) == 0;
     uint32_t transitions = 0;

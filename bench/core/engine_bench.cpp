@@ -4,7 +4,8 @@
 // (3,200 configurations) and the exploration of that widened selection. Prints wall and
 // processor seconds of each path and their ratios, and checks that both wrote the same bytes.
 //
-//   engine_bench [--jobs N][]
+//   engine_bench [--jobs N] [--only SCENARIO] [--engine-repeat R]
+//   (--engine-repeat runs only the engine R times on a fresh Loader each: for a profiler)
 
 #include "core/loader.h"
 #include "core/simultr.h"
@@ -94,9 +95,13 @@ Timing runJob(Loader& loader, const Scenario& s, bool reference, unsigned jobs) 
 int main(int argc, char** argv) {
     using namespace corvida;
     unsigned jobs = 0;
-    for (int i = 1; i + 1 < argc; i += 2)
+    int only = -1, engineRepeat = 0;
+    for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--jobs") == 0)
             jobs = static_cast<unsigned>(std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--only") == 0) only = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--engine-repeat") == 0) engineRepeat = std::atoi(argv[i + 1]);
+    }
 
     const fs::path base =
         fs::temp_directory_path() / ("corvida-engine-bench-" + std::to_string(getpid()));
@@ -135,7 +140,19 @@ int main(int argc, char** argv) {
         fs::copy_file(builder.compiledPath(), assembly, fs::copy_options::overwrite_existing);
         int n = 0;
         for (const Scenario& s : scenarios) {
-            const std::string tag = std::string(example) + "-" + std::to_string(n++);
+            const std::string tag = std::string(example) + "-" + std::to_string(n);
+            if (only >= 0 && n++ != only) continue;
+            if (only < 0) ++n;
+            if (engineRepeat > 0) {
+                double cpu = 0;
+                for (int r = 0; r < engineRepeat; ++r) {
+                    auto eng = freshLoader(base / (tag + "-eng"), assembly);
+                    cpu += runJob(*eng, s, false, jobs).cpu;
+                }
+                std::printf("%-8s %-30s engine cpu %.4f s per job\n", example, s.name,
+                            cpu / engineRepeat);
+                continue;
+            }
             auto ref = freshLoader(base / (tag + "-ref"), assembly);
             auto eng = freshLoader(base / (tag + "-eng"), assembly);
             const Timing r = runJob(*ref, s, true, 1);

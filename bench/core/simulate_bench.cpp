@@ -3,6 +3,7 @@
 // overhead per configuration (counters, the rep line, flushing).
 #include "core/configuration.h"
 #include "core/loader.h"
+#include "core/report_format.h"
 #include "core/simultr.h"
 
 #include <benchmark/benchmark.h>
@@ -92,6 +93,21 @@ void BM_WriteReportRow(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_WriteReportRow);
+
+// The floating fields of a row, formatted by the fast form (0) and by printf (1): a rep row
+// holds 14 of them.
+void BM_FormatReal(benchmark::State& state) {
+    const bool byPrintf = state.range(0) != 0;
+    const double values[] = {3.3, 0.0243692, 3.432e-7, 189.393939, 1.5e12, 0.0, 123456.0, 2.5e-5};
+    char out[32];
+    size_t total = 0;
+    for (auto _ : state)
+        for (double v : values)
+            total += byPrintf ? formatRealByPrintf(v, out) : formatReal(v, out);
+    benchmark::DoNotOptimize(total);
+    state.SetItemsProcessed(state.iterations() * 8);
+}
+BENCHMARK(BM_FormatReal)->Arg(0)->Arg(1)->ArgName("printf");
 
 } // namespace
 } // namespace corvida

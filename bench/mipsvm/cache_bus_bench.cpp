@@ -77,4 +77,24 @@ void busTransfers(benchmark::State& state) {
 }
 BENCHMARK(busTransfers)->ArgsProduct({{4, 8, 16, 32}, {Bi, Gr, In}})->ArgNames({"width", "code"});
 
+// One line group sending words, lane-parallel (chunks 0) against chunk by chunk (chunks 1), on
+// the same address-like stream: the ratio of the two is what the lane-parallel codes gain.
+void lineGroupSends(benchmark::State& state) {
+    LineGroup group;
+    group.configure(static_cast<uint32_t>(state.range(0)), static_cast<BusCode>(state.range(1)));
+    const bool byChunks = state.range(2) != 0;
+    uint32_t value = 0, transitions = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 1024; ++i) {
+            transitions += byChunks ? group.sendByChunks(value) : group.send(value);
+            value += (i & 7) ? 4 : 0x1234;
+        }
+    }
+    benchmark::DoNotOptimize(transitions);
+    state.SetItemsProcessed(state.iterations() * 1024);
+}
+BENCHMARK(lineGroupSends)
+    ->ArgsProduct({{4, 8, 16}, {Gr, In}, {0, 1}})
+    ->ArgNames({"width", "code", "chunks"});
+
 } // namespace

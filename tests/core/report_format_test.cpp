@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,64 @@ TEST(ReportFormat, RealsUseFourDigitsAndThreeDigitExponents) {
         char out[32];
         size_t n = formatReal(c.value, out);
         EXPECT_EQ(std::string(out, n), c.text) << c.value;
+    }
+}
+
+// The fast formatter against the C library's "%.4g" form, byte for byte: exact ties at the
+// fourth digit (rounded to even), values just either side of a tie and of a power of ten,
+// zeros of both signs, subnormals, the extremes, infinities and NaNs, and random bit patterns.
+TEST(ReportFormat, RealsMatchThePrintfFormByteForByte) {
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1.0625,
+                                  1.0635,
+                                  2.5e-3,
+                                  0.5,
+                                  99995.0,
+                                  99985.0,
+                                  9999.5,
+                                  9998.5,
+                                  0.00099995,
+                                  1e-5,
+                                  1e-4,
+                                  1e4,
+                                  1e5,
+                                  std::numeric_limits<double>::min(),
+                                  std::numeric_limits<double>::denorm_min(),
+                                  std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::lowest(),
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN(),
+                                  -std::numeric_limits<double>::quiet_NaN()};
+    // Ties: k + 0.5 units of the fourth digit, exactly representable for these scales.
+    for (int k = 1000; k < 10000; k += 7)
+        for (double scale : {1.0, 0.5, 0.25, 1024.0, 1.0 / 1024})
+            values.push_back((k + 0.5) * scale);
+    for (int e = -320; e <= 308; ++e) {
+        const double p = std::pow(10.0, e);
+        values.push_back(p);
+        values.push_back(std::nextafter(p, 0.0));
+        values.push_back(std::nextafter(p, std::numeric_limits<double>::infinity()));
+        values.push_back(-9.9995 * p);
+        values.push_back(1.2345 * p);
+    }
+    uint64_t state = 0x9E3779B97F4A7C15u;
+    for (int i = 0; i < 200000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        double d;
+        std::memcpy(&d, &state, sizeof d);
+        values.push_back(d);
+        values.push_back(static_cast<double>(state >> 40) / 1e6); // figures of everyday size
+    }
+    for (double v : values) {
+        char fast[32], reference[32];
+        const size_t n = formatReal(v, fast);
+        const size_t m = formatRealByPrintf(v, reference);
+        ASSERT_EQ(std::string(fast, n), std::string(reference, m)) << std::hexfloat << v;
+        ASSERT_EQ(fast[n], '\0');
     }
 }
 

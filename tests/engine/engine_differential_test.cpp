@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -132,6 +133,77 @@ constexpr const char* kPrintsThenLoops = ".text\n"
                                          "sb $9,0($8)\n"
                                          "L.1:\n"
                                          "b L.1\n";
+
+// Each run prints a digit from R9 and then sets R9 to 1: the first two runs make the same
+// accesses and print different bytes (R9 0, then 1), later runs are alike.
+constexpr const char* kSecondRunPrintsOtherwise = ".text\n"
+                                                  "__initialize__:\n"
+                                                  "j $31\n"
+                                                  "main:\n"
+                                                  "la $8,-1\n"
+                                                  "addu $10,$9,48\n"
+                                                  "sb $10,0($8)\n"
+                                                  "la $9,1\n"
+                                                  "j $31\n";
+
+// Each run reads the word at arr + R9 and then sets R9 to 64: the first two runs differ in one
+// data address only, later runs are alike.
+constexpr const char* kSecondRunReadsElsewhere = ".text\n"
+                                                 "__initialize__:\n"
+                                                 "j $31\n"
+                                                 "main:\n"
+                                                 "la $8,arr\n"
+                                                 "addu $8,$8,$9\n"
+                                                 "lw $10,0($8)\n"
+                                                 "la $11,-1\n"
+                                                 "la $12,46\n"
+                                                 "sb $12,0($11)\n"
+                                                 "la $9,64\n"
+                                                 "la $10,0\n"
+                                                 "j $31\n"
+                                                 ".data\n"
+                                                 "arr:\n"
+                                                 ".space 128\n";
+
+// Adds one to R9 in every run without ever reading it otherwise: all runs make the same
+// accesses and print the same, yet no two leave the same registers.
+constexpr const char* kCountsSilently = ".text\n"
+                                        "__initialize__:\n"
+                                        "j $31\n"
+                                        "main:\n"
+                                        "addu $9,$9,1\n"
+                                        "la $8,arr\n"
+                                        "la $10,16\n"
+                                        "L.1:\n"
+                                        "sw $10,0($8)\n"
+                                        "addu $8,$8,4\n"
+                                        "subu $10,$10,1\n"
+                                        "bgtz $10,L.1\n"
+                                        "la $11,-1\n"
+                                        "la $12,33\n"
+                                        "sb $12,0($11)\n"
+                                        "j $31\n"
+                                        ".data\n"
+                                        "arr:\n"
+                                        ".space 64\n";
+
+// The first run prints "e" and ends; it leaves R9 at 1, and from then on every run prints "w"
+// and never ends.
+constexpr const char* kEndsOnceThenLoops = ".text\n"
+                                           "__initialize__:\n"
+                                           "j $31\n"
+                                           "main:\n"
+                                           "la $8,-1\n"
+                                           "bne $9,$0,L.loop\n"
+                                           "la $10,101\n"
+                                           "sb $10,0($8)\n"
+                                           "la $9,1\n"
+                                           "j $31\n"
+                                           "L.loop:\n"
+                                           "la $10,119\n"
+                                           "sb $10,0($8)\n"
+                                           "L.1:\n"
+                                           "b L.1\n";
 
 // Data traffic of every width through a loop, so that caches, write-backs and every bus
 // code have work: sums and rewrites a 2 KB array four times, printing a digit per pass.
@@ -332,6 +404,7 @@ class Twins {
         LogReceiver a(batch, &stopA, stopAtOutputOf, stopAfterFinishing);
         LogReceiver b(batch, &stopB, stopAtOutputOf, stopAfterFinishing);
         EvaluationEngine eng(engine->platform());
+        if (streamLimit != SIZE_MAX) eng.setStreamLimit(streamLimit);
         const BatchOutcome oa = eng.evaluate(batch, &stopA, a);
         const PortableBitCount portable;
         const BatchOutcome ob =
@@ -355,6 +428,7 @@ class Twins {
     }
 
     std::unique_ptr<Loader> engine, reference;
+    size_t streamLimit = SIZE_MAX; // words of a run's accesses evaluate's engine keeps
 
   private:
     void loadBoth(const std::string& source) {
@@ -464,6 +538,91 @@ TEST(EngineDifferential, StopsMidBatch) {
     unsettled.loadAssembly(kCountsItsRuns);
     unsettled.evaluate(batch, 4);
     unsettled.evaluate(batch, SIZE_MAX, 8);
+}
+
+// The run of a job's second configuration is checked access by access against the first
+// run, which served every configuration: programs whose second run prints other bytes, reads
+// another address, or makes the same accesses without ever leaving the same registers.
+TEST(EngineDifferential, RunsCheckedAgainstTheFirstRun) {
+    for (const char* program :
+         {kSecondRunPrintsOtherwise, kSecondRunReadsElsewhere, kCountsSilently, kStrides}) {
+        SCOPED_TRACE(program);
+        std::vector<Configuration> batch(9, defaultConfiguration());
+        for (size_t k = 0; k < batch.size(); ++k) {
+            batch[k][SupplyVoltage] = 3 + 3 * static_cast<int32_t>(k);
+            batch[k][DCacheSize] = k % 3 ? 1024 : 256;
+            batch[k][CpuDBusCode] = static_cast<int32_t>(k % 3);
+        }
+        batch[1][ICacheSize] = 128; // refused, between the first and the checked one
+        batch[1][ICacheLine] = 64;
+        batch[1][ICacheAssoc] = 8;
+        for (size_t stopAfter : {size_t{0}, size_t{2}, SIZE_MAX}) {
+            Twins twins;
+            twins.loadAssembly(program);
+            twins.evaluate(batch, SIZE_MAX, stopAfter);
+            // A stop before the checked configuration begins leaves what the first one left.
+            twins.expectSameCarriedState();
+            twins.evaluate(batch);
+        }
+        Twins twins;
+        twins.loadAssembly(program);
+        SelectionGrid grid;
+        grid.selectAll(SupplyVoltage);
+        grid.selectAll(DCacheSize);
+        twins.select(grid);
+        twins.simulate();
+        twins.explore();
+    }
+}
+
+// Runs whose accesses do not fit in what the engine keeps are not checked: the engine shares
+// only from a state a run of the job left, as it did before keeping them.
+TEST(EngineDifferential, RunsTooLongToKeep) {
+    for (const char* program : {kStrides, kSecondRunReadsElsewhere, kCountsItsRuns}) {
+        SCOPED_TRACE(program);
+        std::vector<Configuration> batch(6, defaultConfiguration());
+        for (size_t k = 0; k < batch.size(); ++k) {
+            batch[k][SupplyVoltage] = 4 + static_cast<int32_t>(k);
+            batch[k][ICacheSize] = k % 2 ? 512 : 2048;
+        }
+        Twins twins;
+        twins.loadAssembly(program);
+        twins.streamLimit = 8;
+        twins.evaluate(batch);
+        twins.evaluate(batch);
+    }
+}
+
+// The check finds the second run longer than the first (it never ends): the next configuration
+// then runs with its models and is stopped from another thread, as the reference is.
+TEST(EngineDifferential, CheckedRunThatNeverEnds) {
+    std::vector<Configuration> batch(4, defaultConfiguration());
+    for (size_t k = 0; k < batch.size(); ++k)
+        batch[k][SupplyVoltage] = 5 + static_cast<int32_t>(k);
+    Twins twins;
+    twins.loadAssembly(kEndsOnceThenLoops);
+    std::string logs[2];
+    for (int path = 0; path < 2; ++path) {
+        std::atomic<bool> stop{false};
+        LogReceiver log(batch);
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            stop.store(true);
+        });
+        BatchOutcome outcome;
+        if (path == 0) {
+            EvaluationEngine eng(twins.engine->platform());
+            outcome = eng.evaluate(batch, &stop, log);
+        } else {
+            outcome =
+                EvaluationEngine::evaluateOneByOne(twins.reference->platform(), batch, &stop, log);
+        }
+        stopper.join();
+        EXPECT_EQ(outcome, BatchOutcome::Stopped);
+        logs[path] = log.log();
+    }
+    EXPECT_EQ(logs[0], logs[1]);
+    EXPECT_NE(logs[0].find("output w\nfinished 1 2"), std::string::npos) << logs[0];
 }
 
 TEST(EngineDifferential, ProgramsThatNeverEndOrLeaveTheirCode) {

@@ -148,3 +148,64 @@ TEST(LineGroup, WordSendMatchesChunkByChunkEncoding) {
         }
     }
 }
+
+// The lane-parallel Gray and bus-invert encoders (and the instruction-count variant) against
+// encoding chunk by chunk, at every width, on random words and on words built so that chunks
+// differing in exactly half their lines (where bus-invert lowers its line) come often, each
+// run starting from both levels of the invert line.
+TEST(LineGroup, EveryWordSendAgreesWithChunkByChunkEncodingOnRandomStreams) {
+    uint64_t state = 0x243F6A8885A308D3u;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return static_cast<uint32_t>(state >> 11);
+    };
+    for (corvida::BusCode code : {corvida::Gr, corvida::In, corvida::Bi}) {
+        for (uint32_t width : {4u, 8u, 16u, 32u}) {
+            for (int stream = 0; stream < 3; ++stream) {
+                SCOPED_TRACE(testing::Message()
+                             << "code " << code << " width " << width << " stream " << stream);
+                corvida::LineGroup fast, counted, byChunks, chunked;
+                for (corvida::LineGroup* g : {&fast, &counted, &byChunks, &chunked})
+                    g->configure(width, code);
+                // Start with the invert line high (or the lines at an odd level).
+                const uint32_t opening = stream == 2 ? 0xFFFFFFFFu : 0x5A5A5A5Au;
+                for (corvida::LineGroup* g : {&fast, &counted, &byChunks})
+                    g->send(opening);
+                for (uint32_t k = 0; k < 32 / width; ++k)
+                    chunked.encode((opening >> (k * width)) & chunked.mask);
+                uint32_t value = next();
+                for (int i = 0; i < 20000; ++i) {
+                    if (stream == 0) {
+                        value = next();
+                    } else {
+                        // Each chunk differs from the one before in a chosen number of lines,
+                        // half the width most often.
+                        uint32_t built = 0, chunk = value >> (32 - width) & chunked.mask;
+                        for (uint32_t k = 0; k < 32 / width; ++k) {
+                            const uint32_t r = next();
+                            const uint32_t lines = r % 3 == 0 ? r % (width + 1) : width / 2;
+                            uint32_t flip = 0;
+                            while (corvida::bitCount(flip) < lines)
+                                flip |= 1u << (next() % width);
+                            chunk = (chunk ^ flip) & chunked.mask;
+                            built |= chunk << (k * width);
+                        }
+                        value = built;
+                    }
+                    uint32_t expected = 0;
+                    for (uint32_t k = 0; k < 32 / width; ++k)
+                        expected += chunked.encode((value >> (k * width)) & chunked.mask);
+                    ASSERT_EQ(fast.send<false>(value), expected) << i << " " << value;
+                    ASSERT_EQ(counted.send<true>(value), expected) << i;
+                    ASSERT_EQ(byChunks.sendByChunks(value), expected) << i;
+                    for (const corvida::LineGroup* g : {&fast, &counted, &byChunks}) {
+                        ASSERT_EQ(g->last, chunked.last) << i;
+                        ASSERT_EQ(g->inverted, chunked.inverted) << i;
+                    }
+                }
+            }
+        }
+    }
+}
