@@ -594,7 +594,7 @@ TEST(EngineDifferential, RunsTooLongToKeep) {
 }
 
 // The check finds the second run longer than the first (it never ends): the next configuration
-// then runs with its models and is stopped from another thread, as the reference is.
+// then runs with its models and is stopped once it has printed, as the reference is.
 TEST(EngineDifferential, CheckedRunThatNeverEnds) {
     std::vector<Configuration> batch(4, defaultConfiguration());
     for (size_t k = 0; k < batch.size(); ++k)
@@ -604,11 +604,7 @@ TEST(EngineDifferential, CheckedRunThatNeverEnds) {
     std::string logs[2];
     for (int path = 0; path < 2; ++path) {
         std::atomic<bool> stop{false};
-        LogReceiver log(batch);
-        std::thread stopper([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            stop.store(true);
-        });
+        LogReceiver log(batch, &stop, /*stopAtOutputOf=*/1);
         BatchOutcome outcome;
         if (path == 0) {
             EvaluationEngine eng(twins.engine->platform());
@@ -617,7 +613,6 @@ TEST(EngineDifferential, CheckedRunThatNeverEnds) {
             outcome =
                 EvaluationEngine::evaluateOneByOne(twins.reference->platform(), batch, &stop, log);
         }
-        stopper.join();
         EXPECT_EQ(outcome, BatchOutcome::Stopped);
         logs[path] = log.log();
     }
@@ -638,9 +633,14 @@ TEST(EngineDifferential, ProgramsThatNeverEndOrLeaveTheirCode) {
     // and no row is written.
     twins.loadAssembly(kPrintsThenLoops);
     twins.select(grid);
+    // The stop comes once the output has reached the out file (flushed at least every 100 ms),
+    // however slowly the build runs.
     std::atomic<bool> stop{false};
+    const std::string outPath = twins.engine->outPath();
     std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (readFile(outPath) != "go" && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         stop.store(true);
     });
     SimulationDriver driver(*twins.engine);
