@@ -53,7 +53,8 @@ class Watchdog {
 } // namespace
 
 SimulatedRun buildAndSimulate(const std::filesystem::path& source,
-                              const std::filesystem::path& workDir, int secondsAllowed) {
+                              const std::filesystem::path& workDir, int secondsAllowed,
+                              const std::vector<std::string>& compilerFlags) {
     SimulatedRun result;
     const auto preprocessed = workDir / "cpp.o";
     const auto compiled = workDir / "lcc.o";
@@ -65,10 +66,11 @@ SimulatedRun buildAndSimulate(const std::filesystem::path& source,
         result.failure = "cpp failed with status " + std::to_string(cpp.status);
         return result;
     }
-    CapturedRun lcc = runCaptured(CORVIDA_LCC_EXECUTABLE,
-                                  {"-target=mips-ultrix", "-errout=" + errors.string(),
-                                   preprocessed.string(), compiled.string()},
-                                  workDir / "lcc.stdout");
+    std::vector<std::string> lccArgs{"-target=mips-ultrix"};
+    lccArgs.insert(lccArgs.end(), compilerFlags.begin(), compilerFlags.end());
+    lccArgs.insert(lccArgs.end(),
+                   {"-errout=" + errors.string(), preprocessed.string(), compiled.string()});
+    CapturedRun lcc = runCaptured(CORVIDA_LCC_EXECUTABLE, lccArgs, workDir / "lcc.stdout");
     if (lcc.status != 0) {
         result.failure =
             "lcc failed with status " + std::to_string(lcc.status) + ":\n" + readFile(errors);

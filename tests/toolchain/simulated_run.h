@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace corvida::testing {
 
@@ -15,8 +16,9 @@ struct SimulatedRun {
 };
 
 // `workDir` receives cpp.o, lcc.o and error.txt. A run still going after `secondsAllowed` is
-// stopped and reported as a failure.
+// stopped and reported as a failure. `compilerFlags` go to lcc (such as "-O0").
 SimulatedRun buildAndSimulate(const std::filesystem::path& source,
-                              const std::filesystem::path& workDir, int secondsAllowed = 30);
+                              const std::filesystem::path& workDir, int secondsAllowed = 30,
+                              const std::vector<std::string>& compilerFlags = {});
 
 } // namespace corvida::testing

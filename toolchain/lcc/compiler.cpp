@@ -8,7 +8,7 @@
 
 namespace corvida::lcc {
 
-CompileResult compile(const std::string& source) {
+CompileResult compile(const std::string& source, const CompileOptions& options) {
     CompileResult r;
     try {
         Program prog;
@@ -17,7 +17,8 @@ CompileResult compile(const std::string& source) {
         SourcePos end = tokens.back().pos;
         parseProgram(std::move(tokens), prog);
         r.warnings = prog.warnings;
-        r.assembly = emitProgram(prog, end);
+        optimizeProgram(prog, options);
+        r.assembly = emitProgram(prog, end, options.optimizationLevel > 0);
         r.ok = true;
     } catch (const CompileError& e) {
         r.diagnostic = e.message;

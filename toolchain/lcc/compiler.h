@@ -1,6 +1,8 @@
 // The compiler as a library: preprocessed C text in, assembly text or one diagnostic out.
 #pragma once
 
+#include "optimize.h"
+
 #include <string>
 #include <vector>
 
@@ -13,6 +15,6 @@ struct CompileResult {
     std::vector<std::string> warnings;
 };
 
-CompileResult compile(const std::string& preprocessedSource);
+CompileResult compile(const std::string& preprocessedSource, const CompileOptions& options = {});
 
 } // namespace corvida::lcc

@@ -113,7 +113,7 @@ void writeObject(DataWriter& w, Obj* o, std::vector<std::string>& fixups) {
 
 } // namespace
 
-std::string emitProgram(Program& prog, const SourcePos& endPos) {
+std::string emitProgram(Program& prog, const SourcePos& endPos, bool optimize) {
     int generated = 0;
     for (Obj* o : prog.globals)
         if (!o->label.empty() && o->label.find('.') == std::string::npos && needsMangling(o->label))
@@ -149,7 +149,8 @@ std::string emitProgram(Program& prog, const SourcePos& endPos) {
     code.lines.push_back(".text");
     for (Obj* o : prog.globals)
         if (o->isFunction && o->reachable && o->body)
-            generateFunction(prog, o, o == initFn ? fixups : std::vector<std::string>{}, code);
+            generateFunction(prog, o, o == initFn ? fixups : std::vector<std::string>{}, code,
+                             optimize);
 
     for (const DataRequest& d : code.data) {
         w.align(d.align);

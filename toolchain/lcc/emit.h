@@ -8,6 +8,6 @@
 namespace corvida::lcc {
 
 // Writes the whole program as assembly text; reports references to things never defined.
-std::string emitProgram(Program& prog, const SourcePos& endPos);
+std::string emitProgram(Program& prog, const SourcePos& endPos, bool optimize = false);
 
 } // namespace corvida::lcc

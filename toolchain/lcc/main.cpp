@@ -1,4 +1,4 @@
-// lcc -target=mips-ultrix -errout=ERRFILE IN OUT
+// lcc -target=mips-ultrix [-O0|-O1|-O2|-O] -errout=ERRFILE IN OUT
 #include "compiler.h"
 #include "memory_budget.h"
 
@@ -13,7 +13,7 @@
 namespace {
 
 int usage() {
-    std::cerr << "usage: lcc -target=mips-ultrix -errout=ERRFILE IN OUT\n";
+    std::cerr << "usage: lcc -target=mips-ultrix [-O0|-O1|-O2|-O] -errout=ERRFILE IN OUT\n";
     return 1;
 }
 
@@ -22,6 +22,7 @@ int usage() {
 int main(int argc, char** argv) {
     std::string errPath, in, out;
     std::vector<std::string> files;
+    corvida::lcc::CompileOptions options;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a.rfind("-target=", 0) == 0) {
@@ -29,6 +30,12 @@ int main(int argc, char** argv) {
                 std::cerr << "lcc: unknown target '" << a.substr(8) << "'\n";
                 return 1;
             }
+        } else if (a == "-O0" || a == "-O1" || a == "-O2" || a == "-O") {
+            // the last one given wins, as with other compilers; -O is the default level
+            options.optimizationLevel = a == "-O0" ? 0 : a == "-O1" ? 1 : 2;
+        } else if (a.rfind("-O", 0) == 0) {
+            std::cerr << "lcc: unknown optimisation level '" << a << "' (-O0, -O1, -O2 or -O)\n";
+            return 1;
         } else if (a.rfind("-errout=", 0) == 0) {
             errPath = a.substr(8);
         } else {
@@ -69,7 +76,7 @@ int main(int argc, char** argv) {
         report(in + ":1:1: error: out of memory reading the input");
         return 1;
     }
-    corvida::lcc::CompileResult r = corvida::lcc::compile(text);
+    corvida::lcc::CompileResult r = corvida::lcc::compile(text, options);
     // warnings do not fail the build; they go to the standard error stream
     for (const std::string& w : r.warnings)
         std::cerr << w << "\n";
