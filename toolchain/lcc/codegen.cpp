@@ -415,7 +415,7 @@ void Gen::run(const std::vector<std::string>& extra) {
     }
     for (const std::string& s : extra)
         L.push_back(s);
-    if (optimize_) peephole(body_);
+    if (optimize_) peephole(body_, label(retLabel_));
     std::string fstr = std::to_string(frame);
     for (std::string& s : body_) {
         size_t at;

@@ -4,14 +4,14 @@
 // one line is one statement, labels stand alone.
 // Does:
 //  - `OP $t,...` then `move $v,$t` becomes `OP $v,...` when OP only writes its first operand
-//    and the temporary $t is written again before anything reads it (checked up to the next
-//    label, branch or call; anything else keeps both lines);
+//    and every path from there writes the temporary $t before reading it (paths through labels
+//    and branches are followed; a call or an indirect jump counts as a read);
 //  - `b L` right before `L:` goes.
 // Keeps: every memory access, every branch that can be taken, and every register value that is
 // read later.
 #include "peephole.h"
 
-#include <cstring>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,27 +71,76 @@ bool isLabel(std::string_view s) {
     return !s.empty() && s.back() == ':';
 }
 
-// Whether temporary `t` is written again before any read, from line `from` on.
-bool deadAfter(const std::vector<std::string>& lines, size_t from, std::string_view t) {
-    for (size_t i = from; i < lines.size(); ++i) {
-        if (isLabel(lines[i])) return false;
-        const Line l = split(lines[i]);
-        const bool writer = writesFirstOperand(l.op);
-        for (size_t k = writer ? 1 : 0; k < l.operands.size(); ++k)
-            if (mentions(l.operands[k], t)) return false;
-        if (writer && !l.operands.empty()) {
-            if (l.operands[0] == t) return true;
-            continue;
-        }
-        // any other instruction (branches, calls, stores, floating moves) ends the search
-        if (l.op != "sw" && l.op != "sh" && l.op != "sb") return false;
-    }
+bool isConditionalBranch(std::string_view op) {
+    for (const char* k : {"beq", "bne", "bltz", "bgez", "blez", "bgtz", "bc1t", "bc1f"})
+        if (op == k) return true;
     return false;
 }
 
+class Liveness {
+  public:
+    Liveness(const std::vector<std::string>& lines, const std::string& returnLabel)
+        : lines_(lines), returnLabel_(returnLabel) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (isLabel(lines[i]))
+                labels_[std::string_view(lines[i]).substr(0, lines[i].size() - 1)] = i;
+    }
+
+    // Whether temporary `t` is dead at line `from`: every path from there writes it before
+    // reading it. Paths follow fall-through, labels and branches; a call, an indirect jump or
+    // anything unknown counts as a read.
+    bool deadAt(size_t from, std::string_view t) const {
+        std::vector<size_t> work{from};
+        std::vector<bool> seen(lines_.size() + 1, false);
+        int steps = 0;
+        while (!work.empty()) {
+            size_t i = work.back();
+            work.pop_back();
+            for (;; ++i) {
+                if (++steps > 2000) return false;
+                if (i >= lines_.size()) break; // the epilogue reads no temporary
+                if (isLabel(lines_[i])) {
+                    if (seen[i]) break;
+                    seen[i] = true;
+                    continue;
+                }
+                const Line l = split(lines_[i]);
+                const bool writer = writesFirstOperand(l.op);
+                for (size_t k = writer ? 1 : 0; k < l.operands.size(); ++k)
+                    if (mentions(l.operands[k], t)) return false;
+                if (writer && !l.operands.empty()) {
+                    if (l.operands[0] == t) break;
+                    continue;
+                }
+                if (l.op == "sw" || l.op == "sh" || l.op == "sb") continue;
+                const bool conditional = isConditionalBranch(l.op);
+                if (l.op != "b" && !conditional) {
+                    if (l.op == "j" && l.operands.size() == 1 && l.operands[0] == "$31") break;
+                    return false;
+                }
+                if (l.operands.empty()) return false;
+                const std::string_view target = l.operands.back();
+                if (target != returnLabel_) {
+                    auto it = labels_.find(target);
+                    if (it == labels_.end()) return false;
+                    work.push_back(it->second);
+                }
+                if (!conditional) break;
+            }
+        }
+        return true;
+    }
+
+  private:
+    const std::vector<std::string>& lines_;
+    std::string_view returnLabel_;
+    std::map<std::string_view, size_t> labels_;
+};
+
 } // namespace
 
-void peephole(std::vector<std::string>& lines) {
+void peephole(std::vector<std::string>& lines, const std::string& returnLabel) {
+    const Liveness liveness(lines, returnLabel);
     std::vector<std::string> out;
     out.reserve(lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -102,7 +151,7 @@ void peephole(std::vector<std::string>& lines) {
             if (mv.operands.size() == 2 && writesFirstOperand(prev.op) && !prev.operands.empty() &&
                 prev.operands[0] == mv.operands[1] && isTemporary(mv.operands[1]) &&
                 mv.operands[0] != "$0" && mv.operands[0] != "$1" &&
-                deadAfter(lines, i + 1, mv.operands[1])) {
+                liveness.deadAt(i + 1, mv.operands[1])) {
                 const std::string rest =
                     out.back().substr(prev.op.size() + 1 + prev.operands[0].size());
                 out.back() = std::string(prev.op) + " " + std::string(mv.operands[0]) + rest;

@@ -6,6 +6,7 @@
 
 namespace corvida::lcc {
 
-void peephole(std::vector<std::string>& lines);
+// `returnLabel` is where the epilogue starts (it reads no temporary).
+void peephole(std::vector<std::string>& lines, const std::string& returnLabel);
 
 } // namespace corvida::lcc

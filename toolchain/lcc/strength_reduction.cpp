@@ -209,6 +209,38 @@ class Affine {
     }
 };
 
+bool isPow2(int64_t v) {
+    return v > 0 && (v & (v - 1)) == 0;
+}
+
+// About how many instructions the code generator spends on address expression `e` each time
+// it is evaluated (a global array indexed by a register folds its symbol into the access).
+int addressCost(const Node* e, int depth = 0) {
+    if (!e || depth > kMaxDepth) return 0;
+    switch (e->kind) {
+    case NodeKind::Num:
+    case NodeKind::Var: return 0;
+    case NodeKind::Addr:
+        if (e->lhs && e->lhs->kind == NodeKind::Var) return e->lhs->var->isLocal ? 1 : 0;
+        return addressCost(e->lhs, depth + 1);
+    case NodeKind::Deref:
+    case NodeKind::Cast: return addressCost(e->lhs, depth + 1);
+    case NodeKind::Mul:
+        return 1 + (e->rhs && e->rhs->kind == NodeKind::Num && !isPow2(e->rhs->value)) +
+               addressCost(e->lhs, depth + 1) + addressCost(e->rhs, depth + 1);
+    case NodeKind::PtrAdd:
+    case NodeKind::PtrSub: {
+        const bool globalBase = e->lhs && e->lhs->kind == NodeKind::Addr && e->lhs->lhs &&
+                                e->lhs->lhs->kind == NodeKind::Var && !e->lhs->lhs->var->isLocal;
+        const bool constant = e->rhs && e->rhs->kind == NodeKind::Num;
+        int c = addressCost(e->lhs, depth + 1) + addressCost(e->rhs, depth + 1);
+        if (!constant) c += (e->scale != 1) + (e->scale != 1 && !isPow2(e->scale)) + !globalBase;
+        return c;
+    }
+    default: return 1 + addressCost(e->lhs, depth + 1) + addressCost(e->rhs, depth + 1);
+    }
+}
+
 // The loop's step: k and how much one increment adds to it.
 bool loopStep(const Node* inc, const Obj*& k, uint32_t& step) {
     if (!inc) return false;
@@ -292,8 +324,9 @@ class Reducer {
         Node* e = slot;
         if (!e || depth > kMaxDepth || budget_ <= 0) return;
         uint32_t stride = 0;
+        // a pointer costs one addition per iteration: worth it from two instructions saved
         if ((e->kind == NodeKind::PtrAdd || e->kind == NodeKind::PtrSub) && affine.of(e, stride) &&
-            stride != 0) {
+            stride != 0 && addressCost(e) >= 2) {
             Obj* p = prog_.newObj();
             p->type = e->type;
             p->pos = e->pos;
