@@ -11,6 +11,7 @@
 // read later.
 #include "peephole.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -82,8 +83,7 @@ class Liveness {
     Liveness(const std::vector<std::string>& lines, const std::string& returnLabel)
         : lines_(lines), returnLabel_(returnLabel) {
         for (size_t i = 0; i < lines.size(); ++i)
-            if (isLabel(lines[i]))
-                labels_[std::string_view(lines[i]).substr(0, lines[i].size() - 1)] = i;
+            if (isLabel(lines[i])) labels_[lines[i].substr(0, lines[i].size() - 1)] = i;
     }
 
     // Whether temporary `t` is dead at line `from`: every path from there writes it before
@@ -98,7 +98,8 @@ class Liveness {
             work.pop_back();
             for (;; ++i) {
                 if (++steps > 2000) return false;
-                if (i >= lines_.size()) break; // the epilogue reads no temporary
+                if (i >= lines_.size()) break;   // the epilogue reads no temporary
+                if (lines_[i].empty()) continue; // removed
                 if (isLabel(lines_[i])) {
                     if (seen[i]) break;
                     seen[i] = true;
@@ -134,35 +135,41 @@ class Liveness {
   private:
     const std::vector<std::string>& lines_;
     std::string_view returnLabel_;
-    std::map<std::string_view, size_t> labels_;
+    std::map<std::string, size_t, std::less<>> labels_;
 };
 
 } // namespace
 
 void peephole(std::vector<std::string>& lines, const std::string& returnLabel) {
+    // Lines are rewritten in place and removed ones left empty until the end, so that every
+    // liveness question sees the code as it is by then.
     const Liveness liveness(lines, returnLabel);
-    std::vector<std::string> out;
-    out.reserve(lines.size());
+    size_t prevIndex = lines.size(); // the last instruction kept, when it directly precedes
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string& s = lines[i];
-        if (!out.empty() && s.rfind("move ", 0) == 0) {
+        if (prevIndex < lines.size() && s.rfind("move ", 0) == 0) {
+            std::string& prevLine = lines[prevIndex];
             const Line mv = split(s);
-            const Line prev = split(out.back());
+            const Line prev = split(prevLine);
             if (mv.operands.size() == 2 && writesFirstOperand(prev.op) && !prev.operands.empty() &&
                 prev.operands[0] == mv.operands[1] && isTemporary(mv.operands[1]) &&
                 mv.operands[0] != "$0" && mv.operands[0] != "$1" &&
                 liveness.deadAt(i + 1, mv.operands[1])) {
-                const std::string rest =
-                    out.back().substr(prev.op.size() + 1 + prev.operands[0].size());
-                out.back() = std::string(prev.op) + " " + std::string(mv.operands[0]) + rest;
+                const std::string rewritten =
+                    std::string(prev.op) + " " + std::string(mv.operands[0]) +
+                    prevLine.substr(prev.op.size() + 1 + prev.operands[0].size());
+                prevLine = rewritten;
+                s.clear();
                 continue;
             }
         }
-        if (s.rfind("b ", 0) == 0 && i + 1 < lines.size() && lines[i + 1] == s.substr(2) + ":")
+        if (s.rfind("b ", 0) == 0 && i + 1 < lines.size() && lines[i + 1] == s.substr(2) + ":") {
+            s.clear();
             continue;
-        out.push_back(std::move(s));
+        }
+        prevIndex = isLabel(s) ? lines.size() : i;
     }
-    lines = std::move(out);
+    std::erase_if(lines, [](const std::string& l) { return l.empty(); });
 }
 
 } // namespace corvida::lcc
