@@ -2,16 +2,16 @@
 // `for (...; ...; k++)` becomes a pointer that steps by the row's size, instead of an index
 // multiplied and added on every iteration.
 //
-// Needs: a `for` loop whose increment is `k++`, `k--`, `k += c` or `k -= c` on a 32-bit integer
-// local `k` that has no address, is not volatile and is changed nowhere else in the loop; no
-// label inside the loop and no case label of a switch outside it (control enters only through
-// the loop's head).
-// Does: each maximal pointer expression of the loop's body that is affine in `k` over values the
-// loop never changes (constants, unchanged locals without an address, addresses of objects)
-// becomes a new pointer local. It is set from the same expression right after the loop's
-// initialisation and advanced by the expression's stride times c where `k` steps. The code
-// generator computes both forms modulo 2^32, so X(k + c) = X(k) + c * stride exactly, whatever
-// the values.
+// Needs: a `for` or `while` loop that steps a 32-bit integer local `k` by `k++`, `k--`, `k += c`
+// or `k -= c`, either in its increment or in a statement of the body's own block, where `k` has
+// no address, is not volatile and is changed nowhere else in the loop; no label inside the loop
+// and no case label of a switch outside it (control enters only through the loop's head).
+// Does: each maximal pointer expression of the loop's condition and body that is affine in `k`
+// over values the loop never changes (constants, unchanged locals without an address, addresses
+// of objects) becomes a new pointer local. It is set from the same expression right after the
+// loop's initialisation and advanced by the expression's stride times c right after `k` steps,
+// so it equals the expression wherever the loop reads it. The code generator computes both
+// forms modulo 2^32, so X(k + c) = X(k) + c * stride exactly, whatever the values.
 // Keeps: every load and store of the source, in the same order (only address arithmetic moves;
 // it has no side effects and cannot trap), and the loop's control flow. Inner loops are reduced
 // first, so an inner loop's starting pointer can in turn step with the outer loop.
@@ -290,22 +290,39 @@ class Reducer {
     int budget_;
 
     void reduce(Node* loop) {
-        const Obj* k = nullptr;
-        uint32_t step = 0;
-        if (budget_ <= 0 || !loopStep(loop->inc, k, step)) return;
+        if (budget_ <= 0) return;
         LoopFacts facts;
         survey(loop->cond, facts, 0, 0);
         survey(loop->then, facts, 0, 0);
         survey(loop->inc, facts, 0, 0);
-        if (facts.tooDeep || facts.enteredFromOutside || facts.writes[k] != 1) return;
+        if (facts.tooDeep || facts.enteredFromOutside) return;
+        // k steps in the increment, or in a statement of the body's own block (a `while` loop
+        // that counts down); the pointers step right after it, so they always match k.
+        const Obj* k = nullptr;
+        uint32_t step = 0;
+        std::vector<Node*>* stepList = nullptr;
+        size_t stepAt = 0;
+        if (!loopStep(loop->inc, k, step) || facts.writes[k] != 1) {
+            k = nullptr;
+            if (!loop->then || loop->then->kind != NodeKind::Block) return;
+            std::vector<Node*>& body = loop->then->body;
+            for (size_t i = 0; i < body.size() && !k; ++i)
+                if (loopStep(body[i], k, step) && facts.writes[k] == 1) {
+                    stepList = &body;
+                    stepAt = i;
+                } else {
+                    k = nullptr;
+                }
+            if (!k) return;
+        }
         const Affine affine(k, facts);
         std::vector<Induced> induced;
+        replace(loop->cond, affine, induced, 0);
         replace(loop->then, affine, induced, 0);
         if (induced.empty()) return;
         Node* init = block(loop->pos);
         if (loop->init) init->body.push_back(loop->init);
-        Node* inc = block(loop->pos);
-        inc->body.push_back(loop->inc);
+        std::vector<Node*> advances;
         for (const Induced& i : induced) {
             init->body.push_back(assign(i.pointer, i.start));
             Node* advance = node(NodeKind::PtrAdd, i.pointer->type, loop->pos);
@@ -313,9 +330,17 @@ class Reducer {
             advance->rhs = node(NodeKind::Num, prog_.types.intT, loop->pos);
             advance->rhs->value = static_cast<int32_t>(i.stride * step);
             advance->scale = 1;
-            inc->body.push_back(assign(i.pointer, advance));
+            advances.push_back(assign(i.pointer, advance));
         }
         loop->init = init;
+        if (stepList) {
+            stepList->insert(stepList->begin() + static_cast<std::ptrdiff_t>(stepAt) + 1,
+                             advances.begin(), advances.end());
+            return;
+        }
+        Node* inc = block(loop->pos);
+        inc->body.push_back(loop->inc);
+        inc->body.insert(inc->body.end(), advances.begin(), advances.end());
         loop->inc = inc;
     }
 

@@ -202,6 +202,24 @@ static int many_arrays(void) {
     return s;
 }
 
+/* A while loop that counts down in its body; `continue` skips the step. */
+static int while_counting(void) {
+    int v[30];
+    for (int i = 0; i < 30; i++)
+        v[i] = (i * 7) % 11 - 4;
+    int j = 28, s = 0, skips = 0;
+    while (j > 0 && v[j] > -5) {
+        s += v[j] * v[j - 1];
+        if (v[j + 1] == 3 && skips < 3) {
+            skips++;
+            continue;
+        }
+        j--;
+        s ^= v[j + 1];
+    }
+    return s * 100 + j;
+}
+
 /* Conditional values assigned to register variables, for the clean-up after code generation. */
 static int conditional_values(int x) {
     int s = 0;
@@ -252,6 +270,7 @@ int main(void) {
     note("float_rows", (int)(float_rows() * 1000));
     note("many_arrays", many_arrays());
     note("conditional_values", conditional_values(4));
+    note("while_counting", while_counting());
     printf("checksum %08x\n", checksum);
     return 0;
 }
