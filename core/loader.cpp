@@ -122,10 +122,10 @@ bool Loader::build(const std::string& sourcePath, std::string& message) {
     }
     ProgramRun compile;
     compile.stop = stop_;
-    if (!runProgram(tools + "/lcc",
-                    {"lcc", "-target=mips-ultrix", "-errout=" + errorPath_, preprocessedPath_,
-                     compiledPath_},
-                    compile, reason)) {
+    std::vector<std::string> lccArgs{"lcc", "-target=mips-ultrix"};
+    lccArgs.insert(lccArgs.end(), compilerFlags_.begin(), compilerFlags_.end());
+    lccArgs.insert(lccArgs.end(), {"-errout=" + errorPath_, preprocessedPath_, compiledPath_});
+    if (!runProgram(tools + "/lcc", lccArgs, compile, reason)) {
         message = "C compiler failed on input! (see " + errorPath_ + ")";
         return false;
     }

@@ -5,12 +5,14 @@
 // Does:
 //  - `OP $t,...` then `move $v,$t` becomes `OP $v,...` when OP only writes its first operand
 //    and every path from there writes the temporary $t before reading it (paths through labels
-//    and branches are followed; a call or an indirect jump counts as a read);
+//    and branches are followed; a call ends a path, since the generator keeps no temporary
+//    across one; an indirect jump counts as a read);
 //  - `b L` right before `L:` goes.
 // Keeps: every memory access, every branch that can be taken, and every register value that is
 // read later.
 #include "peephole.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -87,22 +89,22 @@ class Liveness {
     }
 
     // Whether temporary `t` is dead at line `from`: every path from there writes it before
-    // reading it. Paths follow fall-through, labels and branches; a call, an indirect jump or
-    // anything unknown counts as a read.
+    // reading it. Paths follow fall-through, labels and branches and end at a call; an
+    // indirect jump or anything unknown counts as a read.
     bool deadAt(size_t from, std::string_view t) const {
         std::vector<size_t> work{from};
-        std::vector<bool> seen(lines_.size() + 1, false);
+        std::vector<size_t> seen; // labels already followed (the walk is bounded by `steps`)
         int steps = 0;
         while (!work.empty()) {
             size_t i = work.back();
             work.pop_back();
             for (;; ++i) {
-                if (++steps > 2000) return false;
+                if (++steps > 400) return false;
                 if (i >= lines_.size()) break;   // the epilogue reads no temporary
                 if (lines_[i].empty()) continue; // removed
                 if (isLabel(lines_[i])) {
-                    if (seen[i]) break;
-                    seen[i] = true;
+                    if (std::find(seen.begin(), seen.end(), i) != seen.end()) break;
+                    seen.push_back(i);
                     continue;
                 }
                 const Line l = split(lines_[i]);
@@ -114,6 +116,8 @@ class Liveness {
                     continue;
                 }
                 if (l.op == "sw" || l.op == "sh" || l.op == "sb") continue;
+                // a call clobbers every temporary: the generator keeps none across one
+                if (l.op == "jal") break;
                 const bool conditional = isConditionalBranch(l.op);
                 if (l.op != "b" && !conditional) {
                     if (l.op == "j" && l.operands.size() == 1 && l.operands[0] == "$31") break;
