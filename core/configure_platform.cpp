@@ -1,5 +1,5 @@
-// Kept apart from configuration.cpp so that users of the parameter space alone do not need the
-// simulator's code at link time.
+// configurePlatform, declared in configuration.h: kept apart from configuration.cpp so that users
+// of the parameter space alone do not need the simulator's code at link time.
 #include "configuration.h"
 
 #include "mipsvm/platform.h"

@@ -1,3 +1,5 @@
+// figuresOf, declared in report_format.h: the figures of a finished run as the result files
+// print them, from the platform or from the evaluation engine's record.
 #include "evaluation.h"
 #include "mipsvm/platform.h"
 #include "report_format.h"

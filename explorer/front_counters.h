@@ -11,7 +11,7 @@
 // The executed records are the same in every configuration.
 
 #include "core/selection.h"
-#include "mipsasm/instruction.h"
+#include "isa/program_image.h"
 #include "mipsvm/platform.h"
 
 #include <array>

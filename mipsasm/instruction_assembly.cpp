@@ -1,4 +1,4 @@
-// Instructions: the mnemonic table, operand reading and the records each statement becomes.
+// Instructions: the statement table, operand reading and the records each statement becomes.
 #include "mips_assembler.h"
 #include "number_scan.h"
 
@@ -22,146 +22,73 @@ int32_t displacement(int32_t target, uint32_t index) {
     return static_cast<int32_t>(static_cast<uint32_t>(target) - index - 1u);
 }
 
-// Operand shapes: which operands a mnemonic takes and how they fill its records.
-enum class Shape : uint8_t {
-    Memory,         // rt, address
-    LoadAddress,    // rd, address (no register form)
-    RegisterOrImm,  // rd, rs, rt|n: `type` for a register, `type2` for an immediate
-    SubtractOrImm,  // as RegisterOrImm, the immediate negated
-    HiLo,           // rd, rs, rt: `type` on rs, rt, then `type2` moves the result to rd
-    ThreeRegisters, // r1, r2, r3
-    TwoRegisters,   // r1, r2
-    CopyRegister,   // r1, then r2 that must be a plain register operand
-    Move,           // rd, rs as addu rd, rs, $0
-    Not,            // rd, rs as xori rd, rs, -1
-    Negate,         // rd, rs as not, then add 1
-    Jump,           // target: absolute
-    JumpRegister,   // rs
-    JumpAndLink,    // target or register
-    CompareBranch,  // rs, rt, target: relative
-    CompoundBranch, // rs, rt, target: `type` subtracts into $1, `type2` tests $1
-    Immediate,      // rd, rs, n
-    LoadUpper,      // rd, n
-    OneRegister,    // r1
-    NoOperands,
-    ZeroBranch, // rs, target: relative
-};
+using Shape = OperandShape;
 
 } // namespace
 
 struct MnemonicEntry {
     std::string_view name;
-    Shape shape;
-    int32_t type;
-    int32_t type2;
+    Shape shape = Shape::None;
+    int32_t type = 0;
+    int32_t type2 = 0;
 };
 
 namespace {
 
-// Sorted by name for binary search.
-constexpr std::array<MnemonicEntry, 96> kMnemonics{{
-    {"abs.d", Shape::TwoRegisters, ABS_D, 0},
-    {"abs.s", Shape::TwoRegisters, ABS_S, 0},
-    {"add", Shape::ThreeRegisters, ADD, 0},
-    {"add.d", Shape::ThreeRegisters, ADD_D, 0},
-    {"add.s", Shape::ThreeRegisters, ADD_S, 0},
-    {"addi", Shape::Immediate, ADDI, 0},
-    {"addiu", Shape::Immediate, ADDIU, 0},
-    {"addu", Shape::RegisterOrImm, ADDU, ADDIU},
-    {"and", Shape::RegisterOrImm, AND, ANDI},
-    {"b", Shape::Jump, J, 0},
-    {"bc1f", Shape::Jump, BC1F, 0},
-    {"bc1t", Shape::Jump, BC1T, 0},
-    {"beq", Shape::CompareBranch, BEQ, 0},
+// Statements that expand to records of other types: compound branches subtract into $1 and
+// test it, the rest are conveniences of the compiler's output.
+constexpr MnemonicEntry kPseudoStatements[] = {
     {"bge", Shape::CompoundBranch, SUB, BGEZ},
     {"bgeu", Shape::CompoundBranch, SUBU, BGEZ},
-    {"bgez", Shape::ZeroBranch, BGEZ, 0},
-    {"bgezal", Shape::ZeroBranch, BGEZAL, 0},
     {"bgt", Shape::CompoundBranch, SUB, BGTZ},
     {"bgtu", Shape::CompoundBranch, SUBU, BGTZ},
-    {"bgtz", Shape::ZeroBranch, BGTZ, 0},
     {"ble", Shape::CompoundBranch, SUB, BLEZ},
     {"bleu", Shape::CompoundBranch, SUBU, BLEZ},
-    {"blez", Shape::ZeroBranch, BLEZ, 0},
     {"blt", Shape::CompoundBranch, SUB, BLTZ},
     {"bltu", Shape::CompoundBranch, SUBU, BLTZ},
-    {"bltz", Shape::ZeroBranch, BLTZ, 0},
-    {"bltzal", Shape::ZeroBranch, BLTZAL, 0},
-    {"bne", Shape::CompareBranch, BNE, 0},
-    {"c.eq.d", Shape::TwoRegisters, C_EQ_D, 0},
-    {"c.eq.s", Shape::TwoRegisters, C_EQ_S, 0},
-    {"c.le.d", Shape::TwoRegisters, C_LE_D, 0},
-    {"c.le.s", Shape::TwoRegisters, C_LE_S, 0},
-    {"c.lt.d", Shape::TwoRegisters, C_LT_D, 0},
-    {"c.lt.s", Shape::TwoRegisters, C_LT_S, 0},
-    {"cvt.d.s", Shape::CopyRegister, CVT_D_S, 0},
-    {"cvt.d.w", Shape::CopyRegister, CVT_D_W, 0},
-    {"cvt.s.d", Shape::CopyRegister, CVT_S_D, 0},
-    {"cvt.s.w", Shape::TwoRegisters, CVT_S_W, 0},
-    {"cvt.w.s", Shape::TwoRegisters, CVT_W_S, 0},
-    {"div", Shape::HiLo, DIV, MFLO},
-    {"div.d", Shape::ThreeRegisters, DIV_D, 0},
-    {"div.s", Shape::ThreeRegisters, DIV_S, 0},
-    {"divu", Shape::HiLo, DIVU, MFLO},
-    {"j", Shape::JumpRegister, JR, 0},
-    {"jal", Shape::JumpAndLink, JAL, JALR},
-    {"l.d", Shape::Memory, L_D, 0},
-    {"l.s", Shape::Memory, L_S, 0},
     {"la", Shape::LoadAddress, ADDIU, 0},
-    {"lb", Shape::Memory, LB, 0},
-    {"lbu", Shape::Memory, LBU, 0},
-    {"lh", Shape::Memory, LH, 0},
-    {"lhu", Shape::Memory, LHU, 0},
-    {"lui", Shape::LoadUpper, LUI, 0},
-    {"lw", Shape::Memory, LW, 0},
-    {"mfc1", Shape::CopyRegister, MFC1, 0},
-    {"mfhi", Shape::OneRegister, MFHI, 0},
-    {"mflo", Shape::OneRegister, MFLO, 0},
-    {"mov.d", Shape::TwoRegisters, MOV_D, 0},
-    {"mov.s", Shape::TwoRegisters, MOV_S, 0},
     {"move", Shape::Move, ADDU, 0},
-    {"mtc1", Shape::CopyRegister, MTC1, 0},
-    {"mthi", Shape::OneRegister, MTHI, 0},
-    {"mtlo", Shape::OneRegister, MTLO, 0},
     {"mul", Shape::HiLo, MULT, MFLO},
-    {"mul.d", Shape::ThreeRegisters, MUL_D, 0},
-    {"mul.s", Shape::ThreeRegisters, MUL_S, 0},
-    {"mult", Shape::TwoRegisters, MULT, 0},
-    {"multu", Shape::TwoRegisters, MULTU, 0},
-    {"neg.d", Shape::TwoRegisters, NEG_D, 0},
-    {"neg.s", Shape::TwoRegisters, NEG_S, 0},
     {"negu", Shape::Negate, XORI, ADDIU},
-    {"nop", Shape::NoOperands, NOP, 0},
-    {"nor", Shape::ThreeRegisters, NOR, 0},
     {"not", Shape::Not, XORI, 0},
-    {"or", Shape::RegisterOrImm, OR, ORI},
     {"rem", Shape::HiLo, DIV, MFHI},
     {"remu", Shape::HiLo, DIVU, MFHI},
-    {"s.d", Shape::Memory, S_D, 0},
-    {"s.s", Shape::Memory, S_S, 0},
-    {"sb", Shape::Memory, SB, 0},
-    {"sh", Shape::Memory, SH, 0},
-    {"sll", Shape::RegisterOrImm, SLLV, SLL},
-    {"slt", Shape::ThreeRegisters, SLT, 0},
-    {"slti", Shape::Immediate, SLTI, 0},
-    {"sltiu", Shape::Immediate, SLTIU, 0},
-    {"sltu", Shape::ThreeRegisters, SLTU, 0},
-    {"sra", Shape::RegisterOrImm, SRAV, SRA},
-    {"srl", Shape::RegisterOrImm, SRLV, SRL},
-    {"sub.d", Shape::ThreeRegisters, SUB_D, 0},
-    {"sub.s", Shape::ThreeRegisters, SUB_S, 0},
-    {"subu", Shape::SubtractOrImm, SUBU, ADDIU},
-    {"sw", Shape::Memory, SW, 0},
-    {"trunc.w.d", Shape::CopyRegister, CVT_W_D, 0},
     {"ulw", Shape::Memory, LW, 0},
     {"usw", Shape::Memory, SW, 0},
-    {"xor", Shape::RegisterOrImm, XOR, XORI},
-}};
+};
 
-static_assert(std::is_sorted(kMnemonics.begin(), kMnemonics.end(),
-                             [](const MnemonicEntry& a, const MnemonicEntry& b) {
-                                 return a.name < b.name;
-                             }));
+constexpr std::size_t statementCount() {
+    std::size_t n = std::size(kPseudoStatements);
+    for (const InstructionFacts& facts : kInstructionSet)
+        n += facts.shape != Shape::None;
+    return n;
+}
+
+constexpr bool byName(const MnemonicEntry& a, const MnemonicEntry& b) {
+    return a.name < b.name;
+}
+
+// Every statement the assembler knows, sorted by name for binary search: the statement of each
+// instruction type that has one, and the pseudo-instructions.
+constexpr std::array<MnemonicEntry, statementCount()> sortedStatements() {
+    std::array<MnemonicEntry, statementCount()> all{};
+    std::size_t n = 0;
+    for (const InstructionFacts& facts : kInstructionSet)
+        if (facts.shape != Shape::None)
+            all[n++] = {facts.statement, facts.shape, facts.type, facts.alternate};
+    for (const MnemonicEntry& pseudo : kPseudoStatements)
+        all[n++] = pseudo;
+    std::sort(all.begin(), all.end(), byName);
+    return all;
+}
+
+constexpr std::array<MnemonicEntry, statementCount()> kMnemonics = sortedStatements();
+
+static_assert(std::adjacent_find(kMnemonics.begin(), kMnemonics.end(),
+                                 [](const MnemonicEntry& a, const MnemonicEntry& b) {
+                                     return a.name == b.name;
+                                 }) == kMnemonics.end(),
+              "two statements share a name");
 
 const MnemonicEntry* findMnemonic(std::string_view name) {
     auto it = std::lower_bound(
@@ -275,7 +202,7 @@ int32_t MipsAssembler::resolveSymbolOperand(std::string_view name, int32_t adden
     return 0;
 }
 
-InstructionRecord& MipsAssembler::emit(int32_t type) {
+InstructionRecord& MipsAssembler::appendRecord(int32_t type) {
     InstructionRecord& record = codeSeg_[nextCode_++];
     record = InstructionRecord{};
     record.type = type;
@@ -303,7 +230,7 @@ void MipsAssembler::assembleStatement(const MnemonicEntry& entry) {
         OperandForm form = parseOperand(operand(1), b, value);
         if (form == OperandForm::Malformed) return;
         if (form == OperandForm::Register && entry.shape == Shape::LoadAddress) return badForm();
-        InstructionRecord& record = emit(entry.type);
+        InstructionRecord& record = appendRecord(entry.type);
         record.r1 = reg(a);
         if (form != OperandForm::Absolute) record.r2 = reg(b);
         if (form != OperandForm::Register) record.imm = value;
@@ -318,7 +245,7 @@ void MipsAssembler::assembleStatement(const MnemonicEntry& entry) {
         if (form == OperandForm::Malformed) return;
         if (form == OperandForm::BaseOffset) return badForm();
         if (form == OperandForm::Register) {
-            InstructionRecord& record = emit(entry.type);
+            InstructionRecord& record = appendRecord(entry.type);
             record.r1 = reg(a), record.r2 = reg(b), record.r3 = reg(c);
             return;
         }
@@ -327,7 +254,7 @@ void MipsAssembler::assembleStatement(const MnemonicEntry& entry) {
             if (patches_.size() != patchesBefore) return reject(Fault::UndefinedSubtrahend);
             value = wrapNegate(value);
         }
-        InstructionRecord& record = emit(entry.type2);
+        InstructionRecord& record = appendRecord(entry.type2);
         record.r1 = reg(a), record.r2 = reg(b), record.imm = value;
         return;
     }
@@ -335,16 +262,16 @@ void MipsAssembler::assembleStatement(const MnemonicEntry& entry) {
         if (!need(3) || (a = parseRegister(operand(0))) < 0 ||
             (b = parseRegister(operand(1))) < 0 || (c = parseRegister(operand(2))) < 0)
             return;
-        InstructionRecord& operation = emit(entry.type);
+        InstructionRecord& operation = appendRecord(entry.type);
         operation.r1 = reg(b), operation.r2 = reg(c);
-        emit(entry.type2).r1 = reg(a);
+        appendRecord(entry.type2).r1 = reg(a);
         return;
     }
     case Shape::ThreeRegisters: {
         if (!need(3) || (a = parseRegister(operand(0))) < 0 ||
             (b = parseRegister(operand(1))) < 0 || (c = parseRegister(operand(2))) < 0)
             return;
-        InstructionRecord& record = emit(entry.type);
+        InstructionRecord& record = appendRecord(entry.type);
         record.r1 = reg(a), record.r2 = reg(b), record.r3 = reg(c);
         return;
     }
@@ -354,11 +281,11 @@ void MipsAssembler::assembleStatement(const MnemonicEntry& entry) {
     case Shape::Negate: {
         if (!need(2) || (a = parseRegister(operand(0))) < 0 || (b = parseRegister(operand(1))) < 0)
             return;
-        InstructionRecord& record = emit(entry.type);
+        InstructionRecord& record = appendRecord(entry.type);
         record.r1 = reg(a), record.r2 = reg(b);
         if (entry.shape == Shape::Not || entry.shape == Shape::Negate) record.imm = -1;
         if (entry.shape == Shape::Negate) {
-            InstructionRecord& increment = emit(entry.type2);
+            InstructionRecord& increment = appendRecord(entry.type2);
             increment.r1 = reg(a), increment.r2 = reg(a), increment.imm = 1;
         }
         return;
@@ -368,18 +295,18 @@ void MipsAssembler::assembleStatement(const MnemonicEntry& entry) {
         OperandForm form = parseOperand(operand(1), b, value);
         if (form == OperandForm::Malformed) return;
         if (form != OperandForm::Register) return badForm();
-        InstructionRecord& record = emit(entry.type);
+        InstructionRecord& record = appendRecord(entry.type);
         record.r1 = reg(a), record.r2 = reg(b);
         return;
     }
     case Shape::Jump: {
         if (!need(1) || !absoluteOperand(operand(0), value)) return;
-        emit(entry.type).imm = value;
+        appendRecord(entry.type).imm = value;
         return;
     }
     case Shape::JumpRegister: {
         if (!need(1) || (a = parseRegister(operand(0))) < 0) return;
-        emit(entry.type).r1 = reg(a);
+        appendRecord(entry.type).r1 = reg(a);
         return;
     }
     case Shape::JumpAndLink: {
@@ -387,9 +314,9 @@ void MipsAssembler::assembleStatement(const MnemonicEntry& entry) {
         OperandForm form = parseOperand(operand(0), a, value);
         if (form == OperandForm::Malformed) return;
         if (form == OperandForm::Absolute)
-            emit(entry.type).imm = value;
+            appendRecord(entry.type).imm = value;
         else if (form == OperandForm::Register)
-            emit(entry.type2).r1 = reg(a);
+            appendRecord(entry.type2).r1 = reg(a);
         else
             badForm();
         return;
@@ -399,7 +326,7 @@ void MipsAssembler::assembleStatement(const MnemonicEntry& entry) {
             (b = parseRegister(operand(1))) < 0 || !absoluteOperand(operand(2), value))
             return;
         uint32_t index = nextCode_;
-        InstructionRecord& record = emit(entry.type);
+        InstructionRecord& record = appendRecord(entry.type);
         record.r1 = reg(a), record.r2 = reg(b), record.imm = displacement(value, index);
         return;
     }
@@ -411,10 +338,10 @@ void MipsAssembler::assembleStatement(const MnemonicEntry& entry) {
         bool targetOk = absoluteOperand(operand(2), value);
         --nextCode_;
         if (!targetOk) return;
-        InstructionRecord& difference = emit(entry.type);
+        InstructionRecord& difference = appendRecord(entry.type);
         difference.r1 = kScratchRegister, difference.r2 = reg(a), difference.r3 = reg(b);
         uint32_t index = nextCode_;
-        InstructionRecord& branch = emit(entry.type2);
+        InstructionRecord& branch = appendRecord(entry.type2);
         branch.r1 = kScratchRegister, branch.imm = displacement(value, index);
         return;
     }
@@ -422,31 +349,32 @@ void MipsAssembler::assembleStatement(const MnemonicEntry& entry) {
         if (!need(3) || (a = parseRegister(operand(0))) < 0 ||
             (b = parseRegister(operand(1))) < 0 || !absoluteOperand(operand(2), value))
             return;
-        InstructionRecord& record = emit(entry.type);
+        InstructionRecord& record = appendRecord(entry.type);
         record.r1 = reg(a), record.r2 = reg(b), record.imm = value;
         return;
     }
     case Shape::LoadUpper: {
         if (!need(2) || (a = parseRegister(operand(0))) < 0 || !absoluteOperand(operand(1), value))
             return;
-        InstructionRecord& record = emit(entry.type);
+        InstructionRecord& record = appendRecord(entry.type);
         record.r1 = reg(a), record.imm = value;
         return;
     }
     case Shape::OneRegister: {
         if (!need(1) || (a = parseRegister(operand(0))) < 0) return;
-        emit(entry.type).r1 = reg(a);
+        appendRecord(entry.type).r1 = reg(a);
         return;
     }
-    case Shape::NoOperands: emit(entry.type); return;
+    case Shape::NoOperands: appendRecord(entry.type); return;
     case Shape::ZeroBranch: {
         if (!need(2) || (a = parseRegister(operand(0))) < 0 || !absoluteOperand(operand(1), value))
             return;
         uint32_t index = nextCode_;
-        InstructionRecord& record = emit(entry.type);
+        InstructionRecord& record = appendRecord(entry.type);
         record.r1 = reg(a), record.imm = displacement(value, index);
         return;
     }
+    case Shape::None: return; // never in the statement table
     }
 }
 

@@ -3,7 +3,7 @@
 // (code segment of decoded records, data segment and its pristine copy) in buffers that it owns
 // for its whole life, so that the simulator can keep pointers to them across assemblies.
 
-#include "instruction.h"
+#include "isa/program_image.h"
 #include "symbol_table.h"
 
 #include <array>
@@ -115,7 +115,7 @@ class MipsAssembler {
         if (fault_ == Fault::None) fault_ = fault;
     }
 
-    InstructionRecord& emit(int32_t type);
+    InstructionRecord& appendRecord(int32_t type);
     void addPatch(Symbol& symbol, int32_t codeIndex, int32_t dataOffset, int32_t addend,
                   PatchKind kind);
     int32_t resolveSymbolOperand(std::string_view name, int32_t value);

@@ -1,14 +1,12 @@
 #pragma once
 // The platform simulator: a processor executing decoded instruction records, coupled with two
 // caches, three buses, memory and the supply voltage, and the power and timing model that turns
-// a finished run into time and power figures.
-//
-// (Interface agreed between subsystems; the implementation lives in platform.cpp and the
-// files beside it.)
+// a finished run into time and power figures. The run loop is execute_loop.h; the rest lives in
+// platform.cpp and the files beside it.
 
 #include "bus.h"
 #include "cache.h"
-#include "mipsasm/instruction.h"
+#include "isa/program_image.h"
 #include "run_summary.h"
 
 #include <atomic>

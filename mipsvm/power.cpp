@@ -11,26 +11,6 @@ namespace corvida {
 
 namespace {
 
-// Loads, stores and lui switch more of the processor than the other types.
-constexpr bool isHeavyType(int type) {
-    switch (type) {
-    case LB:
-    case LBU:
-    case LH:
-    case LHU:
-    case LW:
-    case LUI:
-    case SB:
-    case SH:
-    case SW:
-    case L_D:
-    case L_S:
-    case S_D:
-    case S_S: return true;
-    default: return false;
-    }
-}
-
 // Memory-bus cycles per word for a line group of width w bits.
 uint32_t beats(uint32_t width) {
     return 32 / width;
@@ -76,7 +56,7 @@ double memEnergy(uint32_t n, double volts) {
 }
 
 uint32_t recordWeight(int type) {
-    return isHeavyType(type) ? 3 : 2;
+    return isHeavy(type) ? 3 : 2;
 }
 
 double weightedRecordCount(const uint32_t* execCount) {

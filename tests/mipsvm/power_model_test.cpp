@@ -116,32 +116,43 @@ TestImage memoryHeavyProgram() {
     return image;
 }
 
+// The run's counters, worked out: 6 stub records, 2 + 512 x 5 + 1 of main = 2,569 fetches over
+// 14 records (4 lines of 16 bytes, 4 misses); 512 loads and 512 stores, of which the 256-byte
+// data cache misses 129 and 129 and writes back 121 lines. The cycles are the fetches, 20 per
+// miss, and per transfer 32/w beats on each line group: fetches on the processor-instruction-cache
+// bus, loads and stores on the processor-data-cache bus, the 4 + 129 + 121 = 254 line transfers
+// on the memory bus.
 TEST(PowerModel, CyclesChargeEveryTransferAtItsGroupWidth) {
     TestImage image = memoryHeavyProgram();
     Platform& p = *image.platform;
-    struct Widths {
+    struct Case {
         int ci, ciA, cd, cdA, m, mA;
+        uint64_t cycles;
     };
-    for (Widths w :
-         {Widths{32, 32, 32, 32, 32, 32}, Widths{16, 32, 8, 4, 4, 16}, Widths{4, 4, 4, 4, 4, 4}}) {
+    const Case cases[] = {
+        // 2569 + 20 x 262 + 2 x 2569 + 2 x 1024 + 2 x 254
+        {32, 32, 32, 32, 32, 32, 15503},
+        // 2569 + 20 x 262 + 3 x 2569 + 12 x 1024 + 10 x 254
+        {16, 32, 8, 4, 4, 16, 30344},
+        // 2569 + 20 x 262 + 16 x 2569 + 16 x 1024 + 16 x 254
+        {4, 4, 4, 4, 4, 4, 69361},
+    };
+    for (const Case& w : cases) {
         SCOPED_TRACE(testing::Message() << w.ci << "/" << w.cd << "/" << w.m);
         ASSERT_TRUE(p.configure(1024, 16, 2, 256, 16, 2, w.ci, 0, w.ciA, 0, w.cd, 0, w.cdA, 0, w.m,
                                 0, w.mA, 0, 2.8));
         ASSERT_EQ(p.run(), RunOutcome::Finished);
-        const Cache& i = p.icache;
-        const Cache& d = p.dcache;
-        ASSERT_GT(d.writeBacks, 0u);
-        ASSERT_GT(d.writeMisses, 0u);
-        ASSERT_GT(d.readMisses, 0u);
-        const uint64_t expected =
-            i.reads + 20ull * (i.readMisses + d.readMisses + d.writeMisses) +
-            uint64_t{32u / w.ci + 32u / w.ciA} * i.reads +
-            uint64_t{32u / w.cd + 32u / w.cdA} * (d.reads + d.writes) +
-            uint64_t{32u / w.m + 32u / w.mA} * (i.readMisses + d.readMisses + d.writeBacks);
-        EXPECT_EQ(p.cycles(), expected);
-        EXPECT_DOUBLE_EQ(p.time, double(expected) / speed(2.8));
-        EXPECT_EQ(p.memReads(), 4 * (i.readMisses + d.readMisses));
-        EXPECT_EQ(p.memWrites(), 4 * d.writeBacks);
+        EXPECT_EQ(p.icache.reads, 2569u);
+        EXPECT_EQ(p.icache.readMisses, 4u);
+        EXPECT_EQ(p.dcache.reads, 512u);
+        EXPECT_EQ(p.dcache.writes, 512u);
+        EXPECT_EQ(p.dcache.readMisses, 129u);
+        EXPECT_EQ(p.dcache.writeMisses, 129u);
+        EXPECT_EQ(p.dcache.writeBacks, 121u);
+        EXPECT_EQ(p.cycles(), w.cycles);
+        EXPECT_DOUBLE_EQ(p.time, double(w.cycles) / speed(2.8));
+        EXPECT_EQ(p.memReads(), 4u * (4 + 129));
+        EXPECT_EQ(p.memWrites(), 4u * 121);
     }
 }
 
