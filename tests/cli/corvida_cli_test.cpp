@@ -210,13 +210,15 @@ TEST_F(CliTest, CompilerFlagsChooseTheOptimisationLevel) {
               "    for (int i = 0; i < 9; i++)\n"
               "        for (int j = 0; j < 7; j++) s += g[i][j] * g[8 - i][6 - j];\n"
               "    printf(\"s=%d\\n\", s);\n    return 0;\n}\n");
-    const Result optimised = corvida({"run", "grid.c"});
+    const Result optimised = corvida({"simulate", "grid.c", "--set", "SupplyVoltage=3.3"});
     ASSERT_EQ(optimised.status, 0) << optimised.err;
     const std::string optimisedRows = readFile(dir_ / "grid.c.rep.txt");
-    const Result straightforward = corvida({"run", "grid.c", "--cflags=-O0"});
+    EXPECT_EQ(readFile(dir_ / "grid.c.out.txt"), "s=-1029\n");
+    const Result straightforward =
+        corvida({"simulate", "grid.c", "--set", "SupplyVoltage=3.3", "--cflags=-O0"});
     ASSERT_EQ(straightforward.status, 0) << straightforward.err;
-    EXPECT_EQ(straightforward.out, optimised.out);
-    EXPECT_EQ(optimised.out, "s=-1029\n");
+    EXPECT_EQ(readFile(dir_ / "grid.c.out.txt"), "s=-1029\n");
+    EXPECT_FALSE(optimisedRows.empty());
     EXPECT_NE(readFile(dir_ / "grid.c.rep.txt"), optimisedRows);
 }
 
