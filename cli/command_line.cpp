@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include <ostream>
+#include <sstream>
 #include <string_view>
 
 #ifndef CORVIDA_VERSION
@@ -91,6 +92,7 @@ int parseCommandLine(int argc, const char* const* argv, Invocation& inv, std::os
 
     std::vector<std::string> sets;
     std::string shardText;
+    std::string cflagsText;
     for (const Job& job : kJobs) {
         CLI::App* sub = app.add_subcommand(job.name, job.summary);
         sub->add_option("SOURCE", inv.sources,
@@ -110,6 +112,10 @@ int parseCommandLine(int argc, const char* const* argv, Invocation& inv, std::os
         sub->add_option("-j,--jobs", inv.jobs, "Threads for the job (default: one per core)")
             ->type_name("N")
             ->check(CLI::Range(1u, 1024u));
+        sub->add_option("--cflags", cflagsText,
+                        "C compiler options: --cflags=-O0 for the straightforward code; the "
+                        "default is the optimised code (-O2)")
+            ->type_name("FLAGS");
         if (job.writesResults) {
             sub->add_option("-o,--output-dir", inv.outputDirectory,
                             "Folder for the result files (made if missing; default: the "
@@ -195,6 +201,17 @@ int parseCommandLine(int argc, const char* const* argv, Invocation& inv, std::os
     for (const Job& job : kJobs)
         if (app.got_subcommand(job.name)) inv.command = job.name;
     if (merge->parsed()) inv.command = "merge";
+    {
+        std::istringstream words(cflagsText);
+        std::string word;
+        while (words >> word) {
+            if (word != "-O0" && word != "-O1" && word != "-O2" && word != "-O") {
+                err << "corvida: --cflags takes -O0, -O1, -O2 or -O, not '" << word << "'\n";
+                return kExitUsage;
+            }
+            inv.compilerFlags.push_back(word);
+        }
+    }
     if (!shardText.empty()) {
         ShardSpec spec;
         std::string error;

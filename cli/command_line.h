@@ -18,9 +18,10 @@ struct Invocation {
     std::string outputDirectory; // empty: the working directory
     bool quiet = false;
     bool csv = false;
-    std::optional<ShardSpec> shard; // simulate --shard K/N
-    std::string compareWith;        // front: a par file to compare with the exact front
-    unsigned jobs = 0;              // threads; 0: one per core
+    std::optional<ShardSpec> shard;         // simulate --shard K/N
+    std::string compareWith;                // front: a par file to compare with the exact front
+    unsigned jobs = 0;                      // threads; 0: one per core
+    std::vector<std::string> compilerFlags; // --cflags: optimisation level for lcc
 };
 
 // Value of parseCommandLine when the job is to run.

@@ -503,6 +503,7 @@ int runCommandLine(int argc, char** argv) {
     Loader loader(directory.string());
     loader.setResultDirectory(results);
     loader.setCsv(inv.csv);
+    loader.setCompilerFlags(inv.compilerFlags);
     loader.grid() = inv.grid;
     // From here on a stop signal ends the build's programs, or the job, and the exit status
     // says which signal it was.

@@ -119,8 +119,9 @@ bool Loader::build(const std::vector<std::string>& sourcePaths, std::string& mes
 
     // The preprocessor gets the bare file name and runs in the source's folder, so that the
     // source's own includes resolve beside it. Its complaints go to the error file.
-    std::vector<std::string> compileArguments = {"lcc", "-target=mips-ultrix",
-                                                 "-errout=" + errorPath_};
+    std::vector<std::string> compileArguments = {"lcc", "-target=mips-ultrix"};
+    compileArguments.insert(compileArguments.end(), compilerFlags_.begin(), compilerFlags_.end());
+    compileArguments.push_back("-errout=" + errorPath_);
     std::string reason;
     for (size_t i = 0; i < sourcePaths.size(); ++i) {
         const std::filesystem::path source(sourcePaths[i]);

@@ -72,6 +72,9 @@ class Loader final : public OutputSink {
     // directory when it holds both programs, else the toolchain shipped with the running
     // executable (see findToolchain).
     void setToolchainDirectory(std::string dir) { toolchainDirectory_ = std::move(dir); }
+    // Options for the C compiler at the next build, such as "-O0" for the straightforward code
+    // instead of the optimised default; lcc refuses what it does not know.
+    void setCompilerFlags(std::vector<std::string> flags) { compilerFlags_ = std::move(flags); }
 
     // Folder of the result files; empty (the default) means the working directory. Takes
     // effect at the next load.
@@ -176,6 +179,7 @@ class Loader final : public OutputSink {
     std::string repCsvPath_;
     std::string parCsvPath_;
     std::string resultDirectory_;
+    std::vector<std::string> compilerFlags_;
     std::string toolchainDirectory_;
     std::string toolchainNotice_;
     const std::atomic<bool>* stop_ = nullptr;

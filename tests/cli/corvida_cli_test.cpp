@@ -100,6 +100,7 @@ TEST_F(CliTest, UsageAndLoadFailures) {
         {{"simulate", "prog.s", "--set", "ICacheSize", "1000"}, 2, "64K"},
         {{"simulate", "prog.s", "--set", "Volts=2.8"}, 2, "SupplyVoltage"},
         {{"simulate", "prog.s", "--set", "SupplyVoltage=5.0"}, 2, "4.1"},
+        {{"run", "prog.s", "--cflags=-O3"}, 2, "--cflags takes -O0, -O1, -O2 or -O, not '-O3'"},
         {{"simulate", "bad.s"}, 1, "Assembler failed on input!"},
         {{"run", "missing.s"}, 1, "missing.s: No such file or directory"},
     };
@@ -224,6 +225,30 @@ TEST_F(CliTest, SeveralCSourcesAreOneProgram) {
     EXPECT_NE(r.err.find("twice.c:1:5: error: 'other' is defined twice: here and at other.c:3:5"),
               std::string::npos)
         << r.err;
+}
+
+// The optimisation level changes the program's code, not what it prints.
+TEST_F(CliTest, CompilerFlagsChooseTheOptimisationLevel) {
+    const std::filesystem::path bin = std::filesystem::path(CORVIDA_CLI_PATH).parent_path();
+    if (!std::filesystem::exists(bin / "cpp") || !std::filesystem::exists(bin / "lcc"))
+        GTEST_SKIP() << "the C toolchain is not built";
+    writeFile(dir_ / "grid.c",
+              "#include <stdio.h>\nstatic int g[9][7];\nint main(void) {\n"
+              "    int s = 0;\n    for (int i = 0; i < 9; i++)\n"
+              "        for (int j = 0; j < 7; j++) g[i][j] = i * j - 3;\n"
+              "    for (int i = 0; i < 9; i++)\n"
+              "        for (int j = 0; j < 7; j++) s += g[i][j] * g[8 - i][6 - j];\n"
+              "    printf(\"s=%d\\n\", s);\n    return 0;\n}\n");
+    const Result optimised = corvida({"simulate", "grid.c", "--set", "SupplyVoltage=3.3"});
+    ASSERT_EQ(optimised.status, 0) << optimised.err;
+    const std::string optimisedRows = readFile(dir_ / "grid.c.rep.txt");
+    EXPECT_EQ(readFile(dir_ / "grid.c.out.txt"), "s=-1029\n");
+    const Result straightforward =
+        corvida({"simulate", "grid.c", "--set", "SupplyVoltage=3.3", "--cflags=-O0"});
+    ASSERT_EQ(straightforward.status, 0) << straightforward.err;
+    EXPECT_EQ(readFile(dir_ / "grid.c.out.txt"), "s=-1029\n");
+    EXPECT_FALSE(optimisedRows.empty());
+    EXPECT_NE(readFile(dir_ / "grid.c.rep.txt"), optimisedRows);
 }
 
 TEST_F(CliTest, UnbuildableFirstCacheIsWarnedBeforeExploring) {

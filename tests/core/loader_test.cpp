@@ -227,6 +227,20 @@ TEST_F(BuildTest, ArgumentsWorkingDirectoryAndSuccess) {
     EXPECT_TRUE(std::filesystem::is_empty(work()));
 }
 
+TEST_F(BuildTest, CompilerFlagsGoToLccBeforeItsFiles) {
+    standInToolchain(tools(), "cat \"$1\" > \"$2\"",
+                     "printf '%s\\n' \"$@\" > '" + (dir_ / "lcc.args") +
+                         "'; for a; do out=$a; done; cp '" + (dir_ / "stub.s") + "' \"$out\"");
+    Loader loader(work());
+    loader.setToolchainDirectory(tools());
+    loader.setCompilerFlags({"-O0"});
+    std::string message;
+    ASSERT_TRUE(loader.build(dir_ / "src/fir.c", message)) << message;
+    EXPECT_EQ(readFile(dir_ / "lcc.args"),
+              "-target=mips-ultrix\n-O0\n-errout=" + loader.errorPath() + "\n" +
+                  loader.preprocessedPath() + "\n" + loader.compiledPath() + "\n");
+}
+
 TEST_F(BuildTest, ToolchainInTheWorkingDirectoryIsPreferred) {
     standInToolchain(work(), "touch '" + (dir_ / "local-cpp-ran") + "'; exit 1", "exit 1");
     Loader loader(work());

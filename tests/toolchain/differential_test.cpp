@@ -77,15 +77,20 @@ TEST_P(DifferentialTest, RuntimeHeadersMatchTheHostLibrary) {
     EXPECT_TRUE(run.output == reference) << firstDifference(reference, run.output);
 }
 
+// Both the optimised code (the compiler's default) and the straightforward code of -O0.
 TEST_P(DifferentialTest, SimulatedBuildMatchesTheHost) {
 #ifdef CORVIDA_HAVE_SIMULATED_SIDE
     const std::string reference = referenceOutput();
-    const SimulatedRun run = buildAndSimulate(GetParam().source, dir);
-    ASSERT_EQ(run.failure, "");
-    EXPECT_TRUE(run.output == reference) << firstDifference(reference, run.output);
-    RecordProperty("executed_records", std::to_string(run.executedRecords));
-    std::printf("%s: %llu executed records\n", GetParam().name,
-                static_cast<unsigned long long>(run.executedRecords));
+    for (const char* level : {"-O0", "-O2"}) {
+        SCOPED_TRACE(level);
+        const SimulatedRun run = buildAndSimulate(GetParam().source, dir, 30, {level});
+        ASSERT_EQ(run.failure, "");
+        EXPECT_TRUE(run.output == reference) << firstDifference(reference, run.output);
+        RecordProperty(std::string("executed_records") + level,
+                       std::to_string(run.executedRecords));
+        std::printf("%s %s: %llu executed records\n", GetParam().name, level,
+                    static_cast<unsigned long long>(run.executedRecords));
+    }
 #else
     GTEST_SKIP() << "the compiler and the simulator are not part of this build yet";
 #endif

@@ -55,7 +55,8 @@ class Watchdog {
 } // namespace
 
 SimulatedRun buildAndSimulate(const std::filesystem::path& source,
-                              const std::filesystem::path& workDir, int secondsAllowed) {
+                              const std::filesystem::path& workDir, int secondsAllowed,
+                              const std::vector<std::string>& compilerFlags) {
     SimulatedRun result;
     const auto compiled = workDir / "lcc.o";
     const auto errors = workDir / "error.txt";
@@ -69,7 +70,9 @@ SimulatedRun buildAndSimulate(const std::filesystem::path& source,
     } else {
         sources.push_back(source);
     }
-    std::vector<std::string> lccArguments = {"-target=mips-ultrix", "-errout=" + errors.string()};
+    std::vector<std::string> lccArguments = {"-target=mips-ultrix"};
+    lccArguments.insert(lccArguments.end(), compilerFlags.begin(), compilerFlags.end());
+    lccArguments.push_back("-errout=" + errors.string());
     for (size_t i = 0; i < sources.size(); ++i) {
         const auto preprocessed = workDir / ("cpp" + std::to_string(i + 1) + ".o");
         CapturedRun cpp =

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace corvida::testing {
 
@@ -16,8 +17,9 @@ struct SimulatedRun {
 
 // `source` is a C file, or a folder whose C files are one program. `workDir` receives the
 // preprocessed files, lcc.o and error.txt. A run still going after `secondsAllowed` is
-// stopped and reported as a failure.
+// stopped and reported as a failure. `compilerFlags` go to lcc (such as "-O0").
 SimulatedRun buildAndSimulate(const std::filesystem::path& source,
-                              const std::filesystem::path& workDir, int secondsAllowed = 30);
+                              const std::filesystem::path& workDir, int secondsAllowed = 30,
+                              const std::vector<std::string>& compilerFlags = {});
 
 } // namespace corvida::testing

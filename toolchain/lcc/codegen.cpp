@@ -2,6 +2,7 @@
 #include "codegen.h"
 
 #include "codegen_internal.h"
+#include "peephole.h"
 
 #include <algorithm>
 #include <utility>
@@ -414,6 +415,7 @@ void Gen::run(const std::vector<std::string>& extra) {
     }
     for (const std::string& s : extra)
         L.push_back(s);
+    if (optimize_) peephole(body_, label(retLabel_));
     std::string fstr = std::to_string(frame);
     for (std::string& s : body_) {
         size_t at;
@@ -431,8 +433,8 @@ void Gen::run(const std::vector<std::string>& extra) {
 }
 
 void generateFunction(Program& prog, Obj* fn, const std::vector<std::string>& extra,
-                      CodegenOutput& out) {
-    Gen g(prog, fn, out);
+                      CodegenOutput& out, bool optimize) {
+    Gen g(prog, fn, out, optimize);
     g.run(extra);
 }
 

@@ -25,8 +25,9 @@ struct CodegenOutput {
 };
 
 // Emits the code of `fn`; `prologueExtra` is inserted after the prologue (static fix-ups that
-// run first thing in the initialisation function).
+// run first thing in the initialisation function). With `optimize`, the body's lines go through
+// the peephole clean-up.
 void generateFunction(Program& prog, Obj* fn, const std::vector<std::string>& prologueExtra,
-                      CodegenOutput& out);
+                      CodegenOutput& out, bool optimize = false);
 
 } // namespace corvida::lcc

@@ -111,13 +111,15 @@ inline const char* registerOpcode(NodeKind k, bool isUnsigned) {
 
 class Gen {
   public:
-    Gen(Program& prog, Obj* fn, CodegenOutput& out) : prog_(prog), fn_(fn), out_(out) {}
+    Gen(Program& prog, Obj* fn, CodegenOutput& out, bool optimize)
+        : prog_(prog), fn_(fn), out_(out), optimize_(optimize) {}
     void run(const std::vector<std::string>& extra);
 
   private:
     Program& prog_;
     Obj* fn_;
     CodegenOutput& out_;
+    bool optimize_;
     std::vector<std::string> body_;
     bool busy_[64] = {};
     size_t fTempCount_ = std::size(kFTemps); // the first ones of kFTemps that are temporaries

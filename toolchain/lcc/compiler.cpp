@@ -14,7 +14,8 @@
 
 namespace corvida::lcc {
 
-ModuleResult compileModule(const std::string& source, bool libraryMode) {
+ModuleResult compileModule(const std::string& source, bool libraryMode,
+                           const CompileOptions& options) {
     ModuleResult r;
     try {
         Program prog;
@@ -25,7 +26,9 @@ ModuleResult compileModule(const std::string& source, bool libraryMode) {
         prog.libraryMode = libraryMode;
         parseProgram(std::move(tokens), prog);
         r.warnings = prog.warnings;
-        Module m = buildModule(prog, lexer.systemFiles(), libraryMode, end);
+        optimizeProgram(prog, options);
+        Module m =
+            buildModule(prog, lexer.systemFiles(), libraryMode, end, options.optimizationLevel > 0);
         m.name = end.file ? *end.file : std::string("<input>");
         r.module = std::move(m);
         r.ok = true;
@@ -94,8 +97,8 @@ const Module* runtimeLibrary(std::string& error) {
     return libraryError.empty() ? &libraryModule : nullptr;
 }
 
-CompileResult compile(const std::string& source) {
-    ModuleResult m = compileModule(source);
+CompileResult compile(const std::string& source, const CompileOptions& options) {
+    ModuleResult m = compileModule(source, false, options);
     CompileResult r;
     r.warnings = m.warnings;
     if (!m.ok) {

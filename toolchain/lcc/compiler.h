@@ -2,6 +2,7 @@
 #pragma once
 
 #include "module.h"
+#include "optimize.h"
 
 #include <string>
 #include <vector>
@@ -24,7 +25,8 @@ struct ModuleResult {
 
 // One translation unit. In `libraryMode` the runtime headers' definitions are exported (the
 // library's own build); otherwise they stand for the library's.
-ModuleResult compileModule(const std::string& preprocessedSource, bool libraryMode = false);
+ModuleResult compileModule(const std::string& preprocessedSource, bool libraryMode = false,
+                           const CompileOptions& options = {});
 
 // Links the modules of one program with the runtime library (`library` may be null).
 CompileResult linkModules(std::vector<Module>& modules, const Module* library);
@@ -36,6 +38,6 @@ const Module* runtimeLibrary(std::string& error);
 void setRuntimeLibraryFile(std::string libraryFile);
 
 // One translation unit linked with the runtime library: a whole program.
-CompileResult compile(const std::string& preprocessedSource);
+CompileResult compile(const std::string& preprocessedSource, const CompileOptions& options = {});
 
 } // namespace corvida::lcc

@@ -77,7 +77,7 @@ void applyLibraryLinkage(Program& prog, const std::set<const std::string*>& syst
 } // namespace
 
 Module buildModule(Program& prog, const std::set<const std::string*>& systemFiles, bool libraryMode,
-                   const SourcePos& endPos) {
+                   const SourcePos& endPos, bool optimize) {
     applyLibraryLinkage(prog, systemFiles, libraryMode);
     std::set<const Obj*> fileScope;
     for (const Obj* o : prog.globals)
@@ -129,7 +129,7 @@ Module buildModule(Program& prog, const std::set<const std::string*>& systemFile
     for (Obj* o : prog.globals) {
         if (!o->isFunction || !o->reachable || !o->body) continue;
         const size_t first = code.lines.size();
-        generateFunction(prog, o, {}, code);
+        generateFunction(prog, o, {}, code, optimize);
         Block b;
         b.kind = Block::Kind::Function;
         b.label = o->label;

@@ -11,8 +11,9 @@
 namespace corvida::lcc {
 
 // `systemFiles` are the runtime library's headers: their static definitions are the library's
-// (exported in `libraryMode`, else references to the library).
+// (exported in `libraryMode`, else references to the library). `optimize` runs the code
+// generator's peephole pass on each function.
 Module buildModule(Program& prog, const std::set<const std::string*>& systemFiles, bool libraryMode,
-                   const SourcePos& endPos);
+                   const SourcePos& endPos, bool optimize = false);
 
 } // namespace corvida::lcc

@@ -1,5 +1,5 @@
-// lcc -target=mips-ultrix -errout=ERRFILE IN... OUT: compiles each preprocessed IN on its own
-// and links them with the runtime library into one assembly text OUT.
+// lcc -target=mips-ultrix [-O0|-O1|-O2|-O] -errout=ERRFILE IN... OUT: compiles each
+// preprocessed IN on its own and links them with the runtime library into one assembly text OUT.
 // lcc -library IN OUT: compiles the runtime library's translation unit into its library object.
 #include "compiler.h"
 #include "library_object.h"
@@ -17,8 +17,8 @@
 namespace {
 
 int usage() {
-    std::cerr << "usage: lcc -target=mips-ultrix [-errout=ERRFILE] IN... OUT\n"
-                 "       lcc -library IN OUT\n";
+    std::cerr << "usage: lcc -target=mips-ultrix [-O0|-O1|-O2|-O] [-errout=ERRFILE] IN... OUT\n"
+                 "       lcc -library [-O0|-O1|-O2|-O] IN OUT\n";
     return 1;
 }
 
@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
     std::string errPath, out;
     bool libraryMode = false;
     std::vector<std::string> files;
+    corvida::lcc::CompileOptions options;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a.rfind("-target=", 0) == 0) {
@@ -91,6 +92,12 @@ int main(int argc, char** argv) {
             }
         } else if (a == "-library") {
             libraryMode = true;
+        } else if (a == "-O0" || a == "-O1" || a == "-O2" || a == "-O") {
+            // the last one given wins, as with other compilers; -O is the default level
+            options.optimizationLevel = a == "-O0" ? 0 : a == "-O1" ? 1 : 2;
+        } else if (a.rfind("-O", 0) == 0) {
+            std::cerr << "lcc: unknown optimisation level '" << a << "' (-O0, -O1, -O2 or -O)\n";
+            return 1;
         } else if (a.rfind("-errout=", 0) == 0) {
             errPath = a.substr(8);
         } else {
@@ -112,7 +119,7 @@ int main(int argc, char** argv) {
     for (const std::string& in : files) {
         std::string text;
         if (!readInput(in, text, report)) return 1;
-        corvida::lcc::ModuleResult r = corvida::lcc::compileModule(text, libraryMode);
+        corvida::lcc::ModuleResult r = corvida::lcc::compileModule(text, libraryMode, options);
         // warnings do not fail the build; they go to the standard error stream
         for (const std::string& w : r.warnings)
             std::cerr << w << "\n";
