@@ -75,6 +75,7 @@ class Loader final : public OutputSink {
     // Options for the C compiler at the next build, such as "-O0" for the straightforward code
     // instead of the optimised default; lcc refuses what it does not know.
     void setCompilerFlags(std::vector<std::string> flags) { compilerFlags_ = std::move(flags); }
+    const std::vector<std::string>& compilerFlags() const { return compilerFlags_; }
 
     // Folder of the result files; empty (the default) means the working directory. Takes
     // effect at the next load.

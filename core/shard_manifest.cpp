@@ -70,6 +70,7 @@ std::string manifestToJson(const ShardManifest& m) {
         {"sources", sources},
         {"selection", selection},
         {"toolchain", m.toolchain},
+        {"compiler_flags", m.compilerFlags},
         {"shard", {{"index", m.shard.index}, {"count", m.shard.count}}},
         {"configurations", {{"total", m.total}, {"begin", m.range.begin}, {"end", m.range.end}}},
         {"outcome", outcomeName(m.outcome)},
@@ -100,6 +101,8 @@ bool manifestFromJson(std::string_view text, ShardManifest& m, std::string& erro
             r.selection[p] =
                 selection.at(std::string(parameterIdentifier(p))).get<std::vector<std::string>>();
         r.toolchain = doc.at("toolchain").get<std::string>();
+        // absent in manifests written before the compiler took flags: the default level
+        r.compilerFlags = doc.value("compiler_flags", std::vector<std::string>{});
         r.shard.index = doc.at("shard").at("index").get<uint32_t>();
         r.shard.count = doc.at("shard").at("count").get<uint32_t>();
         const json& configurations = doc.at("configurations");

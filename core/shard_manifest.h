@@ -42,6 +42,9 @@ struct ShardManifest {
     // Per parameter in parameter order, the labels of the selected values.
     std::array<std::vector<std::string>, kParameterCount> selection;
     std::string toolchain;
+    // What the compiler was given beyond its defaults (--cflags): code built at another level
+    // gives other figures.
+    std::vector<std::string> compilerFlags;
     ShardSpec shard;
     uint64_t total = 0; // configurations of the whole selection
     EnumerationRange range;

@@ -124,6 +124,16 @@ std::string differingField(const ShardManifest& a, const ShardManifest& b) {
     }
     if (a.toolchain != b.toolchain)
         return "the toolchain (" + b.toolchain + " vs " + a.toolchain + ")";
+    if (a.compilerFlags != b.compilerFlags) {
+        auto spelled = [](const std::vector<std::string>& flags) {
+            std::string text;
+            for (const std::string& flag : flags)
+                text += (text.empty() ? "" : " ") + flag;
+            return text.empty() ? std::string("the default level") : text;
+        };
+        return "the compiler flags (" + spelled(b.compilerFlags) + " vs " +
+               spelled(a.compilerFlags) + ")";
+    }
     if (a.total != b.total) return "the size of the sweep";
     return {};
 }

@@ -79,6 +79,7 @@ bool ShardRun::writeManifest(ShardManifest& m,
     }
     m.selection = selectionLabels(loader_.grid());
     m.toolchain = toolchainVersion();
+    m.compilerFlags = loader_.compilerFlags();
     m.shard = spec_;
     m.total = spaceSize64(decodeSelection(loader_.grid()));
     for (const auto& [kind, path] : files) {

@@ -281,7 +281,6 @@ void Frame::abortJob() {
 }
 
 bool Frame::warnBeforeStart(JobKind kind) {
-    const bool exploring = kind == JobKind::Explore;
     const uint64_t size = spaceSize64(decodeSelection(loader_->grid()));
     jobSpace_ = size;
     const QString count = QLocale::system().toString(static_cast<qulonglong>(size));

@@ -267,6 +267,14 @@ TEST_F(ShardTest, RefusedMergeLeavesEveryFileAsItWas) {
              ASSERT_EQ(corvida(f, args).status, 0);
          },
          "different splits (of 2 and of 3)"},
+        {"shard built at another level",
+         [&](const fs::path& f) {
+             std::vector<std::string> args = {"simulate", source, "--shard", "2/3"};
+             args.insert(args.end(), kSweep.begin(), kSweep.end());
+             args.push_back("--cflags=-O0");
+             ASSERT_EQ(corvida(f, args).status, 0);
+         },
+         "differs in the compiler flags (-O0 vs the default level)"},
         {"shard file changed",
          [](const fs::path& f) {
              std::ofstream(f / "count.s.shard-3-of-3.out.txt", std::ios::app) << "x";

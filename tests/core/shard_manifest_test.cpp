@@ -21,6 +21,7 @@ ShardManifest sample() {
     grid.selectAll(SupplyVoltage);
     m.selection = selectionLabels(grid);
     m.toolchain = toolchainVersion();
+    m.compilerFlags = {"-O0"};
     m.shard = {2, 7};
     m.total = 32;
     m.range = {5, 9};
@@ -44,6 +45,7 @@ TEST(ShardManifest, ReadsBackWhatItWrites) {
     EXPECT_EQ(r.range, (EnumerationRange{5, 9}));
     EXPECT_EQ(r.outcome, ShardOutcome::LeftCode);
     EXPECT_NE(r.toolchain.find("corvida "), std::string::npos) << r.toolchain;
+    EXPECT_EQ(r.compilerFlags, std::vector<std::string>{"-O0"});
 }
 
 TEST(ShardManifest, RefusesWhatIsNotAManifestOfThisVersion) {
