@@ -3,6 +3,7 @@
 // printed as a figure (machines are shared and noisy: no timed assertion).
 
 #include "core/report_format.h"
+#include "rep_rows.h"
 #include "ui/plot_layout.h"
 #include "ui/plot_window.h"
 #include "ui/result_table_model.h"
@@ -29,22 +30,7 @@ namespace {
 
 constexpr int kRows = 1000000;
 
-QByteArray repRow(int iSize, double volts, double power, double time) {
-    ReportFigures f{};
-    const int32_t cache[6] = {iSize, 16, 1, 32768, 16, 1};
-    std::copy(std::begin(cache), std::end(cache), f.cache);
-    for (auto& bus : f.bus) {
-        bus[0] = bus[2] = 32;
-        bus[1] = bus[3] = 0;
-    }
-    f.voltage = volts;
-    f.clockHz = 1e8;
-    f.totalPower = power;
-    f.time = time;
-    ReportLine line;
-    formatRepRow(f, line);
-    return QByteArray(line.view().data(), qsizetype(line.view().size())) + "\n";
-}
+using test::repRow;
 
 // Ticks a timer every 5 ms and keeps the ticks that arrived while `busy` held and the longest
 // time between two ticks of which the first saw it hold (so the pause in which the work ends

@@ -1,4 +1,5 @@
 #include "core/report_format.h"
+#include "rep_rows.h"
 #include "ui/plot_view.h"
 #include "ui/plot_window.h"
 #include "ui/result_table_model.h"
@@ -34,23 +35,7 @@ using namespace corvida::ui;
 
 namespace {
 
-// A rep line as the jobs write it, for a configuration that differs in i$ size and voltage.
-QByteArray repRow(int iSize, double volts, double power, double time) {
-    ReportFigures f{};
-    const int32_t cache[6] = {iSize, 16, 1, 32768, 16, 1};
-    std::copy(std::begin(cache), std::end(cache), f.cache);
-    for (auto& bus : f.bus) {
-        bus[0] = bus[2] = 32;
-        bus[1] = bus[3] = 0;
-    }
-    f.voltage = volts;
-    f.clockHz = 1e8;
-    f.totalPower = power;
-    f.time = time;
-    ReportLine line;
-    formatRepRow(f, line);
-    return QByteArray(line.view().data(), qsizetype(line.view().size())) + "\n";
-}
+using test::repRow;
 
 QByteArray parRow(int iSize, double volts, double power, double time) {
     Configuration c = defaultConfiguration();
