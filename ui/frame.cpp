@@ -129,6 +129,13 @@ void Frame::createMenus() {
                   "exploration with it"),
                &Frame::exactFront);
     commandMenu->addSeparator();
+    QAction* optimise = addCommand(commandMenu, tr("&Optimise the Program"), OptimiseCommand,
+                                   tr("Compile the next load with optimisations (off: the "
+                                      "straightforward -O0 code)"),
+                                   &Frame::toggleOptimisation);
+    optimise->setCheckable(true);
+    optimise->setChecked(true);
+    commandMenu->addSeparator();
     QAction* exitAction = commandMenu->addAction(tr("E&xit"));
     exitAction->setStatusTip(tr("Quit the application"));
     connect(exitAction, &QAction::triggered, this, &QWidget::close);
@@ -216,6 +223,7 @@ void Frame::updateCommandStates() {
     command(SimulateCommand)->setEnabled(!running && loaded_);
     command(ExploreCommand)->setEnabled(!running && loaded_);
     command(FrontCommand)->setEnabled(!running && loaded_);
+    command(OptimiseCommand)->setEnabled(!running);
     command(AboutCommand)->setEnabled(true);
     command(PlotCommand)->setEnabled(!loader_->repPath().empty());
 }
@@ -627,8 +635,16 @@ void Frame::openFiles(const QStringList& paths) {
                                      .arg(sources.mid(1).join(", ")));
 }
 
+void Frame::toggleOptimisation() {
+    const bool on = commands_.at(OptimiseCommand)->isChecked();
+    loader_->setCompilerFlags(on ? std::vector<std::string>{} : std::vector<std::string>{"-O0"});
+    setOptimiseCode(on);
+}
+
 void Frame::restoreSettings() {
     restoreSelection(loader_->grid());
+    commands_.at(OptimiseCommand)->setChecked(optimiseCode());
+    toggleOptimisation();
     QSettings settings;
     restoreGeometry(settings.value(kGeometryKey).toByteArray());
     restoreState(settings.value(kStateKey).toByteArray());

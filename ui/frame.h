@@ -103,6 +103,8 @@ class Frame : public QMainWindow {
   private:
     void createMenus();
     void createStatusBar();
+    // Follows the Optimise command's check mark: the loader's compiler flags and the setting.
+    void toggleOptimisation();
     QAction* addCommand(QMenu* menu, const QString& text, int id, const QString& tip,
                         void (Frame::*handler)());
     // What the workbench says before a job starts: the size of the space (which the 32-bit

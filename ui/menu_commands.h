@@ -15,6 +15,8 @@ enum CommandId : int {
     PlotCommand = 32007,
     // The exact Pareto front of the selection, beside Explore.
     FrontCommand = 32008,
+    // Checked: the compiler's default, optimised code; unchecked: -O0, the straightforward code.
+    OptimiseCommand = 32009,
 };
 
 // Identifier of the one timer of the main window, which ticks once a second while a job runs.

@@ -12,6 +12,7 @@ namespace {
 
 const char* const kSelectionKey = "selection";
 const char* const kFolderKey = "folder";
+const char* const kOptimiseKey = "optimise";
 
 } // namespace
 
@@ -41,6 +42,14 @@ bool restoreSelection(SelectionGrid& grid) {
             grid.select(p, j, rows[p][j] == QLatin1Char('1'));
     }
     return true;
+}
+
+bool optimiseCode() {
+    return QSettings().value(kOptimiseKey, true).toBool();
+}
+
+void setOptimiseCode(bool on) {
+    QSettings().setValue(kOptimiseKey, on);
 }
 
 QString lastFolder() {

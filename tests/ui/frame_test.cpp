@@ -5,9 +5,9 @@
 #include "explorer/front_job.h"
 #include "message_box_catcher.h"
 #include "ui/app_info.h"
-#include "ui/menu_commands.h"
 #include "ui/frame.h"
 #include "ui/job_window.h"
+#include "ui/menu_commands.h"
 #include "ui/parameter_dialog.h"
 #include "ui/plot_window.h"
 #include "ui/result_reader.h"
@@ -214,9 +214,9 @@ class FrameTest : public QObject {
             menus << a->menu();
         QCOMPARE(menus.size(), 3);
         QCOMPARE(menus[0]->title(), QString("&Command"));
-        QCOMPARE(menuTexts(menus[0]),
-                 QStringList({"Load Application...", "Set Parameter...", "-", "Abort", "Simulate",
-                              "Explore", "Exact Front", "-", "E&xit"}));
+        QCOMPARE(menuTexts(menus[0]), QStringList({"Load Application...", "Set Parameter...", "-",
+                                                   "Abort", "Simulate", "Explore", "Exact Front",
+                                                   "-", "&Optimise the Program", "-", "E&xit"}));
         QCOMPARE(menus[1]->title(), QString("&Window"));
         QCOMPARE(menuTexts(menus[1]).mid(0, 3),
                  QStringList({"&Cascade", "&Tile", "&Arrange Icons"}));
@@ -659,6 +659,21 @@ class FrameTest : public QObject {
                 0);
         QCOMPARE(restarted.size(), QSize(910, 640));
         QCOMPARE(lastFolder(), dir_->path());
+
+        // The optimisation setting: off gives the loader -O0, and a restart keeps it off.
+        QVERIFY(restarted.command(OptimiseCommand)->isChecked());
+        QVERIFY(restarted.loader().compilerFlags().empty());
+        restarted.command(OptimiseCommand)->trigger();
+        QVERIFY(!restarted.command(OptimiseCommand)->isChecked());
+        QCOMPARE(restarted.loader().compilerFlags(), std::vector<std::string>{"-O0"});
+        {
+            Frame third(dir_->path().toStdString());
+            third.restoreSettings();
+            QVERIFY(!third.command(OptimiseCommand)->isChecked());
+            QCOMPARE(third.loader().compilerFlags(), std::vector<std::string>{"-O0"});
+        }
+        restarted.command(OptimiseCommand)->trigger();
+        QVERIFY(restarted.loader().compilerFlags().empty());
 
         // A selection that does not fit the parameter table is ignored.
         QSettings().setValue("selection", QStringList{"1", "0"});
