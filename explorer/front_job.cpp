@@ -24,28 +24,31 @@ void writeLines(std::ofstream& out, std::string_view text) {
 
 } // namespace
 
-std::string frontFileText(const std::vector<FrontPoint>& points) {
-    std::string text(parHeader());
+namespace {
+
+// A header line, then one row per front point: the par file's layout in text or CSV.
+template <class Line, class FormatRow>
+std::string frontText(std::string_view header, const std::vector<FrontPoint>& points,
+                      FormatRow formatRow) {
+    std::string text(header);
     text += '\n';
     for (const FrontPoint& p : points) {
-        ReportLine line;
-        formatParRow(p.config, p.power, p.time, line);
+        Line line;
+        formatRow(p.config, p.power, p.time, line);
         text += line.view();
         text += '\n';
     }
     return text;
 }
 
+} // namespace
+
+std::string frontFileText(const std::vector<FrontPoint>& points) {
+    return frontText<ReportLine>(parHeader(), points, [](auto&&... a) { formatParRow(a...); });
+}
+
 std::string frontCsvText(const std::vector<FrontPoint>& points) {
-    std::string text(parCsvHeader());
-    text += '\n';
-    for (const FrontPoint& p : points) {
-        CsvLine line;
-        formatParCsvRow(p.config, p.power, p.time, line);
-        text += line.view();
-        text += '\n';
-    }
-    return text;
+    return frontText<CsvLine>(parCsvHeader(), points, [](auto&&... a) { formatParCsvRow(a...); });
 }
 
 bool writeFrontFile(const std::string& path, const std::string& csvPath,

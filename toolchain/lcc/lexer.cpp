@@ -200,27 +200,6 @@ uint32_t Lexer::escape(const SourcePos& pos) {
     }
 }
 
-Token Lexer::charConst(const SourcePos& pos) {
-    ++i_; // opening quote
-    if (i_ >= src_.size() || src_[i_] == '\n' || src_[i_] == '\'')
-        errorAt(pos, "empty or unterminated character constant");
-    uint32_t v;
-    if (src_[i_] == '\\') {
-        ++i_;
-        v = escape(pos);
-    } else {
-        v = static_cast<unsigned char>(src_[i_++]);
-    }
-    if (i_ >= src_.size() || src_[i_] != '\'')
-        errorAt(pos, "unterminated or multi-character character constant");
-    ++i_;
-    Token t;
-    t.kind = TokKind::Char;
-    t.value = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(v & 0xff)));
-    t.pos = pos;
-    return t;
-}
-
 void appendUtf8(std::string& out, uint32_t v) {
     if (v < 0x80) {
         out += static_cast<char>(v);
@@ -253,7 +232,9 @@ uint32_t decodeUtf8(const std::string& s, size_t& at) {
     return v;
 }
 
-Token Lexer::wideCharConst(const SourcePos& pos) {
+// A wide constant's character is a whole UTF-8 sequence and keeps its code point; a narrow
+// one is a byte, sign-extended as a char.
+Token Lexer::charConst(const SourcePos& pos, bool wide) {
     ++i_; // opening quote
     if (i_ >= src_.size() || src_[i_] == '\n' || src_[i_] == '\'')
         errorAt(pos, "empty or unterminated character constant");
@@ -262,14 +243,14 @@ Token Lexer::wideCharConst(const SourcePos& pos) {
         ++i_;
         v = escape(pos);
     } else {
-        v = decodeUtf8(src_, i_);
+        v = wide ? decodeUtf8(src_, i_) : static_cast<unsigned char>(src_[i_++]);
     }
     if (i_ >= src_.size() || src_[i_] != '\'')
         errorAt(pos, "unterminated or multi-character character constant");
     ++i_;
     Token t;
     t.kind = TokKind::Char;
-    t.value = v;
+    t.value = wide ? v : static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(v & 0xff)));
     t.pos = pos;
     return t;
 }
@@ -471,7 +452,7 @@ std::vector<Token> Lexer::tokenize() {
                 (src_[i_] == '\'' || src_[i_] == '"')) {
                 // a wide character constant or string: wchar_t is int, char16_t unsigned
                 // short, char32_t unsigned int
-                Token w = src_[i_] == '"' ? stringLit(pos, true) : wideCharConst(pos);
+                Token w = src_[i_] == '"' ? stringLit(pos, true) : charConst(pos, true);
                 w.isWide = true;
                 w.wideKind = t.text[0];
                 out.push_back(std::move(w));
@@ -487,7 +468,7 @@ std::vector<Token> Lexer::tokenize() {
             continue;
         }
         if (c == '\'') {
-            out.push_back(charConst(pos));
+            out.push_back(charConst(pos, false));
             continue;
         }
         if (c == '"') {

@@ -52,8 +52,7 @@ class Lexer {
     Token number();
     Token floatingNumber(const std::string& spelling, const SourcePos& pos);
     uint32_t escape(const SourcePos& pos);
-    Token charConst(const SourcePos& pos);
-    Token wideCharConst(const SourcePos& pos);
+    Token charConst(const SourcePos& pos, bool wide);
     Token stringLit(const SourcePos& pos, bool wide = false);
 };
 
