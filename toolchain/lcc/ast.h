@@ -43,6 +43,8 @@ struct Obj {
 
     // Statics: initial value.
     std::vector<uint8_t> init;
+    // Storage beyond the type's size taken by the initial elements of a flexible array member.
+    int flexibleBytes = 0;
     std::vector<Relocation> relocs;
     bool hasInit = false;
 

@@ -88,6 +88,11 @@ inline int argAlign(const Node* call, size_t i) {
     return argWordAlign(call->args[i]->type);
 }
 
+// The second word of a long long in memory.
+inline Addr highWord(Addr a) {
+    a.off = static_cast<int32_t>(static_cast<uint32_t>(a.off) + 4u);
+    return a;
+}
 inline bool isStructLike(const Type* t) {
     return t->kind == TypeKind::Struct || t->kind == TypeKind::Union;
 }
@@ -223,6 +228,13 @@ class Gen {
     void storeBitField(int src, const Addr& a, const Member* m);
     // Brings the field value just stored from `r` to what the field now reads back as.
     void truncateToBitField(int r, const Member* m);
+    // A bit-field in the 8-byte unit of a 'long long' (codegen_bitfield64.cpp), as a word pair.
+    Val loadBitField64(const Addr& a, const Member* m);
+    void storeBitField64(const Val& v, const Addr& a, const Member* m);
+    void truncateToBitField64(const Val& v, const Member* m);
+    static bool isBitField64(const Node* lv) {
+        return lv->kind == NodeKind::Member && lv->member->isBitField && is64(lv->type);
+    }
     // The current value of an integer lvalue about to be updated in place (+=, ++).
     Val loadForUpdate(const Addr& a, Node* lv);
     // Stores the updated value `r` back; with `wantNewValue`, `r` then holds what `lv` now reads.

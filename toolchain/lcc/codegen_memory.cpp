@@ -261,6 +261,11 @@ void Gen::truncateToBitField(int r, const Member* m) {
 }
 
 Val Gen::loadForUpdate(const Addr& a, Node* lv) {
+    if (isBitField64(lv)) {
+        Val v = loadBitField64(a, lv->member);
+        busy_[v.hi] = false; // the field's value fits in an int
+        return Val{v.reg, true};
+    }
     if (lv->kind == NodeKind::Member && lv->member->isBitField) return loadBitField(a, lv->member);
     Val cur{allocTemp(), true};
     load(cur.reg, a, lv->type);
@@ -268,6 +273,17 @@ Val Gen::loadForUpdate(const Addr& a, Node* lv) {
 }
 
 void Gen::storeUpdated(int r, const Addr& a, Node* lv, bool wantNewValue) {
+    if (isBitField64(lv)) {
+        Val v = widen(Val{r, false}, lv->type);
+        storeBitField64(v, a, lv->member);
+        if (wantNewValue) truncateToBitField64(v, lv->member);
+        busy_[v.hi] = false;
+        if (v.reg != r) {
+            ins("move", reg(r), reg(v.reg));
+            busy_[v.reg] = false;
+        }
+        return;
+    }
     if (lv->kind == NodeKind::Member && lv->member->isBitField) {
         storeBitField(r, a, lv->member);
         if (wantNewValue) truncateToBitField(r, lv->member);

@@ -148,6 +148,7 @@ class Parser {
     DeclSpec declSpec(bool allowStorage);
     Type* structDecl(bool isUnion);
     Type* enumDecl();
+    void narrowLongLongBitField(Member& m);
     std::string optionalTag();
     Type* visibleTagOfKind(const std::string& tag, TypeKind kind, SourcePos pos);
     Type* declarator(Type* base, std::string& name, SourcePos& namePos);
@@ -176,6 +177,8 @@ class Parser {
     void expandString(Init* in);
     int memberCount(Type* t) const { return static_cast<int>(t->members.size()); }
     Type* completeArrayFromInit(Type* t, Init* in);
+    enum class FlexibleContext { Static, Automatic, CompoundLiteral, Nested };
+    int checkFlexibleInit(Init* in, FlexibleContext context);
     void lowerLocalInit(Init* in, Node* lvalue, std::vector<Node*>& out);
     void initializeLocal(Obj* v, Init* in, Node* lvalue, SourcePos pos, std::vector<Node*>& out);
     void writeStaticInit(Init* in, Obj* obj, int offset);
@@ -540,7 +543,6 @@ Type* Parser::structDecl(bool isUnion) {
             if (accept(":")) {
                 int w = constExpr();
                 if (!isInteger(mt)) errorAt(m.pos, "bit-field has a non-integer type");
-                if (is64(mt)) errorAt(m.pos, "a 'long long' bit-field is not supported");
                 if (w < 0 || w > mt->size * 8) errorAt(m.pos, "invalid bit-field width");
                 if (w == 0 && !m.name.empty()) errorAt(m.pos, "named bit-field has zero width");
                 m.isBitField = true;
@@ -550,7 +552,10 @@ Type* Parser::structDecl(bool isUnion) {
             bool flexible = mt->kind == TypeKind::Array && mt->arrayLen < 0;
             if (!mt->isComplete && !flexible)
                 errorAt(m.pos, "field has incomplete type '" + typeName(mt) + "'");
-            if (flexible) m.type = mt = prog_.types.arrayOf(mt->base, 0);
+            if (flexible) {
+                m.type = mt = prog_.types.arrayOf(mt->base, 0);
+                m.isFlexible = true;
+            }
             if (!m.name.empty()) {
                 for (const Member& o : members)
                     if (o.name == m.name) errorAt(m.pos, "duplicate member '" + m.name + "'");
@@ -566,6 +571,7 @@ Type* Parser::structDecl(bool isUnion) {
                     start = (start + unitBits - 1) / unitBits * unitBits;
                 m.offset = static_cast<int>(start / unitBits * mt->size);
                 m.bitOffset = static_cast<int>(start % unitBits);
+                if (is64(mt)) narrowLongLongBitField(m);
                 if (isUnion)
                     size = std::max(size, static_cast<long>(mt->size));
                 else
@@ -594,6 +600,17 @@ Type* Parser::structDecl(bool isUnion) {
     st->isComplete = true;
     TypeArena::completeVariants(st);
     return st;
+}
+
+// A 'long long' bit-field lies in an 8-byte unit. One of at most 32 bits that stays within one
+// word of it reads and writes as a field of that word: its value is an int or unsigned int
+// either way, as with gcc. Wider fields, and those that straddle the two words, keep the 8-byte
+// unit.
+void Parser::narrowLongLongBitField(Member& m) {
+    if (m.bitWidth > 32 || m.bitOffset / 32 != (m.bitOffset + m.bitWidth - 1) / 32) return;
+    m.offset += m.bitOffset / 32 * 4;
+    m.bitOffset %= 32;
+    m.type = m.type->isUnsigned ? prog_.types.uintT : prog_.types.intT;
 }
 
 Type* Parser::enumDecl() {
@@ -1067,7 +1084,12 @@ Init* Parser::child(Init* in, int index) {
     if (!k) {
         Type* t =
             in->type->kind == TypeKind::Array ? in->type->base : in->type->members[index].type;
+        if (in->type->kind == TypeKind::Struct && in->type->members[index].isFlexible) {
+            // its initialiser sets its length, as for an array declared with []
+            t = prog_.types.arrayOf(t->base, -1);
+        }
         k = makeInit(t);
+        k->pos = tok().pos;
     }
     return k.get();
 }
@@ -1343,6 +1365,37 @@ void Parser::initList(Init* in) {
     }
 }
 
+// A flexible array member takes an initialiser only in an object of static storage, and only
+// as a member of the object itself (not of a struct or array within it), as with gcc. Returns
+// the bytes the object then needs beyond its type's size.
+int Parser::checkFlexibleInit(Init* in, FlexibleContext context) {
+    int extra = 0;
+    Type* t = in->type;
+    for (auto& [index, kid] : in->kids) {
+        const bool flexible = t->kind == TypeKind::Struct && t->members[index].isFlexible;
+        if (!flexible) {
+            if (t->kind == TypeKind::Array || t->kind == TypeKind::Struct ||
+                t->kind == TypeKind::Union)
+                checkFlexibleInit(kid.get(), FlexibleContext::Nested);
+            continue;
+        }
+        if (context == FlexibleContext::Nested)
+            errorAt(kid->pos, "initialization of a flexible array member in a nested context");
+        if (context == FlexibleContext::Automatic)
+            errorAt(kid->pos, "non-static initialization of a flexible array member");
+        if (context == FlexibleContext::CompoundLiteral)
+            errorAt(kid->pos, "initialization of a flexible array member in a compound literal "
+                              "is not supported");
+        Type* at = completeArrayFromInit(kid->type, kid.get());
+        const long end =
+            t->members[index].offset + static_cast<long>(at->arrayLen) * at->base->size;
+        if (end > kMaxObjectSize)
+            errorAt(kid->pos, "flexible array member initializer is too large");
+        extra = std::max(0, static_cast<int>(end) - t->size);
+    }
+    return extra;
+}
+
 Type* Parser::completeArrayFromInit(Type* t, Init* in) {
     if (t->kind != TypeKind::Array || t->arrayLen >= 0) return t;
     if (in->type->kind == TypeKind::Array && in->type->arrayLen >= 0) return in->type;
@@ -1406,7 +1459,8 @@ void Parser::writeStaticInit(Init* in, Obj* obj, int offset) {
         if (t->kind == TypeKind::Struct || t->kind == TypeKind::Union) {
             // copy of a compound literal or another constant struct is not supported
             if (e->kind == NodeKind::Var && e->var->hasInit && !e->var->isLocal) {
-                for (size_t i = 0; i < e->var->init.size(); ++i)
+                const size_t n = std::min(e->var->init.size(), static_cast<size_t>(t->size));
+                for (size_t i = 0; i < n; ++i)
                     obj->init[static_cast<size_t>(offset) + i] = e->var->init[i];
                 for (Relocation r : e->var->relocs) {
                     r.offset += offset;
@@ -1462,14 +1516,14 @@ void Parser::writeStaticInit(Init* in, Obj* obj, int offset) {
                 auto v = s_.evalConst(kid->expr);
                 if (!v || v->symbol)
                     errorAt(kid->expr->pos, "initializer element is not a compile-time constant");
-                uint32_t unit = 0;
+                uint64_t unit = 0;
                 size_t at = static_cast<size_t>(offset + m.offset);
                 for (int b = 0; b < m.type->size; ++b)
-                    unit |= static_cast<uint32_t>(obj->init[at + static_cast<size_t>(b)])
+                    unit |= static_cast<uint64_t>(obj->init[at + static_cast<size_t>(b)])
                             << (8 * b);
-                uint32_t mask = m.bitWidth == 32 ? 0xffffffffu : ((1u << m.bitWidth) - 1u);
+                uint64_t mask = m.bitWidth == 64 ? ~0ull : ((1ull << m.bitWidth) - 1u);
                 unit &= ~(mask << m.bitOffset);
-                unit |= (static_cast<uint32_t>(v->value) & mask) << m.bitOffset;
+                unit |= (static_cast<uint64_t>(v->value) & mask) << m.bitOffset;
                 for (int b = 0; b < m.type->size; ++b)
                     obj->init[at + static_cast<size_t>(b)] = static_cast<uint8_t>(unit >> (8 * b));
                 continue;
@@ -1486,7 +1540,10 @@ void Parser::parseGlobalInit(Obj* obj) {
     initializer(in.get());
     obj->type = completeArrayFromInit(obj->type, in.get());
     if (!obj->type->isComplete) errorAt(obj->pos, "variable has incomplete type");
-    obj->init.assign(static_cast<size_t>(obj->type->size), 0);
+    obj->flexibleBytes =
+        checkFlexibleInit(in.get(), obj->type->kind == TypeKind::Struct ? FlexibleContext::Static
+                                                                        : FlexibleContext::Nested);
+    obj->init.assign(static_cast<size_t>(obj->type->size + obj->flexibleBytes), 0);
     obj->relocs.clear();
     obj->hasInit = true;
     writeStaticInit(in.get(), obj, 0);
@@ -1586,6 +1643,8 @@ Node* Parser::localDeclaration() {
                 initializer(in.get());
                 t = completeArrayFromInit(t, in.get());
                 if (!t->isComplete) errorAt(np, "variable '" + name + "' has incomplete type");
+                checkFlexibleInit(in.get(), t->kind == TypeKind::Struct ? FlexibleContext::Automatic
+                                                                        : FlexibleContext::Nested);
                 v->type = t;
                 initializeLocal(v, in.get(), s_.var(v, np), np, inits);
             }
@@ -1958,6 +2017,8 @@ Node* Parser::compoundLiteral(Type* t, const SourcePos& pos) {
     auto in = makeInit(t);
     initializer(in.get());
     t = completeArrayFromInit(t, in.get());
+    checkFlexibleInit(in.get(), t->kind == TypeKind::Struct ? FlexibleContext::CompoundLiteral
+                                                            : FlexibleContext::Nested);
     if (!fn_) {
         Obj* o = prog_.newObj();
         o->label = "C." + std::to_string(prog_.newLabel());

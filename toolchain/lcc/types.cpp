@@ -37,6 +37,15 @@ Type* TypeArena::make(const Type& t) {
     return all_.back().get();
 }
 
+Type* TypeArena::bitPrecise(int bits, bool isUnsigned) {
+    Type*& t = bitPrecise_[isUnsigned][bits & 63];
+    if (!t) {
+        t = make(basic(TypeKind::LongLong, 8, isUnsigned));
+        t->precision = bits;
+    }
+    return t;
+}
+
 Type* TypeArena::pointerTo(Type* base) {
     Type t = basic(TypeKind::Ptr, 4, true);
     t.base = base;
@@ -127,6 +136,16 @@ bool isFuncPtr(const Type* t) {
 bool is64(const Type* t) {
     return t->kind == TypeKind::LongLong;
 }
+int valueBits(const Type* t) {
+    if (!is64(t)) return 32;
+    return t->precision ? t->precision : 64;
+}
+int64_t wrapToPrecision(int64_t v, const Type* to) {
+    if (!to->precision) return v;
+    const int drop = 64 - to->precision;
+    const uint64_t up = static_cast<uint64_t>(v) << drop;
+    return to->isUnsigned ? static_cast<int64_t>(up >> drop) : static_cast<int64_t>(up) >> drop;
+}
 int argWordAlign(const Type* t) {
     return t->size == 8 && !isAggregate(t) ? 2 : 1;
 }
@@ -150,7 +169,7 @@ bool sameType(const Type* a, const Type* b) {
             if (!sameType(a->params[i], b->params[i])) return false;
         return true;
     case TypeKind::Enum: return true;
-    default: return a->isUnsigned == b->isUnsigned;
+    default: return a->isUnsigned == b->isUnsigned && a->precision == b->precision;
     }
 }
 
@@ -163,7 +182,8 @@ std::string typeName(const Type* t) {
     case TypeKind::Short: return u + "short";
     case TypeKind::Int: return t->isUnsigned ? "unsigned int" : "int";
     case TypeKind::Long: return u + "long";
-    case TypeKind::LongLong: return u + "long long";
+    case TypeKind::LongLong:
+        return u + "long long" + (t->precision ? ":" + std::to_string(t->precision) : "");
     case TypeKind::Enum: return "enum " + t->tag;
     case TypeKind::Float: return "float";
     case TypeKind::Double: return "double";

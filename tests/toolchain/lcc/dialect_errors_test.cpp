@@ -1,0 +1,57 @@
+// Misuses of the C99, C11 and GNU extensions the compiler accepts: each is rejected with a
+// diagnostic at the construct, as gcc rejects it.
+
+#include "run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace corvida::testing {
+namespace {
+
+struct DialectErrorCase {
+    const char* name;
+    const char* source;
+    const char* expected; // the diagnostic after the file name
+};
+
+const DialectErrorCase kDialectErrors[] = {
+    {"FlexibleArrayInAutomaticObject",
+     "struct s { int n; int a[]; };\nint main(void) {\n    struct s y = {1, {2}};\n    return "
+     "y.n;\n}\n",
+     ":4:22: error: non-static initialization of a flexible array member"},
+    {"FlexibleArrayEmptyInAutomaticObject",
+     "struct s { int n; int a[]; };\nint main(void) {\n    struct s y = {1, {}};\n    return "
+     "y.n;\n}\n",
+     ":4:22: error: non-static initialization of a flexible array member"},
+    {"FlexibleArrayInNestedStruct",
+     "struct s { int n; int a[]; };\nstruct w { int k; struct s in; };\nstruct w x = {1, {2, "
+     "{3}}};\nint main(void) { return 0; }\n",
+     ":4:22: error: initialization of a flexible array member in a nested context"},
+    {"FlexibleArrayInArrayElement",
+     "struct s { int n; int a[]; };\nstruct s x[2] = {{1, {2}}, {3}};\nint main(void) { return "
+     "0; }\n",
+     ":3:22: error: initialization of a flexible array member in a nested context"},
+    {"FlexibleArrayInCompoundLiteral",
+     "struct s { int n; int a[]; };\nint main(void) {\n    return (struct s){1, {2}}.n;\n}\n",
+     ":4:26: error: initialization of a flexible array member in a compound literal is not "
+     "supported"},
+};
+
+class DialectErrorTest : public ::testing::TestWithParam<DialectErrorCase> {};
+
+TEST_P(DialectErrorTest, IsRejectedAtTheConstruct) {
+    const DialectErrorCase& c = GetParam();
+    ProgramRun run = runProgram(c.source);
+    EXPECT_FALSE(run.compiled);
+    const size_t colon = run.diagnostic.find(':');
+    ASSERT_NE(colon, std::string::npos) << run.diagnostic;
+    EXPECT_EQ(run.diagnostic.substr(colon), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(DialectErrors, DialectErrorTest, ::testing::ValuesIn(kDialectErrors),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace corvida::testing
