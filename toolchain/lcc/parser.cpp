@@ -12,10 +12,16 @@ namespace {
 
 constexpr int kMaxDepth = 150; // nesting of expressions, statements and declarators
 constexpr int kMaxObjectSize = 1 << 24;
+// What 'aligned' without a value asks for: the largest alignment of a type here (double).
+constexpr int kBiggestAlignment = 8;
+constexpr int kMaxAlignment = 4096;
+// The stack pointer is a multiple of this at every point: frames are multiples of it.
+constexpr int kStackAlignment = 8;
 constexpr int kMaxTypeDepth = 100; // pointer, array and function levels in one type
 
 struct ScopeEntry {
     Obj* var = nullptr;
+    bool throughPointer = false; // `var` points to the object (see placeOverAligned)
     Type* typedefType = nullptr;
     bool isEnumConst = false;
     int32_t enumValue = 0;
@@ -28,6 +34,9 @@ struct Scope {
 
 struct DeclSpec {
     Type* type = nullptr;
+    int align = 0; // from _Alignas or an 'aligned' attribute among the specifiers
+    bool hasAlignas = false;
+    SourcePos alignasPos;
     bool isTypedef = false;
     bool isStatic = false;
     bool isExtern = false;
@@ -144,7 +153,14 @@ class Parser {
     bool isTypeStart(const Token& t);
 
     // declarations
-    void skipAttributes();
+    int attributes();
+    void skipAttributes() { (void)attributes(); }
+    int checkedAlignment(int n, const SourcePos& pos);
+    Type* alignedAtLeast(Type* t, int align);
+    Type* declaredType(Type* t, const DeclSpec& ds, const std::string& name);
+    Node* placeOverAligned(Obj* v, const std::string& name, std::vector<Node*>& out);
+    // The alignment the attributes of the last declarator asked for (see declarator()).
+    int declaratorAlign_ = 0;
     DeclSpec declSpec(bool allowStorage);
     Type* structDecl(bool isUnion);
     Type* enumDecl();
@@ -294,7 +310,10 @@ bool Parser::isTypeStart(const Token& t) {
     return isTypedefName(t);
 }
 
-void Parser::skipAttributes() {
+// Attributes are accepted and ignored, except 'aligned': returns the largest alignment asked
+// for, 0 when none.
+int Parser::attributes() {
+    int align = 0;
     while (is("__attribute__") || is("__attribute") || is("__extension__")) {
         if (accept("__extension__")) continue;
         advance();
@@ -306,6 +325,18 @@ void Parser::skipAttributes() {
             if (tok().kind == TokKind::Ident &&
                 (tok().text == "vector_size" || tok().text == "__vector_size__"))
                 errorAt(tok().pos, "vector types are not supported");
+            if (level == 2 && tok().kind == TokKind::Ident &&
+                (tok().text == "aligned" || tok().text == "__aligned__")) {
+                const SourcePos at = tok().pos;
+                advance();
+                int n = kBiggestAlignment; // 'aligned' alone: the largest any type needs
+                if (accept("(")) {
+                    n = constExpr();
+                    expect(")");
+                }
+                align = std::max(align, checkedAlignment(n, at));
+                continue;
+            }
             if (is("("))
                 ++level;
             else if (is(")"))
@@ -313,6 +344,35 @@ void Parser::skipAttributes() {
             advance();
         }
     }
+    return align;
+}
+
+int Parser::checkedAlignment(int n, const SourcePos& pos) {
+    if (n <= 0 || (n & (n - 1)) != 0)
+        errorAt(pos,
+                "requested alignment '" + std::to_string(n) + "' is not a positive power of 2");
+    if (n > kMaxAlignment)
+        errorAt(pos, "requested alignment '" + std::to_string(n) + "' is too large");
+    return n;
+}
+
+// The type a declaration gives its object when it asks for an alignment: a larger one only, as
+// gcc does for variables and members.
+Type* Parser::alignedAtLeast(Type* t, int align) {
+    return align > t->align ? prog_.types.aligned(t, align) : t;
+}
+
+// A declarator's type with the alignment its declaration asks for. A typedef takes exactly what
+// 'aligned' says, smaller or larger; an object only a larger alignment.
+Type* Parser::declaredType(Type* t, const DeclSpec& ds, const std::string& name) {
+    const int align = std::max({ds.align, declaratorAlign_, attributes()});
+    if (!align) return t;
+    if (ds.isTypedef) return prog_.types.aligned(t, align);
+    if (t->kind == TypeKind::Func) return t;
+    if (ds.hasAlignas && ds.align && ds.align < t->align)
+        errorAt(ds.alignasPos,
+                "'_Alignas' specifiers cannot reduce the alignment of '" + name + "'");
+    return alignedAtLeast(t, align);
 }
 
 DeclSpec Parser::declSpec(bool allowStorage) {
@@ -339,7 +399,7 @@ DeclSpec Parser::declSpec(bool allowStorage) {
     bool isConst = false;
     bool sawKeyword = false; // a storage class or qualifier: C89 lets 'int' be implied
     while (true) {
-        skipAttributes();
+        ds.align = std::max(ds.align, attributes());
         const Token& t = tok();
         if (t.kind == TokKind::Ident && (t.text == "__complex__" || t.text == "_Imaginary"))
             errorAt(t.pos, "complex types ('" + t.text + "') are not supported");
@@ -378,13 +438,20 @@ DeclSpec Parser::declSpec(bool allowStorage) {
                    k == "__restrict" || k == "__restrict__" || k == "_Noreturn") {
             advance();
         } else if (k == "_Alignas") {
+            const SourcePos at = t.pos;
             advance();
             expect("(");
-            if (isTypeStart(tok()))
-                parseTypeName();
-            else
-                constExpr();
+            int n;
+            if (isTypeStart(tok())) {
+                n = parseTypeName()->align;
+            } else {
+                n = constExpr();
+                if (n != 0) checkedAlignment(n, at); // _Alignas(0) asks for nothing
+            }
             expect(")");
+            ds.align = std::max(ds.align, n);
+            ds.alignasPos = at;
+            ds.hasAlignas = true;
         } else if (int* count = basicTypeCount(k)) {
             ++*count;
             advance();
@@ -474,7 +541,7 @@ Type* Parser::visibleTagOfKind(const std::string& tag, TypeKind kind, SourcePos 
 
 Type* Parser::structDecl(bool isUnion) {
     const TypeKind kind = isUnion ? TypeKind::Union : TypeKind::Struct;
-    skipAttributes();
+    int typeAlign = attributes(); // 'aligned' here or after the braces aligns the type
     SourcePos pos = tok().pos;
     std::string tag = optionalTag();
     if (!tag.empty() && !is("{")) {
@@ -530,15 +597,24 @@ Type* Parser::structDecl(bool isUnion) {
             Member m;
             m.pos = tok().pos;
             Type* mt = ds.type;
+            int memberAlign = ds.align;
             if (!is(":")) {
                 SourcePos np;
                 if (anonymousMember) {
                     // anonymous struct/union member
                 } else {
                     mt = declarator(ds.type, m.name, np);
+                    memberAlign = std::max(memberAlign, declaratorAlign_);
                 }
             }
-            skipAttributes();
+            memberAlign = std::max(memberAlign, attributes());
+            if (memberAlign && !is(":")) {
+                if (ds.hasAlignas && ds.align && ds.align < mt->align)
+                    errorAt(ds.alignasPos,
+                            "'_Alignas' specifiers cannot reduce the alignment of '" + m.name +
+                                "'");
+                mt = alignedAtLeast(mt, memberAlign);
+            }
             m.type = mt;
             if (accept(":")) {
                 int w = constExpr();
@@ -591,7 +667,8 @@ Type* Parser::structDecl(bool isUnion) {
             members.push_back(m);
         }
     }
-    skipAttributes();
+    typeAlign = std::max(typeAlign, attributes());
+    align = std::max(align, typeAlign);
     long total = isUnion ? size : (bits + 7) / 8;
     total = (total + align - 1) / align * align;
     st->members = std::move(members);
@@ -678,6 +755,8 @@ Type* Parser::typeSuffix(Type* base) {
         if (!elem->isComplete)
             errorAt(pos, "array has incomplete element type '" + typeName(elem) + "'");
         if (elem->kind == TypeKind::Func) errorAt(pos, "array of functions");
+        if (elem->size % elem->align != 0)
+            errorAt(pos, "alignment of array elements is greater than element size");
         if (len >= 0 && static_cast<long long>(len) * elem->size > kMaxObjectSize)
             errorAt(pos, "array is too large");
         return prog_.types.arrayOf(elem, len);
@@ -752,6 +831,7 @@ Type* Parser::paramList(Type* ret) {
 // Declarators are read inside out: "(" declarator ")" is parsed after the suffix that follows it.
 Type* Parser::declarator(Type* base, std::string& name, SourcePos& namePos) {
     DepthGuard g(*this, tok().pos);
+    declaratorAlign_ = 0;
     while (true) {
         skipAttributes();
         if (accept("*")) {
@@ -805,12 +885,13 @@ Type* Parser::declarator(Type* base, std::string& name, SourcePos& namePos) {
         namePos = tok().pos;
         advance();
     }
-    skipAttributes();
-    Type* t = typeSuffix(base);
-    skipAttributes();
+    int align = attributes();
+    Type* t = typeSuffix(base); // parameters' declarators come and go in here
+    align = std::max(align, attributes());
     while (is("__asm__") || is("__asm") || is("asm"))
         errorAt(tok().pos, "inline assembly is not supported");
     if (t->depth > kMaxTypeDepth) errorAt(tok().pos, "type is too deeply nested");
+    declaratorAlign_ = align;
     return t;
 }
 
@@ -907,7 +988,7 @@ void Parser::globalDeclaration() {
         pendingParamNames_.clear();
         pendingParamPos_.clear();
         Type* t = declarator(ds.type, name, np);
-        skipAttributes();
+        t = declaredType(t, ds, name);
         if (name.empty()) errorAt(np, "declaration does not declare anything");
         if (ds.isTypedef) {
             auto& names = scopes_.front().names;
@@ -1560,6 +1641,25 @@ int Parser::labelFor(const std::string& name) {
     return l;
 }
 
+// A local aligned beyond what the stack pointer keeps: `v` becomes storage with room to align it,
+// and a hidden pointer to the aligned part, set where the declaration runs, stands for it.
+// Returns the object as an lvalue.
+Node* Parser::placeOverAligned(Obj* v, const std::string& name, std::vector<Node*>& out) {
+    const SourcePos pos = v->pos;
+    Type* t = v->type;
+    TypeArena& T = prog_.types;
+    Obj* p = newLocal("", T.pointerTo(t), pos);
+    v->type = T.arrayOf(T.charT, t->size + t->align - kStackAlignment);
+    ScopeEntry& e = scopes_.back().names[name];
+    e.var = p;
+    e.throughPointer = true;
+    Node* at = s_.cast(s_.addressOf(s_.var(v, pos), pos), T.uintT, pos);
+    Node* up = s_.add(at, s_.num(t->align - 1, pos, T.uintT), pos);
+    Node* aligned = s_.binary(NodeKind::BitAnd, up, s_.num(-t->align, pos, T.uintT), pos);
+    out.push_back(s_.assign(s_.var(p, pos), s_.cast(aligned, p->type, pos), pos));
+    return s_.deref(s_.var(p, pos), pos);
+}
+
 Node* Parser::localDeclaration() {
     SourcePos startPos = tok().pos;
     DeclSpec ds = declSpec(true);
@@ -1572,7 +1672,7 @@ Node* Parser::localDeclaration() {
         std::string name;
         SourcePos np = tok().pos;
         Type* t = declarator(ds.type, name, np);
-        skipAttributes();
+        t = declaredType(t, ds, name);
         if (name.empty()) errorAt(np, "declaration does not declare anything");
         if (ds.isTypedef) {
             auto& names = scopes_.back().names;
@@ -1636,8 +1736,12 @@ Node* Parser::localDeclaration() {
             bool incompleteArray = t->kind == TypeKind::Array && t->arrayLen < 0;
             if (!t->isComplete && !(incompleteArray && is("=")))
                 errorAt(np, "variable '" + name + "' has incomplete type");
+            if (incompleteArray && t->align > kStackAlignment)
+                errorAt(np, "an array of unknown size aligned beyond " +
+                                std::to_string(kStackAlignment) + " bytes is not supported");
             Obj* v = newLocal(name, t, np);
             v->isVolatile = ds.isVolatile;
+            Node* lv = t->align > kStackAlignment ? placeOverAligned(v, name, inits) : nullptr;
             if (accept("=")) {
                 auto in = makeInit(t);
                 initializer(in.get());
@@ -1645,8 +1749,8 @@ Node* Parser::localDeclaration() {
                 if (!t->isComplete) errorAt(np, "variable '" + name + "' has incomplete type");
                 checkFlexibleInit(in.get(), t->kind == TypeKind::Struct ? FlexibleContext::Automatic
                                                                         : FlexibleContext::Nested);
-                v->type = t;
-                initializeLocal(v, in.get(), s_.var(v, np), np, inits);
+                if (!lv) v->type = t;
+                initializeLocal(v, in.get(), lv ? lv : s_.var(v, np), np, inits);
             }
         }
         if (accept(";")) break;
@@ -2471,6 +2575,7 @@ Node* Parser::primary() {
             errorAt(pos, "unexpected type name '" + name + "': expected expression");
         if (!e->var->isLocal) noteRef(e->var);
         if (e->var->isLocal && !e->var->isStatic) ++e->var->useWeight;
+        if (e->throughPointer) return s_.deref(s_.var(e->var, pos), pos);
         return s_.var(e->var, pos);
     }
     errorAt(pos, "expected expression before " + describe(t));

@@ -1,5 +1,7 @@
 #include "types.h"
 
+#include <algorithm>
+
 namespace corvida::lcc {
 
 namespace {
@@ -92,11 +94,25 @@ Type* TypeArena::qualified(Type* t, bool isConst) {
     return made;
 }
 
+Type* TypeArena::aligned(Type* t, int align) {
+    if (t->align == align) return t;
+    Type copy = *t;
+    copy.align = align;
+    copy.requestedAlign = align;
+    copy.variants.clear();
+    if (t->kind != TypeKind::Struct && t->kind != TypeKind::Union) return make(copy);
+    Type* origin = t->origin ? t->origin : t;
+    copy.origin = origin;
+    Type* made = make(copy);
+    origin->variants.push_back(made);
+    return made;
+}
+
 void TypeArena::completeVariants(Type* st) {
     for (Type* v : st->variants) {
         v->members = st->members;
         v->size = st->size;
-        v->align = st->align;
+        v->align = std::max(st->align, v->requestedAlign);
         v->isComplete = st->isComplete;
     }
 }

@@ -58,6 +58,9 @@ struct Type {
     // Bits of value of the type of a 'long long' bit-field wider than 32 bits: arithmetic on it
     // wraps at that width, as with gcc. 0 for every other type.
     int precision = 0;
+    // Alignment asked for by an 'aligned' attribute or _Alignas on a copy of a struct that may
+    // still be completed; 0 when none.
+    int requestedAlign = 0;
     int depth = 0; // levels of derivation (pointer, array, function) above a basic type
     // A qualified struct or union is a copy of its unqualified type (`origin`), which lists its
     // copies so that completing the struct completes them too.
@@ -91,6 +94,8 @@ class TypeArena {
     Type* func(Type* ret);
     Type* enumType();
     Type* qualified(Type* t, bool isConst);
+    // A copy of `t` aligned to `align` bytes (same size; an array keeps its element's alignment).
+    Type* aligned(Type* t, int align);
     // The value type of a 'long long' bit-field of 33 to 63 bits.
     Type* bitPrecise(int bits, bool isUnsigned);
     // Gives every qualified copy of a struct or union the members and layout it now has.

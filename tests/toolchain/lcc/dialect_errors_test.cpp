@@ -37,6 +37,21 @@ const DialectErrorCase kDialectErrors[] = {
      "struct s { int n; int a[]; };\nint main(void) {\n    return (struct s){1, {2}}.n;\n}\n",
      ":4:26: error: initialization of a flexible array member in a compound literal is not "
      "supported"},
+    {"AlignmentNotAPowerOfTwo",
+     "int x __attribute__((aligned(3)));\nint main(void) { return 0; }\n",
+     ":2:22: error: requested alignment '3' is not a positive power of 2"},
+    {"AlignmentTooLarge", "int x __attribute__((aligned(8192)));\nint main(void) { return 0; }\n",
+     ":2:22: error: requested alignment '8192' is too large"},
+    {"AlignasBelowNaturalAlignment",
+     "int main(void) {\n    _Alignas(1) int y = 0;\n    return y;\n}\n",
+     ":3:5: error: '_Alignas' specifiers cannot reduce the alignment of 'y'"},
+    {"AlignasBelowNaturalAlignmentOfMember",
+     "struct s {\n    _Alignas(2) double d;\n};\nint main(void) { return 0; }\n",
+     ":3:5: error: '_Alignas' specifiers cannot reduce the alignment of 'd'"},
+    {"ArrayOfElementsAlignedBeyondTheirSize",
+     "typedef int int8 __attribute__((aligned(8)));\nint8 table[3];\nint main(void) { return "
+     "0; }\n",
+     ":3:11: error: alignment of array elements is greater than element size"},
 };
 
 class DialectErrorTest : public ::testing::TestWithParam<DialectErrorCase> {};
