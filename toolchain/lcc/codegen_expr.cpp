@@ -218,7 +218,7 @@ Val Gen::gen(Node* n) {
             words = std::max(words, p->paramWord + (p->type->size + 3) / 4);
         if (isStructLike(fn_->type->base) && words == 0) words = 1;
         int t = allocTemp();
-        ins("la", reg(t), num(words * 4) + "+@F($sp)");
+        ins("la", reg(t), num(words * 4) + "+@F(" + reg(frameBase()) + ")");
         Addr a = addressOf(n->lhs);
         store(t, a, n->lhs->type);
         release(a);
@@ -243,6 +243,8 @@ Val Gen::gen(Node* n) {
         zeroBytes(a, n->var->type->size);
         return Val{0, false};
     }
+    case NodeKind::StackAlloc: return genStackAlloc(n);
+    case NodeKind::StackRestore: genStackRestore(n); return Val{0, false};
     default: errorAt(n->pos, "internal: unexpected expression");
     }
 }

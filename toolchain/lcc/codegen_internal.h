@@ -16,6 +16,7 @@ inline constexpr int kTemps[] = {8, 9, 10, 11, 12, 13, 14, 15, 24, 25};
 inline constexpr int kSaved[] = {16, 17, 18, 19, 20, 21, 22, 23, 30};
 inline constexpr int kMaxGenDepth = 1000;
 inline constexpr int kSp = 29;
+inline constexpr int kFramePointer = 30;
 
 // Floating registers are numbered 32 + n for $fn; a value lives in an even register (a double in
 // the pair n, n+1, low-order word in n).
@@ -210,7 +211,12 @@ class Gen {
     // and `reloadSpilled` brings it back afterwards.
     int spillAcrossCall(Node* next, Val& held);
     void reloadSpilled(int slot, Val& held);
-    std::string spillOperand(int off) const { return num(off) + "($sp)"; }
+    std::string spillOperand(int off) const { return num(off) + "(" + reg(frameBase()) + ")"; }
+    // The register the fixed frame is reached through: $sp, or $30 in a function that moves $sp
+    // for variable length arrays.
+    int frameBase() const { return fn_->hasVla ? kFramePointer : kSp; }
+    Val genStackAlloc(Node* n);
+    void genStackRestore(Node* n);
 
     // analysis
     void scan(Node* n, int loopDepth);

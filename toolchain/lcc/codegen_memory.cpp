@@ -6,7 +6,7 @@ namespace corvida::lcc {
 // ---- memory ----
 
 std::string Gen::operand(const Addr& a) const {
-    if (a.frameRel) return num(a.off) + "+@F($sp)";
+    if (a.frameRel) return num(a.off) + "+@F(" + reg(frameBase()) + ")";
     if (!a.sym.empty()) {
         if (a.base >= 0) {
             if (a.off == 0) return a.sym + "(" + reg(a.base) + ")";
@@ -26,9 +26,9 @@ Addr Gen::stackAddr(Obj* v) const {
     if (v->isParam) {
         a.frameRel = true;
         a.off = v->paramWord * 4;
-        a.base = kSp;
+        a.base = frameBase();
     } else {
-        a.base = kSp;
+        a.base = frameBase();
         a.off = v->offset;
     }
     return a;
@@ -67,7 +67,7 @@ Addr Gen::pointerTarget(Node* p) {
         // local array indexed by a register: off(sp + index)
         Val idx = scaledIndex(p->rhs, p->scale);
         Val o = ownedCopy(idx);
-        ins("addu", reg(o.reg), reg(o.reg), "$sp");
+        ins("addu", reg(o.reg), reg(o.reg), reg(frameBase()));
         Addr a = stackAddr(p->lhs->lhs->var);
         a.base = o.reg;
         a.owned = true;

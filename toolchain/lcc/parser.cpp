@@ -27,9 +27,17 @@ struct ScopeEntry {
     int32_t enumValue = 0;
 };
 
+// A variable length array in scope, and the one declared before it in an enclosing or the same
+// scope: its storage lies just below that one's.
+struct VlaLevel {
+    Obj* pointer = nullptr; // points to the storage
+    VlaLevel* below = nullptr;
+};
+
 struct Scope {
     std::map<std::string, ScopeEntry> names;
     std::map<std::string, Type*> tags;
+    VlaLevel* vlaOnEntry = nullptr;
 };
 
 struct DeclSpec {
@@ -129,8 +137,48 @@ class Parser {
     }
 
     // scopes
-    void enterScope() { scopes_.emplace_back(); }
-    void leaveScope() { scopes_.pop_back(); }
+    void enterScope() {
+        scopes_.emplace_back();
+        scopes_.back().vlaOnEntry = vla_;
+    }
+    void leaveScope() {
+        vla_ = scopes_.back().vlaOnEntry;
+        scopes_.pop_back();
+    }
+    // Tags declared in a parameter list stay visible after it, as they always have here.
+    void leaveParameterScope() {
+        auto tags = std::move(scopes_.back().tags);
+        leaveScope();
+        for (auto& [tag, type] : tags)
+            scopes_.back().tags.emplace(tag, type);
+    }
+    // ---- variable length arrays ----
+    // The last one declared in scope; the targets of break and continue see their own.
+    VlaLevel* vla_ = nullptr;
+    VlaLevel* breakVla_ = nullptr;
+    VlaLevel* continueVla_ = nullptr;
+    std::vector<std::unique_ptr<VlaLevel>> vlaLevels_;
+    // Sizes of variable length array types to compute where the type is written, in order.
+    std::vector<Node*> pendingVlaSizes_;
+    int paramListDepth_ = 0;
+    struct GotoSite {
+        Node* node;
+        VlaLevel* vla;
+        std::string label;
+    };
+    std::vector<GotoSite> gotoSites_;
+    std::map<std::string, VlaLevel*> labelVla_;
+    Type* vlaType(Type* elem, Node* length, const SourcePos& pos);
+    std::vector<Node*> takeVlaSizes();
+    Node* withVlaSizes(const std::vector<Node*>& sizes, Node* e);
+    Node* castTo(Type* t, Node* e, const SourcePos& pos);
+    VlaLevel* switchVla_ = nullptr;
+    Node* stackRestore(VlaLevel* to, const SourcePos& pos);
+    Node* declareVla(const std::string& name, Type* t, const SourcePos& pos);
+    Obj* adoptParameter(Obj* o, Type* t, const SourcePos& pos);
+    std::vector<Node*> parameterVlaSizes(Obj* f);
+    static bool isBelow(VlaLevel* outer, VlaLevel* inner);
+    void checkGotos();
     ScopeEntry* lookup(const std::string& name) {
         for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
             auto f = it->names.find(name);
@@ -180,6 +228,9 @@ class Parser {
     Obj* newLocal(const std::string& name, Type* t, const SourcePos& pos);
     std::vector<std::string> pendingParamNames_;
     std::vector<SourcePos> pendingParamPos_;
+    // The parameters as the prototype declared them, so that the sizes of variable length array
+    // parameters refer to the function's own parameters.
+    std::vector<Obj*> pendingParamObjs_;
     bool pendingIdentifierList_ = false; // the last parameter list was a K&R identifier list
     Type* oldStyleParameters(Type* ft);
 
@@ -741,17 +792,39 @@ Type* Parser::typeSuffix(Type* base) {
         while (is("static") || is("const") || is("restrict") || is("__restrict") || is("volatile"))
             advance();
         int len = -1;
-        if (!is("]")) {
+        Node* runtimeLen = nullptr;
+        bool unspecified = false; // '[*]'
+        if (is("*") && isAt(p_ + 1, "]")) {
+            if (paramListDepth_ == 0)
+                errorAt(pos, "'[*]' not allowed in other than function prototype scope");
+            advance();
+            unspecified = true;
+        } else if (!is("]")) {
             Node* e = assignment();
+            if (!isInteger(e->type)) errorAt(pos, "size of array has non-integer type");
             auto v = s_.evalConst(e);
-            if (!v || v->symbol || !isInteger(e->type))
-                errorAt(pos, "variable length arrays are not supported");
-            if (v->value < 0) errorAt(pos, "array has a negative size");
-            if (v->value > kMaxObjectSize) errorAt(pos, "array is too large");
-            len = v->value;
+            if (!v || v->symbol) {
+                runtimeLen = e;
+            } else {
+                if (v->value < 0) errorAt(pos, "array has a negative size");
+                if (v->value > kMaxObjectSize) errorAt(pos, "array is too large");
+                len = v->value;
+            }
         }
         expect("]");
         Type* elem = typeSuffix(base);
+        if (unspecified || runtimeLen || elem->isVla) {
+            if (elem->kind == TypeKind::Func) errorAt(pos, "array of functions");
+            if (unspecified || paramListDepth_ > 0 || (elem->isVla && !elem->vlaSize)) {
+                // a parameter's array: only what it points to matters, sizes are not kept
+                Type* t = prog_.types.arrayOf(elem, -1);
+                t->isVla = true;
+                t->isComplete = true;
+                if (!unspecified) t->vlaLength = runtimeLen ? runtimeLen : s_.num(len, pos);
+                return t;
+            }
+            return vlaType(elem, runtimeLen ? runtimeLen : s_.num(len, pos), pos);
+        }
         if (!elem->isComplete)
             errorAt(pos, "array has incomplete element type '" + typeName(elem) + "'");
         if (elem->kind == TypeKind::Func) errorAt(pos, "array of functions");
@@ -764,8 +837,100 @@ Type* Parser::typeSuffix(Type* base) {
     return base;
 }
 
+// A variable length array type: its size is computed where the declaration or type name is,
+// into a hidden local.
+Type* Parser::vlaType(Type* elem, Node* length, const SourcePos& pos) {
+    if (!fn_) errorAt(pos, "variable length array at file scope");
+    TypeArena& T = prog_.types;
+    Type* t = T.arrayOf(elem, -1);
+    t->isVla = true;
+    t->isComplete = true;
+    Obj* size = newLocal("", T.uintT, pos);
+    t->vlaSize = size;
+    Node* elemSize = elem->isVla ? s_.var(elem->vlaSize, pos) : s_.num(elem->size, pos, T.uintT);
+    Node* bytes = s_.binary(NodeKind::Mul, s_.cast(length, T.uintT, pos), elemSize, pos);
+    pendingVlaSizes_.push_back(s_.assign(s_.var(size, pos), bytes, pos));
+    return t;
+}
+
+std::vector<Node*> Parser::takeVlaSizes() {
+    std::vector<Node*> sizes;
+    sizes.swap(pendingVlaSizes_);
+    return sizes;
+}
+
+// `e` after the sizes of the variable length array types written with it.
+Node* Parser::withVlaSizes(const std::vector<Node*>& sizes, Node* e) {
+    for (auto it = sizes.rbegin(); it != sizes.rend(); ++it) {
+        Node* c = prog_.newNode(NodeKind::Comma, e->pos);
+        c->type = e->type;
+        c->lhs = *it;
+        c->rhs = e;
+        e = c;
+    }
+    return e;
+}
+
+Node* Parser::stackRestore(VlaLevel* to, const SourcePos& pos) {
+    Node* n = prog_.newNode(NodeKind::StackRestore, pos);
+    n->type = prog_.types.voidT;
+    if (to) n->rhs = s_.var(to->pointer, pos);
+    Node* st = prog_.newNode(NodeKind::ExprStmt, pos);
+    st->lhs = n;
+    return st;
+}
+
+// A block-scope object of variable length array type: storage below the last one in scope,
+// reached through a hidden pointer. Returns the statement that allocates it.
+Node* Parser::declareVla(const std::string& name, Type* t, const SourcePos& pos) {
+    TypeArena& T = prog_.types;
+    fn_->hasVla = true;
+    Obj* p = newLocal(name, T.pointerTo(t), pos);
+    ScopeEntry& e = scopes_.back().names[name];
+    e.throughPointer = true;
+    Node* alloc = prog_.newNode(NodeKind::StackAlloc, pos);
+    alloc->type = p->type;
+    alloc->lhs = s_.var(t->vlaSize, pos);
+    alloc->scale = t->align;
+    if (vla_) alloc->rhs = s_.var(vla_->pointer, pos);
+    vlaLevels_.push_back(std::make_unique<VlaLevel>());
+    vlaLevels_.back()->pointer = p;
+    vlaLevels_.back()->below = vla_;
+    vla_ = vlaLevels_.back().get();
+    return s_.assign(s_.var(p, pos), alloc, pos);
+}
+
+// Whether `inner` is `outer` or declared in its scope after it.
+bool Parser::isBelow(VlaLevel* outer, VlaLevel* inner) {
+    for (VlaLevel* v = inner; v; v = v->below)
+        if (v == outer) return true;
+    return outer == nullptr;
+}
+
+// A goto may leave the scope of variable length arrays (their storage goes back first) but not
+// enter one.
+void Parser::checkGotos() {
+    for (GotoSite& g : gotoSites_) {
+        auto it = labelVla_.find(g.label);
+        if (it == labelVla_.end()) continue;
+        VlaLevel* target = it->second;
+        if (!isBelow(target, g.vla))
+            errorAt(g.node->pos, "jump into scope of identifier with variably modified type");
+        if (target == g.vla) continue;
+        Node* jump = prog_.newNode(NodeKind::Goto, g.node->pos);
+        jump->label = g.node->label;
+        g.node->kind = NodeKind::Block;
+        g.node->body = {stackRestore(target, g.node->pos), jump};
+    }
+}
+
 Type* Parser::paramList(Type* ret) {
     SourcePos pos = tok().pos;
+    struct InParams {
+        int& depth;
+        explicit InParams(int& d) : depth(++d) {}
+        ~InParams() { --depth; }
+    } inParams(paramListDepth_);
     pendingIdentifierList_ = false;
     if (ret->kind == TypeKind::Func) errorAt(pos, "function cannot return a function");
     if (ret->kind == TypeKind::Array) errorAt(pos, "function cannot return an array");
@@ -777,6 +942,7 @@ Type* Parser::paramList(Type* ret) {
         ft->hasPrototype = false;
         pendingParamNames_ = names;
         pendingParamPos_ = poss;
+        pendingParamObjs_.clear();
         return ft;
     }
     if (is("void") && isAt(p_ + 1, ")")) {
@@ -784,6 +950,7 @@ Type* Parser::paramList(Type* ret) {
         advance();
         pendingParamNames_ = names;
         pendingParamPos_ = poss;
+        pendingParamObjs_.clear();
         return ft;
     }
     if (tok().kind == TokKind::Ident && !isTypedefName(tok())) {
@@ -796,10 +963,14 @@ Type* Parser::paramList(Type* ret) {
         ft->hasPrototype = false;
         pendingParamNames_ = names;
         pendingParamPos_ = poss;
+        pendingParamObjs_.clear();
         pendingIdentifierList_ = true;
         return ft;
     }
     bool first = true;
+    // Each parameter is in scope for the ones after it (int f(int n, int a[n])).
+    enterScope();
+    std::vector<Obj*> objs;
     while (!accept(")")) {
         if (!first) expect(",");
         first = false;
@@ -814,6 +985,7 @@ Type* Parser::paramList(Type* ret) {
         std::string name;
         SourcePos np = tok().pos;
         Type* pt = declarator(ds.type, name, np);
+        pendingVlaSizes_.clear(); // computed for a definition only, from the types
         if (pt->kind == TypeKind::Array)
             pt = prog_.types.pointerTo(pt->base);
         else if (pt->kind == TypeKind::Func)
@@ -822,9 +994,23 @@ Type* Parser::paramList(Type* ret) {
         ft->params.push_back(pt);
         names.push_back(name);
         poss.push_back(np);
+        Obj* o = nullptr;
+        if (!name.empty()) {
+            o = prog_.newObj();
+            o->name = name;
+            o->type = pt;
+            o->pos = np;
+            o->isLocal = true;
+            ScopeEntry e;
+            e.var = o;
+            scopes_.back().names[name] = e;
+        }
+        objs.push_back(o);
     }
+    leaveParameterScope();
     pendingParamNames_ = names;
     pendingParamPos_ = poss;
+    pendingParamObjs_ = objs;
     return ft;
 }
 
@@ -869,6 +1055,7 @@ Type* Parser::declarator(Type* base, std::string& name, SourcePos& namePos) {
         Type* outer = typeSuffix(base);
         auto savedNames = pendingParamNames_;
         auto savedPos = pendingParamPos_;
+        auto savedObjs = pendingParamObjs_;
         size_t end = p_;
         p_ = start + 1;
         Type* t = declarator(outer, name, namePos);
@@ -877,6 +1064,7 @@ Type* Parser::declarator(Type* base, std::string& name, SourcePos& namePos) {
         if (t->kind == TypeKind::Func && outer->kind == TypeKind::Func && t == outer) {
             pendingParamNames_ = savedNames;
             pendingParamPos_ = savedPos;
+            pendingParamObjs_ = savedObjs;
         }
         return t;
     }
@@ -942,6 +1130,45 @@ Obj* Parser::declareGlobal(const std::string& name, Type* t, const DeclSpec& ds,
     names[name] = e;
     prog_.globals.push_back(o);
     return o;
+}
+
+// A parameter the prototype made, now a local of the function being defined.
+Obj* Parser::adoptParameter(Obj* o, Type* t, const SourcePos& pos) {
+    o->type = t;
+    o->pos = pos;
+    fn_->locals.push_back(o);
+    auto& names = scopes_.back().names;
+    if (names.count(o->name)) errorAt(pos, "redefinition of '" + o->name + "'");
+    ScopeEntry e;
+    e.var = o;
+    names[o->name] = e;
+    return o;
+}
+
+// The sizes of the variable length array types of the parameters (int a[n][m] points to rows
+// of m ints), computed on entry from the parameters before them.
+std::vector<Node*> Parser::parameterVlaSizes(Obj* f) {
+    std::vector<Node*> sizes;
+    TypeArena& T = prog_.types;
+    for (Obj* p : f->params) {
+        std::vector<Type*> levels;
+        for (Type* t = p->type; t && (t->kind == TypeKind::Ptr || t->kind == TypeKind::Array);
+             t = t->base)
+            if (t->isVla) levels.push_back(t);
+        for (auto it = levels.rbegin(); it != levels.rend(); ++it) {
+            Type* t = *it;
+            if (t->vlaSize || !t->vlaLength) continue;
+            if (t->base->isVla && !t->base->vlaSize) continue; // rows of '[*]' arrays
+            Obj* size = newLocal("", T.uintT, p->pos);
+            Node* elemSize = t->base->isVla ? s_.var(t->base->vlaSize, p->pos)
+                                            : s_.num(t->base->size, p->pos, T.uintT);
+            Node* bytes =
+                s_.binary(NodeKind::Mul, s_.cast(t->vlaLength, T.uintT, p->pos), elemSize, p->pos);
+            sizes.push_back(s_.assign(s_.var(size, p->pos), bytes, p->pos));
+            t->vlaSize = size;
+        }
+    }
+    return sizes;
 }
 
 Obj* Parser::newLocal(const std::string& name, Type* t, const SourcePos& pos) {
@@ -1085,6 +1312,9 @@ void Parser::functionDefinition(Obj* f, Type* ft, std::vector<std::string> param
     fnLabels_.clear();
     gotoUses_.clear();
     labelDefined_.clear();
+    gotoSites_.clear();
+    labelVla_.clear();
+    vla_ = breakVla_ = continueVla_ = switchVla_ = nullptr;
     enterScope();
     if (ft->base->kind != TypeKind::Void && !ft->base->isComplete)
         errorAt(f->pos, "function returns an incomplete type");
@@ -1094,7 +1324,9 @@ void Parser::functionDefinition(Obj* f, Type* ft, std::vector<std::string> param
         SourcePos pp = i < paramPos.size() ? paramPos[i] : f->pos;
         if (n.empty()) errorAt(pp, "parameter name omitted");
         if (!ft->params[i]->isComplete) errorAt(pp, "parameter has incomplete type");
-        Obj* p = newLocal(n, ft->params[i], pp);
+        Obj* p = i < pendingParamObjs_.size() && pendingParamObjs_[i]
+                     ? adoptParameter(pendingParamObjs_[i], ft->params[i], pp)
+                     : newLocal(n, ft->params[i], pp);
         p->isParam = true;
         word = (word + argWordAlign(ft->params[i]) - 1) / argWordAlign(ft->params[i]) *
                argWordAlign(ft->params[i]);
@@ -1110,7 +1342,13 @@ void Parser::functionDefinition(Obj* f, Type* ft, std::vector<std::string> param
         scopes_.back().names["__func__"] = e;
         scopes_.back().names["__FUNCTION__"] = e;
     }
+    std::vector<Node*> sizes = parameterVlaSizes(f);
     f->body = compoundStatement();
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        Node* st = prog_.newNode(NodeKind::ExprStmt, sizes[i]->pos);
+        st->lhs = sizes[i];
+        f->body->body.insert(f->body->body.begin() + static_cast<long>(i), st);
+    }
     // Reaching the '}' of main returns 0 (C99).
     if (f->name == "main" && ft->base->kind == TypeKind::Int &&
         (f->body->body.empty() || f->body->body.back()->kind != NodeKind::Return)) {
@@ -1121,6 +1359,7 @@ void Parser::functionDefinition(Obj* f, Type* ft, std::vector<std::string> param
     leaveScope();
     for (auto& [name, pos] : gotoUses_)
         if (!labelDefined_[name]) errorAt(pos, "use of undeclared label '" + name + "'");
+    checkGotos();
     fn_ = nullptr;
     refOwner_ = nullptr;
 }
@@ -1674,7 +1913,14 @@ Node* Parser::localDeclaration() {
         Type* t = declarator(ds.type, name, np);
         t = declaredType(t, ds, name);
         if (name.empty()) errorAt(np, "declaration does not declare anything");
-        if (ds.isTypedef) {
+        for (Node* size : takeVlaSizes())
+            inits.push_back(size);
+        if (t->isVla && !ds.isTypedef && t->kind == TypeKind::Array) {
+            if (ds.isStatic || ds.isExtern)
+                errorAt(np, "storage size of '" + name + "' isn't constant");
+            if (is("=")) errorAt(tok().pos, "variable-sized object may not be initialized");
+            inits.push_back(declareVla(name, t, np));
+        } else if (ds.isTypedef) {
             auto& names = scopes_.back().names;
             if (names.count(name)) errorAt(np, "redefinition of '" + name + "'");
             ScopeEntry e;
@@ -1778,6 +2024,9 @@ Node* Parser::compoundStatement() {
         else
             blk->body.push_back(statement());
     }
+    // the storage of the block's variable length arrays goes back at its end
+    if (vla_ != scopes_.back().vlaOnEntry)
+        blk->body.push_back(stackRestore(scopes_.back().vlaOnEntry, tok().pos));
     leaveScope();
     return blk;
 }
@@ -1793,11 +2042,15 @@ Node* Parser::parenthesizedCondition() {
 // The statement a loop repeats, with 'break' and 'continue' bound to this loop while it is read.
 void Parser::loopBody(Node* loop) {
     int outerBreak = breakLabel_, outerContinue = continueLabel_;
+    VlaLevel *outerBreakVla = breakVla_, *outerContinueVla = continueVla_;
     loop->breakLabel = breakLabel_ = prog_.newLabel();
     loop->continueLabel = continueLabel_ = prog_.newLabel();
+    breakVla_ = continueVla_ = vla_;
     loop->then = statement();
     breakLabel_ = outerBreak;
     continueLabel_ = outerContinue;
+    breakVla_ = outerBreakVla;
+    continueVla_ = outerContinueVla;
 }
 
 // 'break' or 'continue' after its keyword; `label` is negative outside a place it may stand.
@@ -1806,7 +2059,12 @@ Node* Parser::jumpStatement(NodeKind kind, int label, SourcePos pos, const char*
     Node* n = prog_.newNode(kind, pos);
     n->label = label;
     expect(";");
-    return n;
+    // leaving the scope of variable length arrays gives their storage back
+    VlaLevel* target = kind == NodeKind::Break ? breakVla_ : continueVla_;
+    if (target == vla_) return n;
+    Node* blk = prog_.newNode(NodeKind::Block, pos);
+    blk->body = {stackRestore(target, pos), n};
+    return blk;
 }
 
 // Steps through a comma-separated list up to its '}', which may follow a trailing comma.
@@ -1881,15 +2139,21 @@ Node* Parser::statement() {
         expect(")");
         Node* sw = switch_;
         int sb = breakLabel_;
+        VlaLevel *outerBreakVla = breakVla_, *outerSwitchVla = switchVla_;
         switch_ = n;
+        breakVla_ = switchVla_ = vla_;
         n->breakLabel = breakLabel_ = prog_.newLabel();
         n->then = statement();
         switch_ = sw;
         breakLabel_ = sb;
+        breakVla_ = outerBreakVla;
+        switchVla_ = outerSwitchVla;
         return n;
     }
     if (accept("case")) {
         if (!switch_) errorAt(pos, "'case' statement not in switch statement");
+        if (vla_ != switchVla_)
+            errorAt(pos, "switch jumps into scope of identifier with variably modified type");
         SourcePos vpos = tok().pos;
         Node* sw = switch_;
         int64_t v, hi;
@@ -1928,6 +2192,8 @@ Node* Parser::statement() {
     }
     if (accept("default")) {
         if (!switch_) errorAt(pos, "'default' statement not in switch statement");
+        if (vla_ != switchVla_)
+            errorAt(pos, "switch jumps into scope of identifier with variably modified type");
         expect(":");
         if (switch_->defaultCase) errorAt(pos, "multiple default labels in one switch");
         Node* n = prog_.newNode(NodeKind::Case, pos);
@@ -1948,6 +2214,7 @@ Node* Parser::statement() {
         Node* n = prog_.newNode(NodeKind::Goto, pos);
         n->label = labelFor(name);
         if (!gotoUses_.count(name)) gotoUses_[name] = pos;
+        gotoSites_.push_back({n, vla_, name});
         expect(";");
         return n;
     }
@@ -1976,6 +2243,7 @@ Node* Parser::statement() {
         advance();
         if (labelDefined_[name]) errorAt(pos, "redefinition of label '" + name + "'");
         labelDefined_[name] = true;
+        labelVla_[name] = vla_;
         Node* n = prog_.newNode(NodeKind::Label, pos);
         n->label = labelFor(name);
         skipAttributes();
@@ -2097,24 +2365,32 @@ Node* Parser::castExpr() {
         advance();
         Type* t = parseTypeName();
         expect(")");
-        if (is("{")) return postfixExpr(compoundLiteral(t, pos));
-        Node* e = castExpr();
-        if (t->kind != TypeKind::Void && !isScalar(t))
-            errorAt(pos, "cast to non-scalar type '" + typeName(t) + "'");
-        Node* r = s_.rvalue(e);
-        if (t->kind != TypeKind::Void && !isScalar(r->type))
-            errorAt(pos, "cannot cast '" + typeName(r->type) + "' to '" + typeName(t) + "'");
-        Node* c = s_.cast(r, t, pos);
-        if (c == r && r->type == t && t->kind != TypeKind::Void) {
-            // keep a cast node so that the result is not an lvalue
-            Node* n = prog_.newNode(NodeKind::Cast, pos);
-            n->type = t;
-            n->lhs = r;
-            return n;
+        const std::vector<Node*> sizes = takeVlaSizes();
+        if (!sizes.empty()) {
+            if (is("{")) errorAt(pos, "compound literal has variable size");
+            return withVlaSizes(sizes, castTo(t, castExpr(), pos));
         }
-        return c;
+        if (is("{")) return postfixExpr(compoundLiteral(t, pos));
+        return castTo(t, castExpr(), pos);
     }
     return unaryExpr();
+}
+
+Node* Parser::castTo(Type* t, Node* e, const SourcePos& pos) {
+    if (t->kind != TypeKind::Void && !isScalar(t))
+        errorAt(pos, "cast to non-scalar type '" + typeName(t) + "'");
+    Node* r = s_.rvalue(e);
+    if (t->kind != TypeKind::Void && !isScalar(r->type))
+        errorAt(pos, "cannot cast '" + typeName(r->type) + "' to '" + typeName(t) + "'");
+    Node* c = s_.cast(r, t, pos);
+    if (c == r && r->type == t && t->kind != TypeKind::Void) {
+        // keep a cast node so that the result is not an lvalue
+        Node* n = prog_.newNode(NodeKind::Cast, pos);
+        n->type = t;
+        n->lhs = r;
+        return n;
+    }
+    return c;
 }
 
 Node* Parser::compoundLiteral(Type* t, const SourcePos& pos) {
@@ -2194,10 +2470,12 @@ Node* Parser::unaryExpr() {
         bool isAlign = !is("sizeof");
         advance();
         Type* t;
+        std::vector<Node*> sizes;
         if (is("(") && isTypeStart(peek())) {
             advance();
             t = parseTypeName();
             expect(")");
+            sizes = takeVlaSizes();
             if (is("{")) {
                 t = compoundLiteral(t, pos)->type;
             }
@@ -2210,6 +2488,11 @@ Node* Parser::unaryExpr() {
         if (!t->isComplete || t->kind == TypeKind::Func)
             errorAt(pos,
                     "invalid application of 'sizeof' to an incomplete type '" + typeName(t) + "'");
+        if (t->isVla && !isAlign) {
+            // known at run time only
+            if (!t->vlaSize) errorAt(pos, "'sizeof' applied to an array of unspecified size");
+            return withVlaSizes(sizes, s_.var(t->vlaSize, pos));
+        }
         return s_.num(isAlign ? t->align : t->size, pos, prog_.types.uintT);
     }
     return postfixExpr(primary());

@@ -437,11 +437,20 @@ Node* Sema::add(Node* l, Node* r, const SourcePos& pos) {
         errorAt(pos, "arithmetic on a pointer to an incomplete type");
     Node* n = make(NodeKind::PtrAdd, pos, l->type);
     n->lhs = l;
-    n->rhs = cast(r, t_.intT, pos);
-    n->scale = l->type->base->kind == TypeKind::Void || l->type->base->kind == TypeKind::Func
+    n->rhs = scaledByRow(cast(r, t_.intT, pos), l->type, pos);
+    n->scale = l->type->base->kind == TypeKind::Void || l->type->base->kind == TypeKind::Func ||
+                       l->type->base->isVla
                    ? 1
                    : l->type->base->size;
     return n;
+}
+
+// An index into rows of a variable length array type counts bytes: the row's size is a value.
+Node* Sema::scaledByRow(Node* index, const Type* ptr, const SourcePos& pos) {
+    const Type* row = ptr->base;
+    if (!row->isVla) return index;
+    if (!row->vlaSize) errorAt(pos, "arithmetic on a pointer to an array of unspecified size");
+    return binary(NodeKind::Mul, index, cast(var(row->vlaSize, pos), t_.intT, pos), pos);
 }
 
 Node* Sema::sub(Node* l, Node* r, const SourcePos& pos) {
@@ -453,9 +462,20 @@ Node* Sema::sub(Node* l, Node* r, const SourcePos& pos) {
             errorAt(pos, "arithmetic on a pointer to an incomplete type");
         Node* n = make(NodeKind::PtrSub, pos, l->type);
         n->lhs = l;
-        n->rhs = cast(r, t_.intT, pos);
-        n->scale = l->type->base->kind == TypeKind::Void ? 1 : l->type->base->size;
+        n->rhs = scaledByRow(cast(r, t_.intT, pos), l->type, pos);
+        n->scale =
+            l->type->base->kind == TypeKind::Void || l->type->base->isVla ? 1 : l->type->base->size;
         return n;
+    }
+    if (l->type->kind == TypeKind::Ptr && r->type->kind == TypeKind::Ptr && l->type->base->isVla) {
+        // bytes apart, divided by the row's size
+        if (!l->type->base->vlaSize)
+            errorAt(pos, "arithmetic on a pointer to an array of unspecified size");
+        Node* n = make(NodeKind::PtrDiff, pos, t_.intT);
+        n->lhs = l;
+        n->rhs = r;
+        n->scale = 1;
+        return binary(NodeKind::Div, n, cast(var(l->type->base->vlaSize, pos), t_.intT, pos), pos);
     }
     if (l->type->kind == TypeKind::Ptr && r->type->kind == TypeKind::Ptr) {
         if (l->type->base->size != r->type->base->size)
@@ -639,8 +659,9 @@ Node* Sema::opAssign(NodeKind op, Node* l, Node* r, const SourcePos& pos) {
         if ((op != NodeKind::Add && op != NodeKind::Sub) || !isInteger(r->type))
             errorAt(pos, "invalid operands to compound assignment on a pointer");
         n->op = op == NodeKind::Add ? NodeKind::PtrAdd : NodeKind::PtrSub;
-        n->scale = l->type->base->kind == TypeKind::Void ? 1 : l->type->base->size;
-        n->rhs = cast(r, t_.intT, pos);
+        n->scale =
+            l->type->base->kind == TypeKind::Void || l->type->base->isVla ? 1 : l->type->base->size;
+        n->rhs = scaledByRow(cast(r, t_.intT, pos), l->type, pos);
         return n;
     }
     if (op == NodeKind::Add || op == NodeKind::Sub || op == NodeKind::Mul || op == NodeKind::Div) {
@@ -671,6 +692,12 @@ Node* Sema::opAssign(NodeKind op, Node* l, Node* r, const SourcePos& pos) {
 Node* Sema::incDec(Node* e, bool pre, bool inc, const SourcePos& pos) {
     requireModifiable(e, pos);
     requireScalar(e, inc ? "'++'" : "'--'");
+    if (e->type->kind == TypeKind::Ptr && e->type->base->isVla) {
+        // a row of a variable length array: p += 1, and for p++ the row before the new p
+        Node* step = opAssign(inc ? NodeKind::Add : NodeKind::Sub, e, num(1, pos), pos);
+        if (pre) return step;
+        return inc ? sub(step, num(1, pos), pos) : add(step, num(1, pos), pos);
+    }
     Node* n = make(pre ? NodeKind::PreInc : NodeKind::PostInc, pos, e->type);
     n->lhs = e;
     int step = 1;

@@ -29,6 +29,8 @@ enum class TypeKind {
 };
 
 struct Type;
+struct Obj;
+struct Node;
 
 struct Member {
     std::string name; // empty for an anonymous struct/union member
@@ -61,7 +63,12 @@ struct Type {
     // Alignment asked for by an 'aligned' attribute or _Alignas on a copy of a struct that may
     // still be completed; 0 when none.
     int requestedAlign = 0;
-    int depth = 0; // levels of derivation (pointer, array, function) above a basic type
+    // A variable length array (or an array of them): its size in bytes is known at run time only,
+    // in the hidden local `vlaSize`; `size` is 0. '[*]' in a prototype has no `vlaSize`.
+    bool isVla = false;
+    Obj* vlaSize = nullptr;
+    Node* vlaLength = nullptr; // of a parameter's array, sized when its function is defined
+    int depth = 0;             // levels of derivation (pointer, array, function) above a basic type
     // A qualified struct or union is a copy of its unqualified type (`origin`), which lists its
     // copies so that completing the struct completes them too.
     Type* origin = nullptr;

@@ -52,6 +52,24 @@ const DialectErrorCase kDialectErrors[] = {
      "typedef int int8 __attribute__((aligned(8)));\nint8 table[3];\nint main(void) { return "
      "0; }\n",
      ":3:11: error: alignment of array elements is greater than element size"},
+    {"GotoIntoTheScopeOfAVariableLengthArray",
+     "int main(void) {\n    int n = 3;\n    goto inside;\n    {\n        int a[n];\n    "
+     "inside:\n        a[0] = 1;\n    }\n    return 0;\n}\n",
+     ":4:5: error: jump into scope of identifier with variably modified type"},
+    {"SwitchIntoTheScopeOfAVariableLengthArray",
+     "int main(void) {\n    int n = 3;\n    switch (n) {\n        int a[n];\n    case 1:\n   "
+     "     return 0;\n    }\n    return 1;\n}\n",
+     ":6:5: error: switch jumps into scope of identifier with variably modified type"},
+    {"VariableLengthArrayWithInitializer",
+     "int main(void) {\n    int n = 3;\n    int a[n] = {0};\n    return a[0];\n}\n",
+     ":4:14: error: variable-sized object may not be initialized"},
+    {"StaticVariableLengthArray",
+     "int main(void) {\n    int n = 3;\n    static int a[n];\n    return a[0];\n}\n",
+     ":4:16: error: storage size of 'a' isn't constant"},
+    {"VariableLengthArrayAtFileScope", "int n = 3;\nint a[n];\nint main(void) { return 0; }\n",
+     ":3:6: error: variable length array at file scope"},
+    {"UnspecifiedBoundOutsideAPrototype", "int main(void) {\n    int a[*];\n    return 0;\n}\n",
+     ":3:10: error: '[*]' not allowed in other than function prototype scope"},
 };
 
 class DialectErrorTest : public ::testing::TestWithParam<DialectErrorCase> {};
