@@ -274,14 +274,9 @@ class Parser {
     Node* compoundLiteral(Type* t, const SourcePos& pos);
     Obj* addString(const std::string& bytes, const SourcePos& pos);
     int32_t constExpr();
-    // A function of corvida.h that compiled code calls; the program must include the header.
-    Obj* runtimeFunction(const std::string& name, const SourcePos& pos) {
-        auto f = scopes_.front().names.find(name);
-        if (f == scopes_.front().names.end() || !f->second.var || !f->second.var->isFunction)
-            errorAt(pos, "this 'long long' operation needs '" + name + "' from <corvida.h>");
-        noteRef(f->second.var);
-        return f->second.var;
-    }
+    // A function of the runtime library that compiled code calls: the one corvida.h declared,
+    // or else a declaration of the library's function made here.
+    Obj* runtimeFunction(const std::string& name, const SourcePos& pos);
     // C89: a call of an undeclared function declares 'int name()' at file scope.
     ScopeEntry* implicitDeclaration(const std::string& name, const SourcePos& pos) {
         prog_.warnings.push_back(
@@ -1129,6 +1124,56 @@ Obj* Parser::declareGlobal(const std::string& name, Type* t, const DeclSpec& ds,
     e.var = o;
     names[name] = e;
     prog_.globals.push_back(o);
+    return o;
+}
+
+Obj* Parser::runtimeFunction(const std::string& name, const SourcePos& pos) {
+    auto& names = scopes_.front().names;
+    auto f = names.find(name);
+    if (f != names.end()) {
+        if (!f->second.var || !f->second.var->isFunction)
+            errorAt(pos, "'" + name + "' is not the runtime library's function");
+        noteRef(f->second.var);
+        return f->second.var;
+    }
+    // What the runtime headers declare; the link step adds the library's definition.
+    TypeArena& T = prog_.types;
+    struct Signature {
+        Type* result;
+        std::vector<Type*> params;
+    };
+    const std::map<std::string, Signature> library = {
+        {"__corvida_mul64", {T.ullongT, {T.ullongT, T.ullongT}}},
+        {"__corvida_udiv64", {T.ullongT, {T.ullongT, T.ullongT}}},
+        {"__corvida_umod64", {T.ullongT, {T.ullongT, T.ullongT}}},
+        {"__corvida_sdiv64", {T.llongT, {T.llongT, T.llongT}}},
+        {"__corvida_smod64", {T.llongT, {T.llongT, T.llongT}}},
+        {"__corvida_shl64", {T.ullongT, {T.ullongT, T.intT}}},
+        {"__corvida_lshr64", {T.ullongT, {T.ullongT, T.intT}}},
+        {"__corvida_ashr64", {T.llongT, {T.llongT, T.intT}}},
+        {"__corvida_u64_to_double", {T.doubleT, {T.ullongT}}},
+        {"__corvida_s64_to_double", {T.doubleT, {T.llongT}}},
+        {"__corvida_u64_to_float", {T.floatT, {T.ullongT}}},
+        {"__corvida_s64_to_float", {T.floatT, {T.llongT}}},
+        {"__corvida_double_to_u64", {T.ullongT, {T.doubleT}}},
+        {"__corvida_double_to_s64", {T.llongT, {T.doubleT}}},
+        {"__corvida_clz", {T.intT, {T.uintT}}},
+        {"__corvida_ctz", {T.intT, {T.uintT}}},
+        {"__corvida_popcount", {T.intT, {T.uintT}}},
+        {"__corvida_parity", {T.intT, {T.uintT}}},
+        {"__corvida_ffs", {T.intT, {T.intT}}},
+        {"__corvida_clzll", {T.intT, {T.ullongT}}},
+        {"__corvida_ctzll", {T.intT, {T.ullongT}}},
+        {"__corvida_popcountll", {T.intT, {T.ullongT}}},
+        {"__corvida_bswap32", {T.uintT, {T.uintT}}},
+        {"__corvida_bswap16", {T.ushortT, {T.ushortT}}},
+    };
+    auto sig = library.find(name);
+    if (sig == library.end()) errorAt(pos, "internal: no runtime function '" + name + "'");
+    Type* ft = T.func(sig->second.result);
+    ft->params = sig->second.params;
+    Obj* o = declareGlobal(name, ft, DeclSpec{}, pos);
+    noteRef(o);
     return o;
 }
 
@@ -2650,11 +2695,7 @@ Node* Parser::builtinCall(const std::string& name, const SourcePos& pos) {
     auto f = bitFunctions.find(name);
     if (f == bitFunctions.end()) return nullptr;
     auto args = arguments(1);
-    auto g = scopes_.front().names.find(f->second);
-    if (g == scopes_.front().names.end() || !g->second.var || !g->second.var->isFunction)
-        errorAt(pos, "'" + name + "' needs '" + f->second + "' from <corvida.h>");
-    noteRef(g->second.var);
-    return s_.call(s_.var(g->second.var, pos), std::move(args), pos, fn_);
+    return s_.call(s_.var(runtimeFunction(f->second, pos), pos), std::move(args), pos, fn_);
 }
 
 // Compatible with the same qualifiers at every level of pointers (char * is not const char *).
