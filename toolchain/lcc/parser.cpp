@@ -671,6 +671,9 @@ Type* Parser::structDecl(bool isUnion) {
                 m.bitWidth = w;
             }
             if (mt->kind == TypeKind::Func) errorAt(m.pos, "field declared as a function");
+            if (mt->isVla)
+                errorAt(m.pos, "a member of a structure or union cannot have a variably modified "
+                               "type");
             bool flexible = mt->kind == TypeKind::Array && mt->arrayLen < 0;
             if (!mt->isComplete && !flexible)
                 errorAt(m.pos, "field has incomplete type '" + typeName(mt) + "'");

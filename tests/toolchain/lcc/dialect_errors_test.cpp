@@ -68,6 +68,10 @@ const DialectErrorCase kDialectErrors[] = {
      ":4:16: error: storage size of 'a' isn't constant"},
     {"VariableLengthArrayAtFileScope", "int n = 3;\nint a[n];\nint main(void) { return 0; }\n",
      ":3:6: error: variable length array at file scope"},
+    {"VariableLengthArrayMember",
+     "int main(void) {\n    int n = 3;\n    struct s {\n        int a[n];\n    } x;\n    "
+     "return x.a[0];\n}\n",
+     ":5:13: error: a member of a structure or union cannot have a variably modified type"},
     {"UnspecifiedBoundOutsideAPrototype", "int main(void) {\n    int a[*];\n    return 0;\n}\n",
      ":3:10: error: '[*]' not allowed in other than function prototype scope"},
 };

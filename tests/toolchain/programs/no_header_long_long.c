@@ -4,7 +4,7 @@
 int printf(const char* format, ...);
 
 static long long scale(long long v, int by) {
-    return (v << by) / 3 - (v >> (by / 2));
+    return (long long)((unsigned long long)v << by) / 3 - (v >> (by / 2));
 }
 
 int main(void) {

@@ -123,7 +123,7 @@ int main(void) {
         guard[i] = i * i;
     total += matrices(2, 3);
     total += matrices(4, 4);
-    total += matrices(1, 7);
+    total += matrices(3, 7);
     printf("nested %d %d\n", nested(3), nested(10));
     released();
     printf("total %d\n", total);
