@@ -43,6 +43,8 @@ struct Obj {
 
     // Statics: initial value.
     std::vector<uint8_t> init;
+    // Storage beyond the type's size taken by the initial elements of a flexible array member.
+    int flexibleBytes = 0;
     std::vector<Relocation> relocs;
     bool hasInit = false;
 
@@ -51,6 +53,7 @@ struct Obj {
     std::vector<Obj*> locals;
     Node* body = nullptr;
     bool isVariadic = false;
+    bool hasVla = false; // allocates variable length arrays: its frame is reached through $30
     std::set<Obj*> refs; // statics and functions this one refers to
     bool reachable = false;
 };
@@ -98,6 +101,12 @@ enum class NodeKind {
     MemZero,
     StmtExpr,
     Halt, // ends the run with lhs as the program's result
+    // Storage for a variable length array of lhs bytes (unsigned), aligned to `scale`, below the
+    // one that rhs points to (or below the fixed frame when rhs is null); the stack pointer then
+    // goes below it. Its value is the storage's address.
+    StackAlloc,
+    // The stack pointer back to just below the storage rhs points to (the fixed frame when null).
+    StackRestore,
     // statements
     Return,
     If,

@@ -89,7 +89,7 @@ void Gen::assignStorage() {
             if (argFree[i]) pool.push_back(4 + i);
     }
     for (int r : kSaved)
-        pool.push_back(r);
+        if (!(fn_->hasVla && r == kFramePointer)) pool.push_back(r);
     // A long long takes two callee-saved registers, never argument registers: the prologue's
     // moves out of the argument registers would overlap.
     std::vector<bool> taken(pool.size(), false);
@@ -151,7 +151,7 @@ void Gen::genReturn(Node* n) {
         if (isStructLike(rt)) {
             Val src = gen(n->lhs);
             int p = allocTemp();
-            ins("lw", reg(p), "0+@F($sp)");
+            ins("lw", reg(p), "0+@F(" + reg(frameBase()) + ")");
             copyBytes(baseOnly(p, false), baseOnly(src.reg, false), rt->size);
             ins("move", "$2", reg(p));
             busy_[p] = false;
@@ -342,6 +342,7 @@ void Gen::run(const std::vector<std::string>& extra) {
     stmt(fn_->body);
     // Frame: outgoing arguments, locals, spill slots, saved registers.
     int off = localsEnd_ + spillMax_ * 4;
+    if (fn_->hasVla) savedUsed_[kFramePointer] = true;
     std::vector<std::pair<int, int>> saves;
     if (!isLeaf_) saves.push_back({31, 0});
     for (int r : kSaved)
@@ -366,6 +367,7 @@ void Gen::run(const std::vector<std::string>& extra) {
     if (frame) L.push_back("addu $sp,$sp," + num(-frame));
     for (auto& [r, o] : saves)
         L.push_back(saveOp(r) + reg(r) + "," + num(o) + "($sp)");
+    if (fn_->hasVla) L.push_back("move $30,$sp");
     auto frameOp = [&](int k) { return num(frame + k) + "($sp)"; };
     // Register arguments that live in memory go to their home slots in the caller's frame.
     int namedWords = isStructLike(fn_->type->base) ? 1 : 0;
@@ -417,15 +419,21 @@ void Gen::run(const std::vector<std::string>& extra) {
         L.push_back(s);
     if (optimize_) peephole(body_, label(retLabel_));
     std::string fstr = std::to_string(frame);
+    // the outgoing arguments stay at the bottom of the stack below variable length arrays
+    const std::string ostr = std::to_string((outArea_ + 7) / 8 * 8);
     for (std::string& s : body_) {
         size_t at;
         while ((at = s.find("@F")) != std::string::npos)
             s.replace(at, 2, fstr);
+        if (fn_->hasVla)
+            while ((at = s.find("@O")) != std::string::npos)
+                s.replace(at, 2, ostr);
         L.push_back(std::move(s));
     }
     // drop a branch to the return label right before it
     if (!L.empty() && L.back() == "b " + label(retLabel_)) L.pop_back();
     L.push_back(label(retLabel_) + ":");
+    if (fn_->hasVla) L.push_back("move $sp,$30");
     for (auto& [r, o] : saves)
         L.push_back(restoreOp(r) + reg(r) + "," + num(o) + "($sp)");
     if (frame) L.push_back("addu $sp,$sp," + num(frame));

@@ -148,7 +148,7 @@ Val Gen::genCall(Node* n, bool wantValue) {
         busy_[t] = false;
         release(addr);
     }
-    if (n->retBuffer) ins("la", "$4", num(n->retBuffer->offset) + "($sp)");
+    if (n->retBuffer) ins("la", "$4", num(n->retBuffer->offset) + "(" + reg(frameBase()) + ")");
     if (direct) {
         ins("jal", n->callee->lhs->var->label);
     } else {
@@ -174,7 +174,7 @@ Val Gen::genCall(Node* n, bool wantValue) {
             busy_[r] = false;
         if (resultHi >= 0) ins("move", reg(resultHi), "$3");
         if (isStructLike(n->type))
-            ins("la", reg(result), num(n->retBuffer->offset) + "($sp)");
+            ins("la", reg(result), num(n->retBuffer->offset) + "(" + reg(frameBase()) + ")");
         else
             copyReg(result, isFloating(n->type) ? kFResult : 2);
     }

@@ -107,6 +107,11 @@ Val Gen::gen(Node* n) {
             ins("la", reg(t), operand(a));
             return Val{t, true};
         }
+        if (isBitField64(n)) {
+            Val v = loadBitField64(a, n->member);
+            release(a);
+            return v;
+        }
         if (n->kind == NodeKind::Member && n->member->isBitField) {
             release(a);
             Val v = loadBitField(a, n->member);
@@ -213,7 +218,7 @@ Val Gen::gen(Node* n) {
             words = std::max(words, p->paramWord + (p->type->size + 3) / 4);
         if (isStructLike(fn_->type->base) && words == 0) words = 1;
         int t = allocTemp();
-        ins("la", reg(t), num(words * 4) + "+@F($sp)");
+        ins("la", reg(t), num(words * 4) + "+@F(" + reg(frameBase()) + ")");
         Addr a = addressOf(n->lhs);
         store(t, a, n->lhs->type);
         release(a);
@@ -238,6 +243,8 @@ Val Gen::gen(Node* n) {
         zeroBytes(a, n->var->type->size);
         return Val{0, false};
     }
+    case NodeKind::StackAlloc: return genStackAlloc(n);
+    case NodeKind::StackRestore: genStackRestore(n); return Val{0, false};
     default: errorAt(n->pos, "internal: unexpected expression");
     }
 }
@@ -543,7 +550,14 @@ Val Gen::genCast(Node* n) {
     }
     Val v = gen(n->lhs);
     if (isFloating(to) || isFloating(from)) return convert(v, from, to);
-    if (is64(from) && is64(to)) return v;
+    if (is64(from) && is64(to)) {
+        if (!to->precision) return v;
+        // to a 'long long' bit-field's value type: the bits above its width follow its sign
+        Val t = ownedPair(v);
+        shift64(NodeKind::Shl, false, t, 64 - to->precision);
+        shift64(NodeKind::Shr, to->isUnsigned, t, 64 - to->precision);
+        return t;
+    }
     if (is64(from)) return narrow(v, to);
     if (is64(to)) return widen(v, from);
     bool needs = false;
@@ -658,9 +672,21 @@ Val Gen::genAssign(Node* n, bool wantValue) {
         // a call inside the destination saves and restores the value's registers
         Val v = gen(n->rhs);
         Addr a = addressOf(lv);
-        store64(v, a);
+        if (!isBitField64(lv)) {
+            store64(v, a);
+            release(a);
+            return valueIfWanted(v, wantValue);
+        }
+        storeBitField64(v, a, lv->member);
         release(a);
-        return valueIfWanted(v, wantValue);
+        if (!wantValue) {
+            release(v);
+            return Val{0, false};
+        }
+        // the value of the assignment is the value the field now holds
+        Val t = ownedPair(v);
+        truncateToBitField64(t, lv->member);
+        return t;
     }
     if (isRegisterVar(lv)) {
         genTo(n->rhs, lv->var->reg);
@@ -693,7 +719,9 @@ Val Gen::genOpAssign(Node* n, bool wantValue) {
     Node* lv = n->lhs;
     Type* opType = n->inc ? n->inc->type : lv->type;
     if (isFloating(opType) || isFloating(lv->type)) return genFloatOpAssign(n, wantValue);
-    if (is64(lv->type) || is64(opType)) return genOpAssign64(n, wantValue);
+    // a 'long long' bit-field with an int value is updated as an int
+    if ((is64(lv->type) && !(isBitField64(lv) && !is64(opType))) || is64(opType))
+        return genOpAssign64(n, wantValue);
     bool u = opType->isUnsigned;
     if (n->op == NodeKind::Shr) u = opType->isUnsigned;
     NodeKind k = n->op;

@@ -7,15 +7,6 @@ namespace corvida::lcc {
 
 // ---- long long: (low, high) register pairs ----
 
-namespace {
-
-Addr highWord(Addr a) {
-    a.off = static_cast<int32_t>(static_cast<uint32_t>(a.off) + 4u);
-    return a;
-}
-
-} // namespace
-
 Val Gen::ownedPair(Val v) {
     if (v.owned) return v;
     Val t = newPair();
@@ -422,6 +413,8 @@ Val Gen::genOpAssign64(Node* n, bool wantValue) {
     Val cur;
     if (is64(lv->type) && a.varReg >= 0) {
         cur = Val{a.varReg, false, a.varRegHi}; // a register pair is updated in place
+    } else if (isBitField64(lv)) {
+        cur = loadBitField64(a, lv->member);
     } else if (is64(lv->type)) {
         cur = load64(a);
     } else {
@@ -435,6 +428,17 @@ Val Gen::genOpAssign64(Node* n, bool wantValue) {
     }
     bool u = opType->isUnsigned;
     cur = apply64(n->op, u, cur, n->rhs, n->var);
+    if (isBitField64(lv)) {
+        storeBitField64(cur, a, lv->member);
+        release(a);
+        if (!wantValue) {
+            release(cur);
+            return Val{0, false};
+        }
+        Val t = ownedPair(cur);
+        truncateToBitField64(t, lv->member);
+        return t;
+    }
     if (is64(lv->type)) {
         store64(cur, a);
         release(a);
@@ -457,7 +461,10 @@ Val Gen::genIncDec64(Node* n, bool wantValue) {
     Node* lv = n->lhs;
     const bool post = n->kind == NodeKind::PostInc;
     Addr a = addressOf(lv);
-    Val cur = a.varReg >= 0 ? Val{a.varReg, false, a.varRegHi} : load64(a);
+    const bool bit = isBitField64(lv);
+    Val cur = bit             ? loadBitField64(a, lv->member)
+              : a.varReg >= 0 ? Val{a.varReg, false, a.varRegHi}
+                              : load64(a);
     Val old{};
     if (post && wantValue) {
         old = newPair();
@@ -475,7 +482,12 @@ Val Gen::genIncDec64(Node* n, bool wantValue) {
         ins("subu", reg(cur.hi), reg(cur.hi), reg(c));
     }
     busy_[c] = false;
-    store64(cur, a);
+    if (bit) {
+        storeBitField64(cur, a, lv->member);
+        truncateToBitField64(cur, lv->member); // the new value wraps at the field's width
+    } else {
+        store64(cur, a);
+    }
     release(a);
     if (!wantValue) {
         release(cur);

@@ -16,6 +16,7 @@ inline constexpr int kTemps[] = {8, 9, 10, 11, 12, 13, 14, 15, 24, 25};
 inline constexpr int kSaved[] = {16, 17, 18, 19, 20, 21, 22, 23, 30};
 inline constexpr int kMaxGenDepth = 1000;
 inline constexpr int kSp = 29;
+inline constexpr int kFramePointer = 30;
 
 // Floating registers are numbered 32 + n for $fn; a value lives in an even register (a double in
 // the pair n, n+1, low-order word in n).
@@ -88,6 +89,11 @@ inline int argAlign(const Node* call, size_t i) {
     return argWordAlign(call->args[i]->type);
 }
 
+// The second word of a long long in memory.
+inline Addr highWord(Addr a) {
+    a.off = static_cast<int32_t>(static_cast<uint32_t>(a.off) + 4u);
+    return a;
+}
 inline bool isStructLike(const Type* t) {
     return t->kind == TypeKind::Struct || t->kind == TypeKind::Union;
 }
@@ -205,7 +211,12 @@ class Gen {
     // and `reloadSpilled` brings it back afterwards.
     int spillAcrossCall(Node* next, Val& held);
     void reloadSpilled(int slot, Val& held);
-    std::string spillOperand(int off) const { return num(off) + "($sp)"; }
+    std::string spillOperand(int off) const { return num(off) + "(" + reg(frameBase()) + ")"; }
+    // The register the fixed frame is reached through: $sp, or $30 in a function that moves $sp
+    // for variable length arrays.
+    int frameBase() const { return fn_->hasVla ? kFramePointer : kSp; }
+    Val genStackAlloc(Node* n);
+    void genStackRestore(Node* n);
 
     // analysis
     void scan(Node* n, int loopDepth);
@@ -223,6 +234,13 @@ class Gen {
     void storeBitField(int src, const Addr& a, const Member* m);
     // Brings the field value just stored from `r` to what the field now reads back as.
     void truncateToBitField(int r, const Member* m);
+    // A bit-field in the 8-byte unit of a 'long long' (codegen_bitfield64.cpp), as a word pair.
+    Val loadBitField64(const Addr& a, const Member* m);
+    void storeBitField64(const Val& v, const Addr& a, const Member* m);
+    void truncateToBitField64(const Val& v, const Member* m);
+    static bool isBitField64(const Node* lv) {
+        return lv->kind == NodeKind::Member && lv->member->isBitField && is64(lv->type);
+    }
     // The current value of an integer lvalue about to be updated in place (+=, ++).
     Val loadForUpdate(const Addr& a, Node* lv);
     // Stores the updated value `r` back; with `wantNewValue`, `r` then holds what `lv` now reads.

@@ -6,7 +6,7 @@ namespace corvida::lcc {
 // ---- memory ----
 
 std::string Gen::operand(const Addr& a) const {
-    if (a.frameRel) return num(a.off) + "+@F($sp)";
+    if (a.frameRel) return num(a.off) + "+@F(" + reg(frameBase()) + ")";
     if (!a.sym.empty()) {
         if (a.base >= 0) {
             if (a.off == 0) return a.sym + "(" + reg(a.base) + ")";
@@ -26,9 +26,9 @@ Addr Gen::stackAddr(Obj* v) const {
     if (v->isParam) {
         a.frameRel = true;
         a.off = v->paramWord * 4;
-        a.base = kSp;
+        a.base = frameBase();
     } else {
-        a.base = kSp;
+        a.base = frameBase();
         a.off = v->offset;
     }
     return a;
@@ -67,7 +67,7 @@ Addr Gen::pointerTarget(Node* p) {
         // local array indexed by a register: off(sp + index)
         Val idx = scaledIndex(p->rhs, p->scale);
         Val o = ownedCopy(idx);
-        ins("addu", reg(o.reg), reg(o.reg), "$sp");
+        ins("addu", reg(o.reg), reg(o.reg), reg(frameBase()));
         Addr a = stackAddr(p->lhs->lhs->var);
         a.base = o.reg;
         a.owned = true;
@@ -261,6 +261,11 @@ void Gen::truncateToBitField(int r, const Member* m) {
 }
 
 Val Gen::loadForUpdate(const Addr& a, Node* lv) {
+    if (isBitField64(lv)) {
+        Val v = loadBitField64(a, lv->member);
+        busy_[v.hi] = false; // the field's value fits in an int
+        return Val{v.reg, true};
+    }
     if (lv->kind == NodeKind::Member && lv->member->isBitField) return loadBitField(a, lv->member);
     Val cur{allocTemp(), true};
     load(cur.reg, a, lv->type);
@@ -268,6 +273,17 @@ Val Gen::loadForUpdate(const Addr& a, Node* lv) {
 }
 
 void Gen::storeUpdated(int r, const Addr& a, Node* lv, bool wantNewValue) {
+    if (isBitField64(lv)) {
+        Val v = widen(Val{r, false}, lv->type);
+        storeBitField64(v, a, lv->member);
+        if (wantNewValue) truncateToBitField64(v, lv->member);
+        busy_[v.hi] = false;
+        if (v.reg != r) {
+            ins("move", reg(r), reg(v.reg));
+            busy_[v.reg] = false;
+        }
+        return;
+    }
     if (lv->kind == NodeKind::Member && lv->member->isBitField) {
         storeBitField(r, a, lv->member);
         if (wantNewValue) truncateToBitField(r, lv->member);

@@ -113,8 +113,8 @@ Module buildModule(Program& prog, const std::set<const std::string*>& systemFile
         b.global = !o->isStatic && atFileScope(o);
         b.where = whereOf(o->pos);
         b.tentative = o->isTentative && !o->hasInit;
-        b.align = std::max(1, std::min(o->type->align, 8));
-        b.size = o->type->size;
+        b.align = std::max(1, o->type->align);
+        b.size = o->type->size + o->flexibleBytes;
         b.hasInit = o->hasInit;
         if (o->hasInit) {
             b.init = o->init;

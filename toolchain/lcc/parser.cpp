@@ -12,22 +12,39 @@ namespace {
 
 constexpr int kMaxDepth = 150; // nesting of expressions, statements and declarators
 constexpr int kMaxObjectSize = 1 << 24;
+// What 'aligned' without a value asks for: the largest alignment of a type here (double).
+constexpr int kBiggestAlignment = 8;
+constexpr int kMaxAlignment = 4096;
+// The stack pointer is a multiple of this at every point: frames are multiples of it.
+constexpr int kStackAlignment = 8;
 constexpr int kMaxTypeDepth = 100; // pointer, array and function levels in one type
 
 struct ScopeEntry {
     Obj* var = nullptr;
+    bool throughPointer = false; // `var` points to the object (see placeOverAligned)
     Type* typedefType = nullptr;
     bool isEnumConst = false;
     int32_t enumValue = 0;
 };
 
+// A variable length array in scope, and the one declared before it in an enclosing or the same
+// scope: its storage lies just below that one's.
+struct VlaLevel {
+    Obj* pointer = nullptr; // points to the storage
+    VlaLevel* below = nullptr;
+};
+
 struct Scope {
     std::map<std::string, ScopeEntry> names;
     std::map<std::string, Type*> tags;
+    VlaLevel* vlaOnEntry = nullptr;
 };
 
 struct DeclSpec {
     Type* type = nullptr;
+    int align = 0; // from _Alignas or an 'aligned' attribute among the specifiers
+    bool hasAlignas = false;
+    SourcePos alignasPos;
     bool isTypedef = false;
     bool isStatic = false;
     bool isExtern = false;
@@ -120,8 +137,48 @@ class Parser {
     }
 
     // scopes
-    void enterScope() { scopes_.emplace_back(); }
-    void leaveScope() { scopes_.pop_back(); }
+    void enterScope() {
+        scopes_.emplace_back();
+        scopes_.back().vlaOnEntry = vla_;
+    }
+    void leaveScope() {
+        vla_ = scopes_.back().vlaOnEntry;
+        scopes_.pop_back();
+    }
+    // Tags declared in a parameter list stay visible after it, as they always have here.
+    void leaveParameterScope() {
+        auto tags = std::move(scopes_.back().tags);
+        leaveScope();
+        for (auto& [tag, type] : tags)
+            scopes_.back().tags.emplace(tag, type);
+    }
+    // ---- variable length arrays ----
+    // The last one declared in scope; the targets of break and continue see their own.
+    VlaLevel* vla_ = nullptr;
+    VlaLevel* breakVla_ = nullptr;
+    VlaLevel* continueVla_ = nullptr;
+    std::vector<std::unique_ptr<VlaLevel>> vlaLevels_;
+    // Sizes of variable length array types to compute where the type is written, in order.
+    std::vector<Node*> pendingVlaSizes_;
+    int paramListDepth_ = 0;
+    struct GotoSite {
+        Node* node;
+        VlaLevel* vla;
+        std::string label;
+    };
+    std::vector<GotoSite> gotoSites_;
+    std::map<std::string, VlaLevel*> labelVla_;
+    Type* vlaType(Type* elem, Node* length, const SourcePos& pos);
+    std::vector<Node*> takeVlaSizes();
+    Node* withVlaSizes(const std::vector<Node*>& sizes, Node* e);
+    Node* castTo(Type* t, Node* e, const SourcePos& pos);
+    VlaLevel* switchVla_ = nullptr;
+    Node* stackRestore(VlaLevel* to, const SourcePos& pos);
+    Node* declareVla(const std::string& name, Type* t, const SourcePos& pos);
+    Obj* adoptParameter(Obj* o, Type* t, const SourcePos& pos);
+    std::vector<Node*> parameterVlaSizes(Obj* f);
+    static bool isBelow(VlaLevel* outer, VlaLevel* inner);
+    void checkGotos();
     ScopeEntry* lookup(const std::string& name) {
         for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
             auto f = it->names.find(name);
@@ -144,10 +201,18 @@ class Parser {
     bool isTypeStart(const Token& t);
 
     // declarations
-    void skipAttributes();
+    int attributes();
+    void skipAttributes() { (void)attributes(); }
+    int checkedAlignment(int n, const SourcePos& pos);
+    Type* alignedAtLeast(Type* t, int align);
+    Type* declaredType(Type* t, const DeclSpec& ds, const std::string& name);
+    Node* placeOverAligned(Obj* v, const std::string& name, std::vector<Node*>& out);
+    // The alignment the attributes of the last declarator asked for (see declarator()).
+    int declaratorAlign_ = 0;
     DeclSpec declSpec(bool allowStorage);
     Type* structDecl(bool isUnion);
     Type* enumDecl();
+    void narrowLongLongBitField(Member& m);
     std::string optionalTag();
     Type* visibleTagOfKind(const std::string& tag, TypeKind kind, SourcePos pos);
     Type* declarator(Type* base, std::string& name, SourcePos& namePos);
@@ -163,6 +228,9 @@ class Parser {
     Obj* newLocal(const std::string& name, Type* t, const SourcePos& pos);
     std::vector<std::string> pendingParamNames_;
     std::vector<SourcePos> pendingParamPos_;
+    // The parameters as the prototype declared them, so that the sizes of variable length array
+    // parameters refer to the function's own parameters.
+    std::vector<Obj*> pendingParamObjs_;
     bool pendingIdentifierList_ = false; // the last parameter list was a K&R identifier list
     Type* oldStyleParameters(Type* ft);
 
@@ -176,6 +244,8 @@ class Parser {
     void expandString(Init* in);
     int memberCount(Type* t) const { return static_cast<int>(t->members.size()); }
     Type* completeArrayFromInit(Type* t, Init* in);
+    enum class FlexibleContext { Static, Automatic, CompoundLiteral, Nested };
+    int checkFlexibleInit(Init* in, FlexibleContext context);
     void lowerLocalInit(Init* in, Node* lvalue, std::vector<Node*>& out);
     void initializeLocal(Obj* v, Init* in, Node* lvalue, SourcePos pos, std::vector<Node*>& out);
     void writeStaticInit(Init* in, Obj* obj, int offset);
@@ -204,14 +274,9 @@ class Parser {
     Node* compoundLiteral(Type* t, const SourcePos& pos);
     Obj* addString(const std::string& bytes, const SourcePos& pos);
     int32_t constExpr();
-    // A function of corvida.h that compiled code calls; the program must include the header.
-    Obj* runtimeFunction(const std::string& name, const SourcePos& pos) {
-        auto f = scopes_.front().names.find(name);
-        if (f == scopes_.front().names.end() || !f->second.var || !f->second.var->isFunction)
-            errorAt(pos, "this 'long long' operation needs '" + name + "' from <corvida.h>");
-        noteRef(f->second.var);
-        return f->second.var;
-    }
+    // A function of the runtime library that compiled code calls: the one corvida.h declared,
+    // or else a declaration of the library's function made here.
+    Obj* runtimeFunction(const std::string& name, const SourcePos& pos);
     // C89: a call of an undeclared function declares 'int name()' at file scope.
     ScopeEntry* implicitDeclaration(const std::string& name, const SourcePos& pos) {
         prog_.warnings.push_back(
@@ -291,7 +356,10 @@ bool Parser::isTypeStart(const Token& t) {
     return isTypedefName(t);
 }
 
-void Parser::skipAttributes() {
+// Attributes are accepted and ignored, except 'aligned': returns the largest alignment asked
+// for, 0 when none.
+int Parser::attributes() {
+    int align = 0;
     while (is("__attribute__") || is("__attribute") || is("__extension__")) {
         if (accept("__extension__")) continue;
         advance();
@@ -303,6 +371,18 @@ void Parser::skipAttributes() {
             if (tok().kind == TokKind::Ident &&
                 (tok().text == "vector_size" || tok().text == "__vector_size__"))
                 errorAt(tok().pos, "vector types are not supported");
+            if (level == 2 && tok().kind == TokKind::Ident &&
+                (tok().text == "aligned" || tok().text == "__aligned__")) {
+                const SourcePos at = tok().pos;
+                advance();
+                int n = kBiggestAlignment; // 'aligned' alone: the largest any type needs
+                if (accept("(")) {
+                    n = constExpr();
+                    expect(")");
+                }
+                align = std::max(align, checkedAlignment(n, at));
+                continue;
+            }
             if (is("("))
                 ++level;
             else if (is(")"))
@@ -310,6 +390,35 @@ void Parser::skipAttributes() {
             advance();
         }
     }
+    return align;
+}
+
+int Parser::checkedAlignment(int n, const SourcePos& pos) {
+    if (n <= 0 || (n & (n - 1)) != 0)
+        errorAt(pos,
+                "requested alignment '" + std::to_string(n) + "' is not a positive power of 2");
+    if (n > kMaxAlignment)
+        errorAt(pos, "requested alignment '" + std::to_string(n) + "' is too large");
+    return n;
+}
+
+// The type a declaration gives its object when it asks for an alignment: a larger one only, as
+// gcc does for variables and members.
+Type* Parser::alignedAtLeast(Type* t, int align) {
+    return align > t->align ? prog_.types.aligned(t, align) : t;
+}
+
+// A declarator's type with the alignment its declaration asks for. A typedef takes exactly what
+// 'aligned' says, smaller or larger; an object only a larger alignment.
+Type* Parser::declaredType(Type* t, const DeclSpec& ds, const std::string& name) {
+    const int align = std::max({ds.align, declaratorAlign_, attributes()});
+    if (!align) return t;
+    if (ds.isTypedef) return prog_.types.aligned(t, align);
+    if (t->kind == TypeKind::Func) return t;
+    if (ds.hasAlignas && ds.align && ds.align < t->align)
+        errorAt(ds.alignasPos,
+                "'_Alignas' specifiers cannot reduce the alignment of '" + name + "'");
+    return alignedAtLeast(t, align);
 }
 
 DeclSpec Parser::declSpec(bool allowStorage) {
@@ -336,7 +445,7 @@ DeclSpec Parser::declSpec(bool allowStorage) {
     bool isConst = false;
     bool sawKeyword = false; // a storage class or qualifier: C89 lets 'int' be implied
     while (true) {
-        skipAttributes();
+        ds.align = std::max(ds.align, attributes());
         const Token& t = tok();
         if (t.kind == TokKind::Ident && (t.text == "__complex__" || t.text == "_Imaginary"))
             errorAt(t.pos, "complex types ('" + t.text + "') are not supported");
@@ -375,13 +484,20 @@ DeclSpec Parser::declSpec(bool allowStorage) {
                    k == "__restrict" || k == "__restrict__" || k == "_Noreturn") {
             advance();
         } else if (k == "_Alignas") {
+            const SourcePos at = t.pos;
             advance();
             expect("(");
-            if (isTypeStart(tok()))
-                parseTypeName();
-            else
-                constExpr();
+            int n;
+            if (isTypeStart(tok())) {
+                n = parseTypeName()->align;
+            } else {
+                n = constExpr();
+                if (n != 0) checkedAlignment(n, at); // _Alignas(0) asks for nothing
+            }
             expect(")");
+            ds.align = std::max(ds.align, n);
+            ds.alignasPos = at;
+            ds.hasAlignas = true;
         } else if (int* count = basicTypeCount(k)) {
             ++*count;
             advance();
@@ -471,7 +587,7 @@ Type* Parser::visibleTagOfKind(const std::string& tag, TypeKind kind, SourcePos 
 
 Type* Parser::structDecl(bool isUnion) {
     const TypeKind kind = isUnion ? TypeKind::Union : TypeKind::Struct;
-    skipAttributes();
+    int typeAlign = attributes(); // 'aligned' here or after the braces aligns the type
     SourcePos pos = tok().pos;
     std::string tag = optionalTag();
     if (!tag.empty() && !is("{")) {
@@ -527,30 +643,44 @@ Type* Parser::structDecl(bool isUnion) {
             Member m;
             m.pos = tok().pos;
             Type* mt = ds.type;
+            int memberAlign = ds.align;
             if (!is(":")) {
                 SourcePos np;
                 if (anonymousMember) {
                     // anonymous struct/union member
                 } else {
                     mt = declarator(ds.type, m.name, np);
+                    memberAlign = std::max(memberAlign, declaratorAlign_);
                 }
             }
-            skipAttributes();
+            memberAlign = std::max(memberAlign, attributes());
+            if (memberAlign && !is(":")) {
+                if (ds.hasAlignas && ds.align && ds.align < mt->align)
+                    errorAt(ds.alignasPos,
+                            "'_Alignas' specifiers cannot reduce the alignment of '" + m.name +
+                                "'");
+                mt = alignedAtLeast(mt, memberAlign);
+            }
             m.type = mt;
             if (accept(":")) {
                 int w = constExpr();
                 if (!isInteger(mt)) errorAt(m.pos, "bit-field has a non-integer type");
-                if (is64(mt)) errorAt(m.pos, "a 'long long' bit-field is not supported");
                 if (w < 0 || w > mt->size * 8) errorAt(m.pos, "invalid bit-field width");
                 if (w == 0 && !m.name.empty()) errorAt(m.pos, "named bit-field has zero width");
                 m.isBitField = true;
                 m.bitWidth = w;
             }
             if (mt->kind == TypeKind::Func) errorAt(m.pos, "field declared as a function");
+            if (mt->isVla)
+                errorAt(m.pos, "a member of a structure or union cannot have a variably modified "
+                               "type");
             bool flexible = mt->kind == TypeKind::Array && mt->arrayLen < 0;
             if (!mt->isComplete && !flexible)
                 errorAt(m.pos, "field has incomplete type '" + typeName(mt) + "'");
-            if (flexible) m.type = mt = prog_.types.arrayOf(mt->base, 0);
+            if (flexible) {
+                m.type = mt = prog_.types.arrayOf(mt->base, 0);
+                m.isFlexible = true;
+            }
             if (!m.name.empty()) {
                 for (const Member& o : members)
                     if (o.name == m.name) errorAt(m.pos, "duplicate member '" + m.name + "'");
@@ -566,6 +696,7 @@ Type* Parser::structDecl(bool isUnion) {
                     start = (start + unitBits - 1) / unitBits * unitBits;
                 m.offset = static_cast<int>(start / unitBits * mt->size);
                 m.bitOffset = static_cast<int>(start % unitBits);
+                if (is64(mt)) narrowLongLongBitField(m);
                 if (isUnion)
                     size = std::max(size, static_cast<long>(mt->size));
                 else
@@ -585,7 +716,8 @@ Type* Parser::structDecl(bool isUnion) {
             members.push_back(m);
         }
     }
-    skipAttributes();
+    typeAlign = std::max(typeAlign, attributes());
+    align = std::max(align, typeAlign);
     long total = isUnion ? size : (bits + 7) / 8;
     total = (total + align - 1) / align * align;
     st->members = std::move(members);
@@ -594,6 +726,17 @@ Type* Parser::structDecl(bool isUnion) {
     st->isComplete = true;
     TypeArena::completeVariants(st);
     return st;
+}
+
+// A 'long long' bit-field lies in an 8-byte unit. One of at most 32 bits that stays within one
+// word of it reads and writes as a field of that word: its value is an int or unsigned int
+// either way, as with gcc. Wider fields, and those that straddle the two words, keep the 8-byte
+// unit.
+void Parser::narrowLongLongBitField(Member& m) {
+    if (m.bitWidth > 32 || m.bitOffset / 32 != (m.bitOffset + m.bitWidth - 1) / 32) return;
+    m.offset += m.bitOffset / 32 * 4;
+    m.bitOffset %= 32;
+    m.type = m.type->isUnsigned ? prog_.types.uintT : prog_.types.intT;
 }
 
 Type* Parser::enumDecl() {
@@ -647,20 +790,44 @@ Type* Parser::typeSuffix(Type* base) {
         while (is("static") || is("const") || is("restrict") || is("__restrict") || is("volatile"))
             advance();
         int len = -1;
-        if (!is("]")) {
+        Node* runtimeLen = nullptr;
+        bool unspecified = false; // '[*]'
+        if (is("*") && isAt(p_ + 1, "]")) {
+            if (paramListDepth_ == 0)
+                errorAt(pos, "'[*]' not allowed in other than function prototype scope");
+            advance();
+            unspecified = true;
+        } else if (!is("]")) {
             Node* e = assignment();
+            if (!isInteger(e->type)) errorAt(pos, "size of array has non-integer type");
             auto v = s_.evalConst(e);
-            if (!v || v->symbol || !isInteger(e->type))
-                errorAt(pos, "variable length arrays are not supported");
-            if (v->value < 0) errorAt(pos, "array has a negative size");
-            if (v->value > kMaxObjectSize) errorAt(pos, "array is too large");
-            len = v->value;
+            if (!v || v->symbol) {
+                runtimeLen = e;
+            } else {
+                if (v->value < 0) errorAt(pos, "array has a negative size");
+                if (v->value > kMaxObjectSize) errorAt(pos, "array is too large");
+                len = v->value;
+            }
         }
         expect("]");
         Type* elem = typeSuffix(base);
+        if (unspecified || runtimeLen || elem->isVla) {
+            if (elem->kind == TypeKind::Func) errorAt(pos, "array of functions");
+            if (unspecified || paramListDepth_ > 0 || (elem->isVla && !elem->vlaSize)) {
+                // a parameter's array: only what it points to matters, sizes are not kept
+                Type* t = prog_.types.arrayOf(elem, -1);
+                t->isVla = true;
+                t->isComplete = true;
+                if (!unspecified) t->vlaLength = runtimeLen ? runtimeLen : s_.num(len, pos);
+                return t;
+            }
+            return vlaType(elem, runtimeLen ? runtimeLen : s_.num(len, pos), pos);
+        }
         if (!elem->isComplete)
             errorAt(pos, "array has incomplete element type '" + typeName(elem) + "'");
         if (elem->kind == TypeKind::Func) errorAt(pos, "array of functions");
+        if (elem->size % elem->align != 0)
+            errorAt(pos, "alignment of array elements is greater than element size");
         if (len >= 0 && static_cast<long long>(len) * elem->size > kMaxObjectSize)
             errorAt(pos, "array is too large");
         return prog_.types.arrayOf(elem, len);
@@ -668,8 +835,100 @@ Type* Parser::typeSuffix(Type* base) {
     return base;
 }
 
+// A variable length array type: its size is computed where the declaration or type name is,
+// into a hidden local.
+Type* Parser::vlaType(Type* elem, Node* length, const SourcePos& pos) {
+    if (!fn_) errorAt(pos, "variable length array at file scope");
+    TypeArena& T = prog_.types;
+    Type* t = T.arrayOf(elem, -1);
+    t->isVla = true;
+    t->isComplete = true;
+    Obj* size = newLocal("", T.uintT, pos);
+    t->vlaSize = size;
+    Node* elemSize = elem->isVla ? s_.var(elem->vlaSize, pos) : s_.num(elem->size, pos, T.uintT);
+    Node* bytes = s_.binary(NodeKind::Mul, s_.cast(length, T.uintT, pos), elemSize, pos);
+    pendingVlaSizes_.push_back(s_.assign(s_.var(size, pos), bytes, pos));
+    return t;
+}
+
+std::vector<Node*> Parser::takeVlaSizes() {
+    std::vector<Node*> sizes;
+    sizes.swap(pendingVlaSizes_);
+    return sizes;
+}
+
+// `e` after the sizes of the variable length array types written with it.
+Node* Parser::withVlaSizes(const std::vector<Node*>& sizes, Node* e) {
+    for (auto it = sizes.rbegin(); it != sizes.rend(); ++it) {
+        Node* c = prog_.newNode(NodeKind::Comma, e->pos);
+        c->type = e->type;
+        c->lhs = *it;
+        c->rhs = e;
+        e = c;
+    }
+    return e;
+}
+
+Node* Parser::stackRestore(VlaLevel* to, const SourcePos& pos) {
+    Node* n = prog_.newNode(NodeKind::StackRestore, pos);
+    n->type = prog_.types.voidT;
+    if (to) n->rhs = s_.var(to->pointer, pos);
+    Node* st = prog_.newNode(NodeKind::ExprStmt, pos);
+    st->lhs = n;
+    return st;
+}
+
+// A block-scope object of variable length array type: storage below the last one in scope,
+// reached through a hidden pointer. Returns the statement that allocates it.
+Node* Parser::declareVla(const std::string& name, Type* t, const SourcePos& pos) {
+    TypeArena& T = prog_.types;
+    fn_->hasVla = true;
+    Obj* p = newLocal(name, T.pointerTo(t), pos);
+    ScopeEntry& e = scopes_.back().names[name];
+    e.throughPointer = true;
+    Node* alloc = prog_.newNode(NodeKind::StackAlloc, pos);
+    alloc->type = p->type;
+    alloc->lhs = s_.var(t->vlaSize, pos);
+    alloc->scale = t->align;
+    if (vla_) alloc->rhs = s_.var(vla_->pointer, pos);
+    vlaLevels_.push_back(std::make_unique<VlaLevel>());
+    vlaLevels_.back()->pointer = p;
+    vlaLevels_.back()->below = vla_;
+    vla_ = vlaLevels_.back().get();
+    return s_.assign(s_.var(p, pos), alloc, pos);
+}
+
+// Whether `inner` is `outer` or declared in its scope after it.
+bool Parser::isBelow(VlaLevel* outer, VlaLevel* inner) {
+    for (VlaLevel* v = inner; v; v = v->below)
+        if (v == outer) return true;
+    return outer == nullptr;
+}
+
+// A goto may leave the scope of variable length arrays (their storage goes back first) but not
+// enter one.
+void Parser::checkGotos() {
+    for (GotoSite& g : gotoSites_) {
+        auto it = labelVla_.find(g.label);
+        if (it == labelVla_.end()) continue;
+        VlaLevel* target = it->second;
+        if (!isBelow(target, g.vla))
+            errorAt(g.node->pos, "jump into scope of identifier with variably modified type");
+        if (target == g.vla) continue;
+        Node* jump = prog_.newNode(NodeKind::Goto, g.node->pos);
+        jump->label = g.node->label;
+        g.node->kind = NodeKind::Block;
+        g.node->body = {stackRestore(target, g.node->pos), jump};
+    }
+}
+
 Type* Parser::paramList(Type* ret) {
     SourcePos pos = tok().pos;
+    struct InParams {
+        int& depth;
+        explicit InParams(int& d) : depth(++d) {}
+        ~InParams() { --depth; }
+    } inParams(paramListDepth_);
     pendingIdentifierList_ = false;
     if (ret->kind == TypeKind::Func) errorAt(pos, "function cannot return a function");
     if (ret->kind == TypeKind::Array) errorAt(pos, "function cannot return an array");
@@ -681,6 +940,7 @@ Type* Parser::paramList(Type* ret) {
         ft->hasPrototype = false;
         pendingParamNames_ = names;
         pendingParamPos_ = poss;
+        pendingParamObjs_.clear();
         return ft;
     }
     if (is("void") && isAt(p_ + 1, ")")) {
@@ -688,6 +948,7 @@ Type* Parser::paramList(Type* ret) {
         advance();
         pendingParamNames_ = names;
         pendingParamPos_ = poss;
+        pendingParamObjs_.clear();
         return ft;
     }
     if (tok().kind == TokKind::Ident && !isTypedefName(tok())) {
@@ -700,10 +961,14 @@ Type* Parser::paramList(Type* ret) {
         ft->hasPrototype = false;
         pendingParamNames_ = names;
         pendingParamPos_ = poss;
+        pendingParamObjs_.clear();
         pendingIdentifierList_ = true;
         return ft;
     }
     bool first = true;
+    // Each parameter is in scope for the ones after it (int f(int n, int a[n])).
+    enterScope();
+    std::vector<Obj*> objs;
     while (!accept(")")) {
         if (!first) expect(",");
         first = false;
@@ -718,6 +983,7 @@ Type* Parser::paramList(Type* ret) {
         std::string name;
         SourcePos np = tok().pos;
         Type* pt = declarator(ds.type, name, np);
+        pendingVlaSizes_.clear(); // computed for a definition only, from the types
         if (pt->kind == TypeKind::Array)
             pt = prog_.types.pointerTo(pt->base);
         else if (pt->kind == TypeKind::Func)
@@ -726,15 +992,30 @@ Type* Parser::paramList(Type* ret) {
         ft->params.push_back(pt);
         names.push_back(name);
         poss.push_back(np);
+        Obj* o = nullptr;
+        if (!name.empty()) {
+            o = prog_.newObj();
+            o->name = name;
+            o->type = pt;
+            o->pos = np;
+            o->isLocal = true;
+            ScopeEntry e;
+            e.var = o;
+            scopes_.back().names[name] = e;
+        }
+        objs.push_back(o);
     }
+    leaveParameterScope();
     pendingParamNames_ = names;
     pendingParamPos_ = poss;
+    pendingParamObjs_ = objs;
     return ft;
 }
 
 // Declarators are read inside out: "(" declarator ")" is parsed after the suffix that follows it.
 Type* Parser::declarator(Type* base, std::string& name, SourcePos& namePos) {
     DepthGuard g(*this, tok().pos);
+    declaratorAlign_ = 0;
     while (true) {
         skipAttributes();
         if (accept("*")) {
@@ -772,6 +1053,7 @@ Type* Parser::declarator(Type* base, std::string& name, SourcePos& namePos) {
         Type* outer = typeSuffix(base);
         auto savedNames = pendingParamNames_;
         auto savedPos = pendingParamPos_;
+        auto savedObjs = pendingParamObjs_;
         size_t end = p_;
         p_ = start + 1;
         Type* t = declarator(outer, name, namePos);
@@ -780,6 +1062,7 @@ Type* Parser::declarator(Type* base, std::string& name, SourcePos& namePos) {
         if (t->kind == TypeKind::Func && outer->kind == TypeKind::Func && t == outer) {
             pendingParamNames_ = savedNames;
             pendingParamPos_ = savedPos;
+            pendingParamObjs_ = savedObjs;
         }
         return t;
     }
@@ -788,12 +1071,13 @@ Type* Parser::declarator(Type* base, std::string& name, SourcePos& namePos) {
         namePos = tok().pos;
         advance();
     }
-    skipAttributes();
-    Type* t = typeSuffix(base);
-    skipAttributes();
+    int align = attributes();
+    Type* t = typeSuffix(base); // parameters' declarators come and go in here
+    align = std::max(align, attributes());
     while (is("__asm__") || is("__asm") || is("asm"))
         errorAt(tok().pos, "inline assembly is not supported");
     if (t->depth > kMaxTypeDepth) errorAt(tok().pos, "type is too deeply nested");
+    declaratorAlign_ = align;
     return t;
 }
 
@@ -846,6 +1130,95 @@ Obj* Parser::declareGlobal(const std::string& name, Type* t, const DeclSpec& ds,
     return o;
 }
 
+Obj* Parser::runtimeFunction(const std::string& name, const SourcePos& pos) {
+    auto& names = scopes_.front().names;
+    auto f = names.find(name);
+    if (f != names.end()) {
+        if (!f->second.var || !f->second.var->isFunction)
+            errorAt(pos, "'" + name + "' is not the runtime library's function");
+        noteRef(f->second.var);
+        return f->second.var;
+    }
+    // What the runtime headers declare; the link step adds the library's definition.
+    TypeArena& T = prog_.types;
+    struct Signature {
+        Type* result;
+        std::vector<Type*> params;
+    };
+    const std::map<std::string, Signature> library = {
+        {"__corvida_mul64", {T.ullongT, {T.ullongT, T.ullongT}}},
+        {"__corvida_udiv64", {T.ullongT, {T.ullongT, T.ullongT}}},
+        {"__corvida_umod64", {T.ullongT, {T.ullongT, T.ullongT}}},
+        {"__corvida_sdiv64", {T.llongT, {T.llongT, T.llongT}}},
+        {"__corvida_smod64", {T.llongT, {T.llongT, T.llongT}}},
+        {"__corvida_shl64", {T.ullongT, {T.ullongT, T.intT}}},
+        {"__corvida_lshr64", {T.ullongT, {T.ullongT, T.intT}}},
+        {"__corvida_ashr64", {T.llongT, {T.llongT, T.intT}}},
+        {"__corvida_u64_to_double", {T.doubleT, {T.ullongT}}},
+        {"__corvida_s64_to_double", {T.doubleT, {T.llongT}}},
+        {"__corvida_u64_to_float", {T.floatT, {T.ullongT}}},
+        {"__corvida_s64_to_float", {T.floatT, {T.llongT}}},
+        {"__corvida_double_to_u64", {T.ullongT, {T.doubleT}}},
+        {"__corvida_double_to_s64", {T.llongT, {T.doubleT}}},
+        {"__corvida_clz", {T.intT, {T.uintT}}},
+        {"__corvida_ctz", {T.intT, {T.uintT}}},
+        {"__corvida_popcount", {T.intT, {T.uintT}}},
+        {"__corvida_parity", {T.intT, {T.uintT}}},
+        {"__corvida_ffs", {T.intT, {T.intT}}},
+        {"__corvida_clzll", {T.intT, {T.ullongT}}},
+        {"__corvida_ctzll", {T.intT, {T.ullongT}}},
+        {"__corvida_popcountll", {T.intT, {T.ullongT}}},
+        {"__corvida_bswap32", {T.uintT, {T.uintT}}},
+        {"__corvida_bswap16", {T.ushortT, {T.ushortT}}},
+    };
+    auto sig = library.find(name);
+    if (sig == library.end()) errorAt(pos, "internal: no runtime function '" + name + "'");
+    Type* ft = T.func(sig->second.result);
+    ft->params = sig->second.params;
+    Obj* o = declareGlobal(name, ft, DeclSpec{}, pos);
+    noteRef(o);
+    return o;
+}
+
+// A parameter the prototype made, now a local of the function being defined.
+Obj* Parser::adoptParameter(Obj* o, Type* t, const SourcePos& pos) {
+    o->type = t;
+    o->pos = pos;
+    fn_->locals.push_back(o);
+    auto& names = scopes_.back().names;
+    if (names.count(o->name)) errorAt(pos, "redefinition of '" + o->name + "'");
+    ScopeEntry e;
+    e.var = o;
+    names[o->name] = e;
+    return o;
+}
+
+// The sizes of the variable length array types of the parameters (int a[n][m] points to rows
+// of m ints), computed on entry from the parameters before them.
+std::vector<Node*> Parser::parameterVlaSizes(Obj* f) {
+    std::vector<Node*> sizes;
+    TypeArena& T = prog_.types;
+    for (Obj* p : f->params) {
+        std::vector<Type*> levels;
+        for (Type* t = p->type; t && (t->kind == TypeKind::Ptr || t->kind == TypeKind::Array);
+             t = t->base)
+            if (t->isVla) levels.push_back(t);
+        for (auto it = levels.rbegin(); it != levels.rend(); ++it) {
+            Type* t = *it;
+            if (t->vlaSize || !t->vlaLength) continue;
+            if (t->base->isVla && !t->base->vlaSize) continue; // rows of '[*]' arrays
+            Obj* size = newLocal("", T.uintT, p->pos);
+            Node* elemSize = t->base->isVla ? s_.var(t->base->vlaSize, p->pos)
+                                            : s_.num(t->base->size, p->pos, T.uintT);
+            Node* bytes =
+                s_.binary(NodeKind::Mul, s_.cast(t->vlaLength, T.uintT, p->pos), elemSize, p->pos);
+            sizes.push_back(s_.assign(s_.var(size, p->pos), bytes, p->pos));
+            t->vlaSize = size;
+        }
+    }
+    return sizes;
+}
+
 Obj* Parser::newLocal(const std::string& name, Type* t, const SourcePos& pos) {
     Obj* o = prog_.newObj();
     o->name = name;
@@ -890,7 +1263,7 @@ void Parser::globalDeclaration() {
         pendingParamNames_.clear();
         pendingParamPos_.clear();
         Type* t = declarator(ds.type, name, np);
-        skipAttributes();
+        t = declaredType(t, ds, name);
         if (name.empty()) errorAt(np, "declaration does not declare anything");
         if (ds.isTypedef) {
             auto& names = scopes_.front().names;
@@ -987,6 +1360,9 @@ void Parser::functionDefinition(Obj* f, Type* ft, std::vector<std::string> param
     fnLabels_.clear();
     gotoUses_.clear();
     labelDefined_.clear();
+    gotoSites_.clear();
+    labelVla_.clear();
+    vla_ = breakVla_ = continueVla_ = switchVla_ = nullptr;
     enterScope();
     if (ft->base->kind != TypeKind::Void && !ft->base->isComplete)
         errorAt(f->pos, "function returns an incomplete type");
@@ -996,7 +1372,9 @@ void Parser::functionDefinition(Obj* f, Type* ft, std::vector<std::string> param
         SourcePos pp = i < paramPos.size() ? paramPos[i] : f->pos;
         if (n.empty()) errorAt(pp, "parameter name omitted");
         if (!ft->params[i]->isComplete) errorAt(pp, "parameter has incomplete type");
-        Obj* p = newLocal(n, ft->params[i], pp);
+        Obj* p = i < pendingParamObjs_.size() && pendingParamObjs_[i]
+                     ? adoptParameter(pendingParamObjs_[i], ft->params[i], pp)
+                     : newLocal(n, ft->params[i], pp);
         p->isParam = true;
         word = (word + argWordAlign(ft->params[i]) - 1) / argWordAlign(ft->params[i]) *
                argWordAlign(ft->params[i]);
@@ -1012,7 +1390,13 @@ void Parser::functionDefinition(Obj* f, Type* ft, std::vector<std::string> param
         scopes_.back().names["__func__"] = e;
         scopes_.back().names["__FUNCTION__"] = e;
     }
+    std::vector<Node*> sizes = parameterVlaSizes(f);
     f->body = compoundStatement();
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        Node* st = prog_.newNode(NodeKind::ExprStmt, sizes[i]->pos);
+        st->lhs = sizes[i];
+        f->body->body.insert(f->body->body.begin() + static_cast<long>(i), st);
+    }
     // Reaching the '}' of main returns 0 (C99).
     if (f->name == "main" && ft->base->kind == TypeKind::Int &&
         (f->body->body.empty() || f->body->body.back()->kind != NodeKind::Return)) {
@@ -1023,6 +1407,7 @@ void Parser::functionDefinition(Obj* f, Type* ft, std::vector<std::string> param
     leaveScope();
     for (auto& [name, pos] : gotoUses_)
         if (!labelDefined_[name]) errorAt(pos, "use of undeclared label '" + name + "'");
+    checkGotos();
     fn_ = nullptr;
     refOwner_ = nullptr;
 }
@@ -1067,7 +1452,12 @@ Init* Parser::child(Init* in, int index) {
     if (!k) {
         Type* t =
             in->type->kind == TypeKind::Array ? in->type->base : in->type->members[index].type;
+        if (in->type->kind == TypeKind::Struct && in->type->members[index].isFlexible) {
+            // its initialiser sets its length, as for an array declared with []
+            t = prog_.types.arrayOf(t->base, -1);
+        }
         k = makeInit(t);
+        k->pos = tok().pos;
     }
     return k.get();
 }
@@ -1343,6 +1733,37 @@ void Parser::initList(Init* in) {
     }
 }
 
+// A flexible array member takes an initialiser only in an object of static storage, and only
+// as a member of the object itself (not of a struct or array within it), as with gcc. Returns
+// the bytes the object then needs beyond its type's size.
+int Parser::checkFlexibleInit(Init* in, FlexibleContext context) {
+    int extra = 0;
+    Type* t = in->type;
+    for (auto& [index, kid] : in->kids) {
+        const bool flexible = t->kind == TypeKind::Struct && t->members[index].isFlexible;
+        if (!flexible) {
+            if (t->kind == TypeKind::Array || t->kind == TypeKind::Struct ||
+                t->kind == TypeKind::Union)
+                checkFlexibleInit(kid.get(), FlexibleContext::Nested);
+            continue;
+        }
+        if (context == FlexibleContext::Nested)
+            errorAt(kid->pos, "initialization of a flexible array member in a nested context");
+        if (context == FlexibleContext::Automatic)
+            errorAt(kid->pos, "non-static initialization of a flexible array member");
+        if (context == FlexibleContext::CompoundLiteral)
+            errorAt(kid->pos, "initialization of a flexible array member in a compound literal "
+                              "is not supported");
+        Type* at = completeArrayFromInit(kid->type, kid.get());
+        const long end =
+            t->members[index].offset + static_cast<long>(at->arrayLen) * at->base->size;
+        if (end > kMaxObjectSize)
+            errorAt(kid->pos, "flexible array member initializer is too large");
+        extra = std::max(0, static_cast<int>(end) - t->size);
+    }
+    return extra;
+}
+
 Type* Parser::completeArrayFromInit(Type* t, Init* in) {
     if (t->kind != TypeKind::Array || t->arrayLen >= 0) return t;
     if (in->type->kind == TypeKind::Array && in->type->arrayLen >= 0) return in->type;
@@ -1406,7 +1827,8 @@ void Parser::writeStaticInit(Init* in, Obj* obj, int offset) {
         if (t->kind == TypeKind::Struct || t->kind == TypeKind::Union) {
             // copy of a compound literal or another constant struct is not supported
             if (e->kind == NodeKind::Var && e->var->hasInit && !e->var->isLocal) {
-                for (size_t i = 0; i < e->var->init.size(); ++i)
+                const size_t n = std::min(e->var->init.size(), static_cast<size_t>(t->size));
+                for (size_t i = 0; i < n; ++i)
                     obj->init[static_cast<size_t>(offset) + i] = e->var->init[i];
                 for (Relocation r : e->var->relocs) {
                     r.offset += offset;
@@ -1462,14 +1884,14 @@ void Parser::writeStaticInit(Init* in, Obj* obj, int offset) {
                 auto v = s_.evalConst(kid->expr);
                 if (!v || v->symbol)
                     errorAt(kid->expr->pos, "initializer element is not a compile-time constant");
-                uint32_t unit = 0;
+                uint64_t unit = 0;
                 size_t at = static_cast<size_t>(offset + m.offset);
                 for (int b = 0; b < m.type->size; ++b)
-                    unit |= static_cast<uint32_t>(obj->init[at + static_cast<size_t>(b)])
+                    unit |= static_cast<uint64_t>(obj->init[at + static_cast<size_t>(b)])
                             << (8 * b);
-                uint32_t mask = m.bitWidth == 32 ? 0xffffffffu : ((1u << m.bitWidth) - 1u);
+                uint64_t mask = m.bitWidth == 64 ? ~0ull : ((1ull << m.bitWidth) - 1u);
                 unit &= ~(mask << m.bitOffset);
-                unit |= (static_cast<uint32_t>(v->value) & mask) << m.bitOffset;
+                unit |= (static_cast<uint64_t>(v->value) & mask) << m.bitOffset;
                 for (int b = 0; b < m.type->size; ++b)
                     obj->init[at + static_cast<size_t>(b)] = static_cast<uint8_t>(unit >> (8 * b));
                 continue;
@@ -1486,7 +1908,10 @@ void Parser::parseGlobalInit(Obj* obj) {
     initializer(in.get());
     obj->type = completeArrayFromInit(obj->type, in.get());
     if (!obj->type->isComplete) errorAt(obj->pos, "variable has incomplete type");
-    obj->init.assign(static_cast<size_t>(obj->type->size), 0);
+    obj->flexibleBytes =
+        checkFlexibleInit(in.get(), obj->type->kind == TypeKind::Struct ? FlexibleContext::Static
+                                                                        : FlexibleContext::Nested);
+    obj->init.assign(static_cast<size_t>(obj->type->size + obj->flexibleBytes), 0);
     obj->relocs.clear();
     obj->hasInit = true;
     writeStaticInit(in.get(), obj, 0);
@@ -1503,6 +1928,25 @@ int Parser::labelFor(const std::string& name) {
     return l;
 }
 
+// A local aligned beyond what the stack pointer keeps: `v` becomes storage with room to align it,
+// and a hidden pointer to the aligned part, set where the declaration runs, stands for it.
+// Returns the object as an lvalue.
+Node* Parser::placeOverAligned(Obj* v, const std::string& name, std::vector<Node*>& out) {
+    const SourcePos pos = v->pos;
+    Type* t = v->type;
+    TypeArena& T = prog_.types;
+    Obj* p = newLocal("", T.pointerTo(t), pos);
+    v->type = T.arrayOf(T.charT, t->size + t->align - kStackAlignment);
+    ScopeEntry& e = scopes_.back().names[name];
+    e.var = p;
+    e.throughPointer = true;
+    Node* at = s_.cast(s_.addressOf(s_.var(v, pos), pos), T.uintT, pos);
+    Node* up = s_.add(at, s_.num(t->align - 1, pos, T.uintT), pos);
+    Node* aligned = s_.binary(NodeKind::BitAnd, up, s_.num(-t->align, pos, T.uintT), pos);
+    out.push_back(s_.assign(s_.var(p, pos), s_.cast(aligned, p->type, pos), pos));
+    return s_.deref(s_.var(p, pos), pos);
+}
+
 Node* Parser::localDeclaration() {
     SourcePos startPos = tok().pos;
     DeclSpec ds = declSpec(true);
@@ -1515,9 +1959,16 @@ Node* Parser::localDeclaration() {
         std::string name;
         SourcePos np = tok().pos;
         Type* t = declarator(ds.type, name, np);
-        skipAttributes();
+        t = declaredType(t, ds, name);
         if (name.empty()) errorAt(np, "declaration does not declare anything");
-        if (ds.isTypedef) {
+        for (Node* size : takeVlaSizes())
+            inits.push_back(size);
+        if (t->isVla && !ds.isTypedef && t->kind == TypeKind::Array) {
+            if (ds.isStatic || ds.isExtern)
+                errorAt(np, "storage size of '" + name + "' isn't constant");
+            if (is("=")) errorAt(tok().pos, "variable-sized object may not be initialized");
+            inits.push_back(declareVla(name, t, np));
+        } else if (ds.isTypedef) {
             auto& names = scopes_.back().names;
             if (names.count(name)) errorAt(np, "redefinition of '" + name + "'");
             ScopeEntry e;
@@ -1579,15 +2030,21 @@ Node* Parser::localDeclaration() {
             bool incompleteArray = t->kind == TypeKind::Array && t->arrayLen < 0;
             if (!t->isComplete && !(incompleteArray && is("=")))
                 errorAt(np, "variable '" + name + "' has incomplete type");
+            if (incompleteArray && t->align > kStackAlignment)
+                errorAt(np, "an array of unknown size aligned beyond " +
+                                std::to_string(kStackAlignment) + " bytes is not supported");
             Obj* v = newLocal(name, t, np);
             v->isVolatile = ds.isVolatile;
+            Node* lv = t->align > kStackAlignment ? placeOverAligned(v, name, inits) : nullptr;
             if (accept("=")) {
                 auto in = makeInit(t);
                 initializer(in.get());
                 t = completeArrayFromInit(t, in.get());
                 if (!t->isComplete) errorAt(np, "variable '" + name + "' has incomplete type");
-                v->type = t;
-                initializeLocal(v, in.get(), s_.var(v, np), np, inits);
+                checkFlexibleInit(in.get(), t->kind == TypeKind::Struct ? FlexibleContext::Automatic
+                                                                        : FlexibleContext::Nested);
+                if (!lv) v->type = t;
+                initializeLocal(v, in.get(), lv ? lv : s_.var(v, np), np, inits);
             }
         }
         if (accept(";")) break;
@@ -1615,6 +2072,9 @@ Node* Parser::compoundStatement() {
         else
             blk->body.push_back(statement());
     }
+    // the storage of the block's variable length arrays goes back at its end
+    if (vla_ != scopes_.back().vlaOnEntry)
+        blk->body.push_back(stackRestore(scopes_.back().vlaOnEntry, tok().pos));
     leaveScope();
     return blk;
 }
@@ -1630,11 +2090,15 @@ Node* Parser::parenthesizedCondition() {
 // The statement a loop repeats, with 'break' and 'continue' bound to this loop while it is read.
 void Parser::loopBody(Node* loop) {
     int outerBreak = breakLabel_, outerContinue = continueLabel_;
+    VlaLevel *outerBreakVla = breakVla_, *outerContinueVla = continueVla_;
     loop->breakLabel = breakLabel_ = prog_.newLabel();
     loop->continueLabel = continueLabel_ = prog_.newLabel();
+    breakVla_ = continueVla_ = vla_;
     loop->then = statement();
     breakLabel_ = outerBreak;
     continueLabel_ = outerContinue;
+    breakVla_ = outerBreakVla;
+    continueVla_ = outerContinueVla;
 }
 
 // 'break' or 'continue' after its keyword; `label` is negative outside a place it may stand.
@@ -1643,7 +2107,12 @@ Node* Parser::jumpStatement(NodeKind kind, int label, SourcePos pos, const char*
     Node* n = prog_.newNode(kind, pos);
     n->label = label;
     expect(";");
-    return n;
+    // leaving the scope of variable length arrays gives their storage back
+    VlaLevel* target = kind == NodeKind::Break ? breakVla_ : continueVla_;
+    if (target == vla_) return n;
+    Node* blk = prog_.newNode(NodeKind::Block, pos);
+    blk->body = {stackRestore(target, pos), n};
+    return blk;
 }
 
 // Steps through a comma-separated list up to its '}', which may follow a trailing comma.
@@ -1718,15 +2187,21 @@ Node* Parser::statement() {
         expect(")");
         Node* sw = switch_;
         int sb = breakLabel_;
+        VlaLevel *outerBreakVla = breakVla_, *outerSwitchVla = switchVla_;
         switch_ = n;
+        breakVla_ = switchVla_ = vla_;
         n->breakLabel = breakLabel_ = prog_.newLabel();
         n->then = statement();
         switch_ = sw;
         breakLabel_ = sb;
+        breakVla_ = outerBreakVla;
+        switchVla_ = outerSwitchVla;
         return n;
     }
     if (accept("case")) {
         if (!switch_) errorAt(pos, "'case' statement not in switch statement");
+        if (vla_ != switchVla_)
+            errorAt(pos, "switch jumps into scope of identifier with variably modified type");
         SourcePos vpos = tok().pos;
         Node* sw = switch_;
         int64_t v, hi;
@@ -1765,6 +2240,8 @@ Node* Parser::statement() {
     }
     if (accept("default")) {
         if (!switch_) errorAt(pos, "'default' statement not in switch statement");
+        if (vla_ != switchVla_)
+            errorAt(pos, "switch jumps into scope of identifier with variably modified type");
         expect(":");
         if (switch_->defaultCase) errorAt(pos, "multiple default labels in one switch");
         Node* n = prog_.newNode(NodeKind::Case, pos);
@@ -1785,6 +2262,7 @@ Node* Parser::statement() {
         Node* n = prog_.newNode(NodeKind::Goto, pos);
         n->label = labelFor(name);
         if (!gotoUses_.count(name)) gotoUses_[name] = pos;
+        gotoSites_.push_back({n, vla_, name});
         expect(";");
         return n;
     }
@@ -1813,6 +2291,7 @@ Node* Parser::statement() {
         advance();
         if (labelDefined_[name]) errorAt(pos, "redefinition of label '" + name + "'");
         labelDefined_[name] = true;
+        labelVla_[name] = vla_;
         Node* n = prog_.newNode(NodeKind::Label, pos);
         n->label = labelFor(name);
         skipAttributes();
@@ -1934,30 +2413,40 @@ Node* Parser::castExpr() {
         advance();
         Type* t = parseTypeName();
         expect(")");
-        if (is("{")) return postfixExpr(compoundLiteral(t, pos));
-        Node* e = castExpr();
-        if (t->kind != TypeKind::Void && !isScalar(t))
-            errorAt(pos, "cast to non-scalar type '" + typeName(t) + "'");
-        Node* r = s_.rvalue(e);
-        if (t->kind != TypeKind::Void && !isScalar(r->type))
-            errorAt(pos, "cannot cast '" + typeName(r->type) + "' to '" + typeName(t) + "'");
-        Node* c = s_.cast(r, t, pos);
-        if (c == r && r->type == t && t->kind != TypeKind::Void) {
-            // keep a cast node so that the result is not an lvalue
-            Node* n = prog_.newNode(NodeKind::Cast, pos);
-            n->type = t;
-            n->lhs = r;
-            return n;
+        const std::vector<Node*> sizes = takeVlaSizes();
+        if (!sizes.empty()) {
+            if (is("{")) errorAt(pos, "compound literal has variable size");
+            return withVlaSizes(sizes, castTo(t, castExpr(), pos));
         }
-        return c;
+        if (is("{")) return postfixExpr(compoundLiteral(t, pos));
+        return castTo(t, castExpr(), pos);
     }
     return unaryExpr();
+}
+
+Node* Parser::castTo(Type* t, Node* e, const SourcePos& pos) {
+    if (t->kind != TypeKind::Void && !isScalar(t))
+        errorAt(pos, "cast to non-scalar type '" + typeName(t) + "'");
+    Node* r = s_.rvalue(e);
+    if (t->kind != TypeKind::Void && !isScalar(r->type))
+        errorAt(pos, "cannot cast '" + typeName(r->type) + "' to '" + typeName(t) + "'");
+    Node* c = s_.cast(r, t, pos);
+    if (c == r && r->type == t && t->kind != TypeKind::Void) {
+        // keep a cast node so that the result is not an lvalue
+        Node* n = prog_.newNode(NodeKind::Cast, pos);
+        n->type = t;
+        n->lhs = r;
+        return n;
+    }
+    return c;
 }
 
 Node* Parser::compoundLiteral(Type* t, const SourcePos& pos) {
     auto in = makeInit(t);
     initializer(in.get());
     t = completeArrayFromInit(t, in.get());
+    checkFlexibleInit(in.get(), t->kind == TypeKind::Struct ? FlexibleContext::CompoundLiteral
+                                                            : FlexibleContext::Nested);
     if (!fn_) {
         Obj* o = prog_.newObj();
         o->label = "C." + std::to_string(prog_.newLabel());
@@ -2029,10 +2518,12 @@ Node* Parser::unaryExpr() {
         bool isAlign = !is("sizeof");
         advance();
         Type* t;
+        std::vector<Node*> sizes;
         if (is("(") && isTypeStart(peek())) {
             advance();
             t = parseTypeName();
             expect(")");
+            sizes = takeVlaSizes();
             if (is("{")) {
                 t = compoundLiteral(t, pos)->type;
             }
@@ -2045,6 +2536,11 @@ Node* Parser::unaryExpr() {
         if (!t->isComplete || t->kind == TypeKind::Func)
             errorAt(pos,
                     "invalid application of 'sizeof' to an incomplete type '" + typeName(t) + "'");
+        if (t->isVla && !isAlign) {
+            // known at run time only
+            if (!t->vlaSize) errorAt(pos, "'sizeof' applied to an array of unspecified size");
+            return withVlaSizes(sizes, s_.var(t->vlaSize, pos));
+        }
         return s_.num(isAlign ? t->align : t->size, pos, prog_.types.uintT);
     }
     return postfixExpr(primary());
@@ -2202,11 +2698,7 @@ Node* Parser::builtinCall(const std::string& name, const SourcePos& pos) {
     auto f = bitFunctions.find(name);
     if (f == bitFunctions.end()) return nullptr;
     auto args = arguments(1);
-    auto g = scopes_.front().names.find(f->second);
-    if (g == scopes_.front().names.end() || !g->second.var || !g->second.var->isFunction)
-        errorAt(pos, "'" + name + "' needs '" + f->second + "' from <corvida.h>");
-    noteRef(g->second.var);
-    return s_.call(s_.var(g->second.var, pos), std::move(args), pos, fn_);
+    return s_.call(s_.var(runtimeFunction(f->second, pos), pos), std::move(args), pos, fn_);
 }
 
 // Compatible with the same qualifiers at every level of pointers (char * is not const char *).
@@ -2410,6 +2902,7 @@ Node* Parser::primary() {
             errorAt(pos, "unexpected type name '" + name + "': expected expression");
         if (!e->var->isLocal) noteRef(e->var);
         if (e->var->isLocal && !e->var->isStatic) ++e->var->useWeight;
+        if (e->throughPointer) return s_.deref(s_.var(e->var, pos), pos);
         return s_.var(e->var, pos);
     }
     errorAt(pos, "expected expression before " + describe(t));

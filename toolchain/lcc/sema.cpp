@@ -106,10 +106,11 @@ int64_t floatToInt(double f, const Type* to) {
 // The value of an integer constant converted to type `to`, stored as Node::value keeps it.
 int64_t convertConst(int64_t v, const Type* from, const Type* to) {
     if (is64(to)) {
-        if (is64(from)) return v;
+        if (is64(from)) return wrapToPrecision(v, to);
         // a 32-bit value widens by its own signedness (pointers are unsigned)
         uint32_t w = static_cast<uint32_t>(v);
-        return from->isUnsigned ? static_cast<int64_t>(w) : static_cast<int32_t>(w);
+        return wrapToPrecision(from->isUnsigned ? static_cast<int64_t>(w) : static_cast<int32_t>(w),
+                               to);
     }
     uint32_t x = static_cast<uint32_t>(v);
     switch (to->kind) {
@@ -202,20 +203,29 @@ Node* Sema::var(Obj* obj, const SourcePos& pos) {
     return n;
 }
 
+// The type a bit-field's value has when it differs from the field's declared type, else null.
 // An unsigned bit-field narrower than int holds only values that int represents, so it is
-// promoted to int (as char and short are), not to unsigned int.
-static bool promotesToInt(const Node* e) {
-    return e->kind == NodeKind::Member && e->member->isBitField && e->member->bitWidth < 32 &&
-           e->type->isUnsigned && !is64(e->type);
+// promoted to int (as char and short are), not to unsigned int. A 'long long' bit-field of at
+// most 32 bits has an int or unsigned int value, as with gcc.
+Type* Sema::bitFieldValueType(const Node* e) const {
+    if (e->kind != NodeKind::Member || !e->member->isBitField) return nullptr;
+    const int width = e->member->bitWidth;
+    if (is64(e->type)) {
+        if (width == 64) return nullptr;
+        if (width > 32) return t_.bitPrecise(width, e->type->isUnsigned);
+        return e->type->isUnsigned && width == 32 ? t_.uintT : t_.intT;
+    }
+    return width < 32 && e->type->isUnsigned ? t_.intT : nullptr;
 }
 
 Type* Sema::valueType(const Node* e) const {
-    return promotesToInt(e) ? t_.intT : e->type;
+    Type* t = bitFieldValueType(e);
+    return t ? t : e->type;
 }
 
 Node* Sema::rvalue(Node* e) {
-    if (promotesToInt(e)) {
-        Node* n = make(NodeKind::Cast, e->pos, t_.intT);
+    if (Type* t = bitFieldValueType(e)) {
+        Node* n = make(NodeKind::Cast, e->pos, t);
         n->lhs = e;
         return n;
     }
@@ -241,7 +251,9 @@ Type* Sema::promote(Type* t) const {
     case TypeKind::Int: return t->isUnsigned ? t_.uintT : t_.intT;
     case TypeKind::Enum: return t->isUnsigned ? t_.uintT : t_.intT;
     case TypeKind::Long: return t->isUnsigned ? t_.ulongT : t_.longT;
-    case TypeKind::LongLong: return t->isUnsigned ? t_.ullongT : t_.llongT;
+    case TypeKind::LongLong:
+        if (t->precision) return t;
+        return t->isUnsigned ? t_.ullongT : t_.llongT;
     default: return t;
     }
 }
@@ -255,8 +267,14 @@ Type* Sema::usualArith(Type* a, Type* b) const {
     bool anyUnsigned = a->isUnsigned || b->isUnsigned;
     // long long holds every 32-bit value, so only an unsigned long long operand makes the
     // result unsigned
-    if (is64(a) || is64(b))
-        return (is64(a) && a->isUnsigned) || (is64(b) && b->isUnsigned) ? t_.ullongT : t_.llongT;
+    if (is64(a) || is64(b)) {
+        // the operand of more bits decides; of two with as many, an unsigned one
+        const int bits = std::max(valueBits(a), valueBits(b));
+        const bool u =
+            (valueBits(a) == bits && a->isUnsigned) || (valueBits(b) == bits && b->isUnsigned);
+        if (bits < 64) return t_.bitPrecise(bits, u);
+        return u ? t_.ullongT : t_.llongT;
+    }
     if (anyLong) return anyUnsigned ? t_.ulongT : t_.longT;
     return anyUnsigned ? t_.uintT : t_.intT;
 }
@@ -392,7 +410,19 @@ Node* Sema::binary(NodeKind k, Node* l, Node* r, const SourcePos& pos) {
     }
     n = fold(n);
     if (n->kind == k && is64(n->type)) attachHelper(n, k, n->type->isUnsigned);
-    return n;
+    return wrapped(n);
+}
+
+// An operation on a 'long long' bit-field's value of fewer than 64 bits is done in 64 bits, then
+// wraps at the value's width.
+Node* Sema::wrapped(Node* n) {
+    Type* t = n->type;
+    if (!is64(t) || !t->precision) return n;
+    if (n->kind == NodeKind::Num) return num64(wrapToPrecision(n->value, t), n->pos, t);
+    n->type = t->isUnsigned ? t_.ullongT : t_.llongT;
+    Node* w = make(NodeKind::Cast, n->pos, t);
+    w->lhs = n;
+    return w;
 }
 
 Node* Sema::add(Node* l, Node* r, const SourcePos& pos) {
@@ -407,11 +437,20 @@ Node* Sema::add(Node* l, Node* r, const SourcePos& pos) {
         errorAt(pos, "arithmetic on a pointer to an incomplete type");
     Node* n = make(NodeKind::PtrAdd, pos, l->type);
     n->lhs = l;
-    n->rhs = cast(r, t_.intT, pos);
-    n->scale = l->type->base->kind == TypeKind::Void || l->type->base->kind == TypeKind::Func
+    n->rhs = scaledByRow(cast(r, t_.intT, pos), l->type, pos);
+    n->scale = l->type->base->kind == TypeKind::Void || l->type->base->kind == TypeKind::Func ||
+                       l->type->base->isVla
                    ? 1
                    : l->type->base->size;
     return n;
+}
+
+// An index into rows of a variable length array type counts bytes: the row's size is a value.
+Node* Sema::scaledByRow(Node* index, const Type* ptr, const SourcePos& pos) {
+    const Type* row = ptr->base;
+    if (!row->isVla) return index;
+    if (!row->vlaSize) errorAt(pos, "arithmetic on a pointer to an array of unspecified size");
+    return binary(NodeKind::Mul, index, cast(var(row->vlaSize, pos), t_.intT, pos), pos);
 }
 
 Node* Sema::sub(Node* l, Node* r, const SourcePos& pos) {
@@ -423,9 +462,20 @@ Node* Sema::sub(Node* l, Node* r, const SourcePos& pos) {
             errorAt(pos, "arithmetic on a pointer to an incomplete type");
         Node* n = make(NodeKind::PtrSub, pos, l->type);
         n->lhs = l;
-        n->rhs = cast(r, t_.intT, pos);
-        n->scale = l->type->base->kind == TypeKind::Void ? 1 : l->type->base->size;
+        n->rhs = scaledByRow(cast(r, t_.intT, pos), l->type, pos);
+        n->scale =
+            l->type->base->kind == TypeKind::Void || l->type->base->isVla ? 1 : l->type->base->size;
         return n;
+    }
+    if (l->type->kind == TypeKind::Ptr && r->type->kind == TypeKind::Ptr && l->type->base->isVla) {
+        // bytes apart, divided by the row's size
+        if (!l->type->base->vlaSize)
+            errorAt(pos, "arithmetic on a pointer to an array of unspecified size");
+        Node* n = make(NodeKind::PtrDiff, pos, t_.intT);
+        n->lhs = l;
+        n->rhs = r;
+        n->scale = 1;
+        return binary(NodeKind::Div, n, cast(var(l->type->base->vlaSize, pos), t_.intT, pos), pos);
     }
     if (l->type->kind == TypeKind::Ptr && r->type->kind == TypeKind::Ptr) {
         if (l->type->base->size != r->type->base->size)
@@ -502,17 +552,17 @@ Node* Sema::unary(NodeKind k, Node* e, const SourcePos& pos) {
     Type* t = promote(e->type);
     e = cast(e, t, pos);
     if (e->kind == NodeKind::Num && is64(t))
-        return num64(k == NodeKind::Neg
-                         ? static_cast<int64_t>(0ull - static_cast<uint64_t>(e->value))
-                         : ~e->value,
-                     pos, t);
+        return wrapped(num64(k == NodeKind::Neg
+                                 ? static_cast<int64_t>(0ull - static_cast<uint64_t>(e->value))
+                                 : ~e->value,
+                             pos, t));
     if (e->kind == NodeKind::Num)
         return num(k == NodeKind::Neg ? static_cast<int32_t>(0u - static_cast<uint32_t>(e->value))
                                       : static_cast<int32_t>(~e->value),
                    pos, t);
     Node* n = make(k, pos, t);
     n->lhs = e;
-    return n;
+    return wrapped(n);
 }
 
 Node* Sema::cast(Node* e, Type* to, const SourcePos& pos) {
@@ -609,8 +659,9 @@ Node* Sema::opAssign(NodeKind op, Node* l, Node* r, const SourcePos& pos) {
         if ((op != NodeKind::Add && op != NodeKind::Sub) || !isInteger(r->type))
             errorAt(pos, "invalid operands to compound assignment on a pointer");
         n->op = op == NodeKind::Add ? NodeKind::PtrAdd : NodeKind::PtrSub;
-        n->scale = l->type->base->kind == TypeKind::Void ? 1 : l->type->base->size;
-        n->rhs = cast(r, t_.intT, pos);
+        n->scale =
+            l->type->base->kind == TypeKind::Void || l->type->base->isVla ? 1 : l->type->base->size;
+        n->rhs = scaledByRow(cast(r, t_.intT, pos), l->type, pos);
         return n;
     }
     if (op == NodeKind::Add || op == NodeKind::Sub || op == NodeKind::Mul || op == NodeKind::Div) {
@@ -641,6 +692,12 @@ Node* Sema::opAssign(NodeKind op, Node* l, Node* r, const SourcePos& pos) {
 Node* Sema::incDec(Node* e, bool pre, bool inc, const SourcePos& pos) {
     requireModifiable(e, pos);
     requireScalar(e, inc ? "'++'" : "'--'");
+    if (e->type->kind == TypeKind::Ptr && e->type->base->isVla) {
+        // a row of a variable length array: p += 1, and for p++ the row before the new p
+        Node* step = opAssign(inc ? NodeKind::Add : NodeKind::Sub, e, num(1, pos), pos);
+        if (pre) return step;
+        return inc ? sub(step, num(1, pos), pos) : add(step, num(1, pos), pos);
+    }
     Node* n = make(pre ? NodeKind::PreInc : NodeKind::PostInc, pos, e->type);
     n->lhs = e;
     int step = 1;

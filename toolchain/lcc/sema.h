@@ -50,7 +50,10 @@ class Sema {
     Type* promote(Type* t) const;
     // The type an operand's value has before promotion: int for a narrow unsigned bit-field.
     Type* valueType(const Node* e) const;
+    Type* bitFieldValueType(const Node* e) const;
     Type* usualArith(Type* a, Type* b) const;
+    Node* wrapped(Node* n);
+    Node* scaledByRow(Node* index, const Type* ptr, const SourcePos& pos);
 
     // The runtime function (defined by corvida.h) for a long long operation that is not done
     // inline; set by the parser, which knows the file-scope names and records the reference.

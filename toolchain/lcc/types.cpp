@@ -1,5 +1,7 @@
 #include "types.h"
 
+#include <algorithm>
+
 namespace corvida::lcc {
 
 namespace {
@@ -35,6 +37,15 @@ TypeArena::TypeArena() {
 Type* TypeArena::make(const Type& t) {
     all_.push_back(std::make_unique<Type>(t));
     return all_.back().get();
+}
+
+Type* TypeArena::bitPrecise(int bits, bool isUnsigned) {
+    Type*& t = bitPrecise_[isUnsigned][bits & 63];
+    if (!t) {
+        t = make(basic(TypeKind::LongLong, 8, isUnsigned));
+        t->precision = bits;
+    }
+    return t;
 }
 
 Type* TypeArena::pointerTo(Type* base) {
@@ -83,11 +94,25 @@ Type* TypeArena::qualified(Type* t, bool isConst) {
     return made;
 }
 
+Type* TypeArena::aligned(Type* t, int align) {
+    if (t->align == align) return t;
+    Type copy = *t;
+    copy.align = align;
+    copy.requestedAlign = align;
+    copy.variants.clear();
+    if (t->kind != TypeKind::Struct && t->kind != TypeKind::Union) return make(copy);
+    Type* origin = t->origin ? t->origin : t;
+    copy.origin = origin;
+    Type* made = make(copy);
+    origin->variants.push_back(made);
+    return made;
+}
+
 void TypeArena::completeVariants(Type* st) {
     for (Type* v : st->variants) {
         v->members = st->members;
         v->size = st->size;
-        v->align = st->align;
+        v->align = std::max(st->align, v->requestedAlign);
         v->isComplete = st->isComplete;
     }
 }
@@ -127,6 +152,16 @@ bool isFuncPtr(const Type* t) {
 bool is64(const Type* t) {
     return t->kind == TypeKind::LongLong;
 }
+int valueBits(const Type* t) {
+    if (!is64(t)) return 32;
+    return t->precision ? t->precision : 64;
+}
+int64_t wrapToPrecision(int64_t v, const Type* to) {
+    if (!to->precision) return v;
+    const int drop = 64 - to->precision;
+    const uint64_t up = static_cast<uint64_t>(v) << drop;
+    return to->isUnsigned ? static_cast<int64_t>(up >> drop) : static_cast<int64_t>(up) >> drop;
+}
 int argWordAlign(const Type* t) {
     return t->size == 8 && !isAggregate(t) ? 2 : 1;
 }
@@ -150,7 +185,7 @@ bool sameType(const Type* a, const Type* b) {
             if (!sameType(a->params[i], b->params[i])) return false;
         return true;
     case TypeKind::Enum: return true;
-    default: return a->isUnsigned == b->isUnsigned;
+    default: return a->isUnsigned == b->isUnsigned && a->precision == b->precision;
     }
 }
 
@@ -163,7 +198,8 @@ std::string typeName(const Type* t) {
     case TypeKind::Short: return u + "short";
     case TypeKind::Int: return t->isUnsigned ? "unsigned int" : "int";
     case TypeKind::Long: return u + "long";
-    case TypeKind::LongLong: return u + "long long";
+    case TypeKind::LongLong:
+        return u + "long long" + (t->precision ? ":" + std::to_string(t->precision) : "");
     case TypeKind::Enum: return "enum " + t->tag;
     case TypeKind::Float: return "float";
     case TypeKind::Double: return "double";

@@ -29,13 +29,16 @@ enum class TypeKind {
 };
 
 struct Type;
+struct Obj;
+struct Node;
 
 struct Member {
     std::string name; // empty for an anonymous struct/union member
     Type* type = nullptr;
     int offset = 0;
     bool isBitField = false;
-    int bitOffset = 0; // within the storage unit at `offset`, whose size is type->size
+    bool isFlexible = false; // the flexible array member that ends a struct
+    int bitOffset = 0;       // within the storage unit at `offset`, whose size is type->size
     int bitWidth = 0;
     SourcePos pos;
 };
@@ -54,7 +57,18 @@ struct Type {
     bool isVariadic = false;
     bool hasPrototype = true;
     std::string tag;
-    int depth = 0; // levels of derivation (pointer, array, function) above a basic type
+    // Bits of value of the type of a 'long long' bit-field wider than 32 bits: arithmetic on it
+    // wraps at that width, as with gcc. 0 for every other type.
+    int precision = 0;
+    // Alignment asked for by an 'aligned' attribute or _Alignas on a copy of a struct that may
+    // still be completed; 0 when none.
+    int requestedAlign = 0;
+    // A variable length array (or an array of them): its size in bytes is known at run time only,
+    // in the hidden local `vlaSize`; `size` is 0. '[*]' in a prototype has no `vlaSize`.
+    bool isVla = false;
+    Obj* vlaSize = nullptr;
+    Node* vlaLength = nullptr; // of a parameter's array, sized when its function is defined
+    int depth = 0;             // levels of derivation (pointer, array, function) above a basic type
     // A qualified struct or union is a copy of its unqualified type (`origin`), which lists its
     // copies so that completing the struct completes them too.
     Type* origin = nullptr;
@@ -87,11 +101,16 @@ class TypeArena {
     Type* func(Type* ret);
     Type* enumType();
     Type* qualified(Type* t, bool isConst);
+    // A copy of `t` aligned to `align` bytes (same size; an array keeps its element's alignment).
+    Type* aligned(Type* t, int align);
+    // The value type of a 'long long' bit-field of 33 to 63 bits.
+    Type* bitPrecise(int bits, bool isUnsigned);
     // Gives every qualified copy of a struct or union the members and layout it now has.
     static void completeVariants(Type* st);
 
   private:
     std::vector<std::unique_ptr<Type>> all_;
+    Type* bitPrecise_[2][64] = {};
 };
 
 bool isInteger(const Type* t);
@@ -101,7 +120,10 @@ bool isScalar(const Type* t);      // arithmetic or pointer
 bool isPointerLike(const Type* t); // pointer or array (decays)
 bool isAggregate(const Type* t);   // struct, union, array
 bool isFuncPtr(const Type* t);
-bool is64(const Type* t); // long long or unsigned long long, kept as a (low, high) word pair
+bool is64(const Type* t);     // long long or unsigned long long, kept as a (low, high) word pair
+int valueBits(const Type* t); // bits of an integer type's values after promotion: 32 or 64 or less
+// A 64-bit value brought to a type of fewer bits: its high bits dropped, then extended.
+int64_t wrapToPrecision(int64_t v, const Type* to);
 // Argument words an argument is aligned to: 8-byte scalars (long long, double) start at an even
 // word.
 int argWordAlign(const Type* t);

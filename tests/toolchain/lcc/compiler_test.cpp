@@ -112,8 +112,9 @@ const DiagnosticCase kDiagnostics[] = {
      "int main(void) {\n    long long x = 1;\n    switch (x) { case 1: case 0x100000001LL - "
      "0x100000000LL: return 1; }\n}\n",
      "prog.c:4:31: error: duplicate case value"},
-    {"LongLongBitField", "struct S {\n    long long wide : 40;\n};\nint main(void) { return 0; }\n",
-     "prog.c:3:15: error: a 'long long' bit-field is not supported"},
+    {"LongLongBitFieldWiderThanItsType",
+     "struct S {\n    long long wide : 65;\n};\nint main(void) { return 0; }\n",
+     "prog.c:3:15: error: invalid bit-field width"},
     {"IntegerConstantBeyond64Bits", "int main(void) {\n    return 18446744073709551616 > 0;\n}\n",
      "prog.c:3:12: error: integer constant is too large for its type"},
     {"BreakOutsideLoop", "int main(void) {\n    break;\n}\n",
