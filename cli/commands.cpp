@@ -343,9 +343,11 @@ int front(Loader& loader, const std::string& compareWith, bool quiet, ShardRun* 
             std::fprintf(stderr,
                          "corvida: %zu point%s on the exact front of %" PRIu64
                          " accepted configurations (%" PRIu64 " run one by one, %" PRIu64
-                         " shared runs; %" PRIu64 " of %" PRIu64 " blocks pruned)\n",
+                         " shared runs; %" PRIu64 " of %" PRIu64 " blocks pruned, %" PRIu64
+                         " of them by the width rule, %" PRIu64 " pair voltages skipped)\n",
                          job.front().size(), job.front().size() == 1 ? "" : "s", stats.accepted,
-                         stats.individualRuns, stats.sharedRuns, stats.blocksPruned, stats.blocks);
+                         stats.individualRuns, stats.sharedRuns, stats.blocksPruned, stats.blocks,
+                         stats.blocksDroppedByWidth, stats.voltagesSkipped);
         if (!compareWith.empty())
             printComparison(compareWithFront(rows, job.front(), stats.maxTime, stats.maxPower),
                             compareWith);

@@ -48,7 +48,11 @@ struct FrontStatistics {
     uint64_t blocks = 0;         // (cache pair, widths, voltage) blocks visited
     uint64_t blocksPruned = 0;   // blocks whose every configuration a found point beats
     uint64_t pointsEvaluated = 0;
-    bool factorised = false; // whether the shared counters were used
+    uint64_t blocksDroppedByWidth = 0; // of blocksPruned: by the width rule (front_pair_rules.h)
+    uint64_t voltagesSkipped = 0;      // (cache pair, voltage) groups dropped by the voltage rule
+    bool factorised = false;           // whether the shared counters were used
+    bool countersByShape = false;      // whether they were measured per cache shape
+    uint64_t pairsChecked = 0;         // pairs also measured by platform runs to check them
     // The largest time and the largest power of any accepted configuration (0 when none).
     double maxTime = 0, maxPower = 0;
 };
@@ -66,6 +70,9 @@ class FrontSearch {
     // Bounds and code pruning on (the default) or off: off evaluates every configuration's
     // figures from the counters, for tests and benchmarks.
     void setPruning(bool on) { pruning_ = on; }
+    // The rules across a cache pair's blocks (front_pair_rules.h) on (the default) or off, the
+    // code and block rules staying as setPruning says: for benchmarks.
+    void setPairRules(bool on) { pairRules_ = on; }
     // Called with true before and false after the runs that measure the shared counters: they
     // repeat the behaviour of a run already made, so their program output is a repeat too.
     void setMuteOutput(std::function<void(bool)> mute) { mute_ = std::move(mute); }
@@ -74,6 +81,13 @@ class FrontSearch {
     // Worker threads for the shared runs and the search (0: one per core). The front is the
     // same for every count.
     void setJobs(unsigned jobs) { jobs_ = jobs; }
+    // How the shared counters are measured (front_counters.h): per cache shape with every
+    // checkEvery-th pair checked by platform runs (the default: every 256th), or per pair by
+    // platform runs.
+    void setCountersByShape(bool on, uint64_t checkEvery = 256) {
+        byShape_ = on;
+        checkEvery_ = checkEvery;
+    }
     // Searches only part K of N (frontPart): the front of that part's configurations. The
     // configurations run one by one before it are still run, for the state they carry, but
     // with their output muted and their figures left out.
@@ -100,8 +114,11 @@ class FrontSearch {
     SelectedValues selected_;
     uint64_t strides_[kParameterCount] = {};
     bool pruning_ = true;
+    bool pairRules_ = true;
     bool oneByOne_ = false;
     unsigned jobs_ = 1;
+    bool byShape_ = true;
+    uint64_t checkEvery_ = 256;
     uint32_t partIndex_ = 1, partCount_ = 1;
     FrontPart part_;
     bool muted_ = false;
