@@ -21,9 +21,13 @@ class Progress {
     // configurations evaluated to their end.
     void finish(uint32_t done, uint32_t total, bool stopped = false);
 
+    // Each counted item stands for `unit` configurations (a job whose space exceeds the 32-bit
+    // counters counts in larger steps); the line shows configurations.
+    void setUnit(uint64_t unit) { unit_ = unit == 0 ? 1 : unit; }
+
     // "VERB S sec  DONE/TOTAL  P%  R configurations/sec  T left"
     static std::string line(const std::string& verb, double seconds, uint32_t done, uint32_t total,
-                            bool withTimeLeft);
+                            bool withTimeLeft, uint64_t unit = 1);
 
   private:
     void show(const std::string& text, bool final);
@@ -35,6 +39,7 @@ class Progress {
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point lastShown_;
     long secondsShown_ = 0;
+    uint64_t unit_ = 1;
 };
 
 } // namespace corvida::cli

@@ -22,6 +22,7 @@ void PairBlocks::reserve(size_t blocks) {
     cycles_.reserve(blocks);
     least_.reserve(blocks);
     most_.reserve(blocks);
+    leastFrom_.reserve(blocks);
     order_.reserve(blocks);
     survivors_.reserve(blocks);
     candidates_.reserve(blocks);
@@ -70,7 +71,6 @@ void PairBlocks::dropByWidthRule() {
     survivors_.clear();
     // The least energy per cycle of any block with fewer cycles than the current group's.
     double best = std::numeric_limits<double>::infinity();
-    leastSurvivor_ = best;
     for (uint32_t k = 0; k < n;) {
         uint32_t end = k;
         double groupBest = best;
@@ -79,11 +79,14 @@ void PairBlocks::dropByWidthRule() {
             groupBest = std::min(groupBest, least_[wc]);
             if (best * (1 + kMargin) <= least_[wc]) continue;
             survivors_.push_back(wc);
-            leastSurvivor_ = std::min(leastSurvivor_, least_[wc]);
         }
         best = groupBest;
         k = end;
     }
+    leastFrom_.resize(survivors_.size());
+    double least = std::numeric_limits<double>::infinity();
+    for (size_t k = survivors_.size(); k-- > 0;)
+        leastFrom_[k] = least = std::min(least, least_[survivors_[k]]);
     double mostBest = 0;
     for (double x : most_)
         mostBest = std::max(mostBest, x);
@@ -92,8 +95,8 @@ void PairBlocks::dropByWidthRule() {
         if (most_[wc] * (1 + 2 * kMargin) >= mostBest) candidates_.push_back(wc);
 }
 
-double PairBlocks::leastPowerBound(double volts, double speed) const {
-    return volts * volts * speed * leastSurvivor_ * (1 - 2 * kMargin);
+double PairBlocks::leastPowerBound(size_t k, double volts, double speed) const {
+    return volts * volts * speed * leastFrom_[k] * (1 - 2 * kMargin);
 }
 
 double pairMerit(const SpaceCounters& counters, size_t ishape, size_t dshape) {

@@ -15,10 +15,12 @@
 // each group's fewest transitions then has no more power than any configuration of y. Blocks
 // with equal cycles are never compared.
 //
-// Voltage rule. At one voltage, every configuration of the surviving blocks takes at least the
-// fastest block's time and at least V^2 speed(V) times their least energy per cycle, less the
-// margin: a point already found that is faster than that time and needs no more than that power
-// beats them all.
+// Voltage rule. At one voltage, every configuration of the surviving blocks from the k-th on
+// (fewest cycles first) takes at least the k-th block's time and at least V^2 speed(V) times
+// their least energy per cycle, less the margin: a point already found that is faster than that
+// time and needs no more than that power beats them all. Along k the time grows and the bound
+// does not fall, while the least power of the points faster than the time does not grow: once
+// such a point exists it exists for every later k, so the first such k is found by bisection.
 
 #include "explorer/front_counters.h"
 #include "mipsvm/run_summary.h"
@@ -46,15 +48,17 @@ class PairBlocks {
     // The blocks one of which holds the pair's most power at every voltage (the most energy per
     // cycle, and those within the margin of it).
     const std::vector<uint32_t>& mostPowerCandidates() const { return candidates_; }
-    // A lower bound of the power of every configuration of the surviving blocks at this voltage.
-    double leastPowerBound(double volts, double speed) const;
+    // A lower bound of the power of every configuration of the surviving blocks from the k-th
+    // on at this voltage.
+    double leastPowerBound(size_t k, double volts, double speed) const;
 
   private:
     double shared_ = 0;               // processor, caches and memory: energy at 1 V
     double perTransition_[4][4] = {}; // one bus transition at 1 V, per width pair
     std::vector<double> cycles_, least_, most_;
+    std::vector<double> leastFrom_; // per survivor: the least energy per cycle from it on
     std::vector<uint32_t> order_, survivors_, candidates_;
-    double mostCycles_ = 0, leastSurvivor_ = 0;
+    double mostCycles_ = 0;
 };
 
 // How promising a pair looks (smaller is better): its energy at 1 V times its cycles with every

@@ -78,7 +78,13 @@ void FrontSearch::mute(bool muted) {
 }
 
 void FrontSearch::count(uint64_t n) {
-    if (done_) done_->fetch_add(static_cast<uint32_t>(n), std::memory_order_relaxed);
+    if (!done_) return;
+    if (unit_ == 1) {
+        done_->fetch_add(static_cast<uint32_t>(n), std::memory_order_relaxed);
+        return;
+    }
+    const uint64_t counted = counted_.fetch_add(n, std::memory_order_relaxed) + n;
+    done_->store(static_cast<uint32_t>(counted / unit_), std::memory_order_relaxed);
 }
 
 void FrontSearch::add(const FrontPoint& p) {
@@ -92,6 +98,7 @@ FrontOutcome FrontSearch::run(const std::atomic<bool>* stop, std::atomic<uint32_
     front_ = FrontSet();
     stats_ = FrontStatistics();
     done_ = done;
+    counted_ = 0;
     stats_.configurations = spaceSize64(selected_);
     part_ = frontPart(selected_, partIndex_, partCount_);
     muted_ = false;
@@ -164,7 +171,7 @@ FrontOutcome FrontSearch::runOneByOne(uint64_t from, bool untilFixpoint,
         case RunOutcome::Finished: break;
         case RunOutcome::Stopped:
             // The interrupted configuration was not evaluated: it does not count as done.
-            if (done_) done_->fetch_sub(1, std::memory_order_relaxed);
+            if (done_ && unit_ == 1) done_->fetch_sub(1, std::memory_order_relaxed);
             return FrontOutcome::Stopped;
         case RunOutcome::LeftCode: return FrontOutcome::LeftCode;
         }
@@ -199,9 +206,9 @@ FrontOutcome FrontSearch::runOneByOne(uint64_t from, bool untilFixpoint,
 // Across the blocks of one cache pair (front_pair_rules.h):
 //  - Width rule: a block is dropped when a block of the same pair with fewer cycles has, at
 //    every voltage, a configuration of no more power than any of its own.
-//  - Voltage rule: all of a pair's remaining blocks at one voltage are dropped when a point
-//    found already is faster than the fastest of them and needs no more power than a lower
-//    bound of their least power.
+//  - Voltage rule: at one voltage, a pair's remaining blocks from some block on (fewest
+//    cycles first) are dropped when a point found already is faster than that block and needs
+//    no more power than a lower bound of their least power.
 // No rule needs anything of the dropped configuration but its existence in the selection, and
 // the relation "beats" is transitive, so the survivors are exactly the filter's.
 FrontOutcome FrontSearch::runFactorised(uint64_t from, const SpaceCounters& counters,
@@ -246,7 +253,7 @@ FrontOutcome FrontSearch::runFactorised(uint64_t from, const SpaceCounters& coun
         std::array<std::vector<CodeChoice>, 6> choices; // per group, at the current widths
         std::array<std::vector<CodeChoice>, 6> all;     // every code, in blocks partly done
         PairBlocks blocks;
-        std::vector<uint8_t> voltageBeaten;
+        std::vector<size_t> cut; // per voltage: the surviving blocks from this one on are beaten
         bool stopped = false;
     };
     const uint64_t pairCount = part_.pairEnd - part_.pairBegin;
@@ -257,7 +264,7 @@ FrontOutcome FrontSearch::runFactorised(uint64_t from, const SpaceCounters& coun
         w.cpuEnergies.resize(nv);
         w.memEnergies.resize(nv);
         w.blocks.reserve(widthCombos);
-        w.voltageBeaten.resize(nv);
+        w.cut.resize(nv);
     }
 
     // Width positions of block `wc` (the first group's turns slowest, as in the enumeration)
@@ -449,22 +456,34 @@ FrontOutcome FrontSearch::runFactorised(uint64_t from, const SpaceCounters& coun
                     const double time = blocks.cyclesOf(wc) / model.speed(v);
                     st.maxPower = std::max(st.maxPower, powerWith(mostTransitions, time));
                 }
-                // Voltage rule.
-                const double fastest = blocks.cyclesOf(survivors.front()) / model.speed(v);
-                const double bound = blocks.leastPowerBound(model.volts(v), model.speed(v));
-                w.voltageBeaten[v] = front.beats(fastest, 0, bound) ? 1 : 0;
-                if (w.voltageBeaten[v]) {
-                    st.blocksPruned += survivors.size();
-                    ++st.voltagesSkipped;
+                // Voltage rule: the first surviving block from which on a found point beats all.
+                auto beatenFrom = [&](size_t k) {
+                    const double time = blocks.cyclesOf(survivors[k]) / model.speed(v);
+                    return front.beats(time, 0,
+                                       blocks.leastPowerBound(k, model.volts(v), model.speed(v)));
+                };
+                size_t low = 0, high = survivors.size();
+                while (low < high) {
+                    const size_t mid = low + (high - low) / 2;
+                    if (beatenFrom(mid))
+                        high = mid;
+                    else
+                        low = mid + 1;
                 }
+                w.cut[v] = low;
+                st.blocksPruned += survivors.size() - low;
+                st.blocksCutByVoltage += survivors.size() - low;
+                if (low == 0) ++st.voltagesSkipped;
             }
-            for (uint32_t wc : survivors) {
+            for (size_t k = 0; k < survivors.size(); ++k) {
                 int widths[6];
+                const uint32_t wc = survivors[k];
                 const uint64_t base = pairBase + decodeWidths(wc, widths);
-                listCodes(widths);
+                bool listed = false;
                 for (size_t v = 0; v < nv; ++v) {
                     if (stopRequested()) return;
-                    if (w.voltageBeaten[v]) continue;
+                    if (k >= w.cut[v]) continue;
+                    if (!listed) listCodes(widths), listed = true;
                     // Counted above; searchBlock counts them again.
                     --st.blocks;
                     st.accepted -= blockSize;
@@ -506,6 +525,7 @@ FrontOutcome FrontSearch::runFactorised(uint64_t from, const SpaceCounters& coun
         stats_.blocksPruned += w.stats.blocksPruned;
         stats_.blocksDroppedByWidth += w.stats.blocksDroppedByWidth;
         stats_.voltagesSkipped += w.stats.voltagesSkipped;
+        stats_.blocksCutByVoltage += w.stats.blocksCutByVoltage;
         stats_.accepted += w.stats.accepted;
         stats_.pointsEvaluated += w.stats.pointsEvaluated;
         stats_.maxTime = std::max(stats_.maxTime, w.stats.maxTime);

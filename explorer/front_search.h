@@ -50,6 +50,7 @@ struct FrontStatistics {
     uint64_t pointsEvaluated = 0;
     uint64_t blocksDroppedByWidth = 0; // of blocksPruned: by the width rule (front_pair_rules.h)
     uint64_t voltagesSkipped = 0;      // (cache pair, voltage) groups dropped by the voltage rule
+    uint64_t blocksCutByVoltage = 0;   // of blocksPruned: by the voltage rule
     bool factorised = false;           // whether the shared counters were used
     bool countersByShape = false;      // whether they were measured per cache shape
     uint64_t pairsChecked = 0;         // pairs also measured by platform runs to check them
@@ -92,6 +93,8 @@ class FrontSearch {
     // configurations run one by one before it are still run, for the state they carry, but
     // with their output muted and their figures left out.
     void setPart(uint32_t index, uint32_t count) { partIndex_ = index, partCount_ = count; }
+    // `done` counts in steps of `unit` configurations (for spaces beyond its 32 bits).
+    void setProgressUnit(uint64_t unit) { unit_ = unit == 0 ? 1 : unit; }
 
     const FrontSet& front() const { return front_; }
     const FrontStatistics& statistics() const { return stats_; }
@@ -124,6 +127,8 @@ class FrontSearch {
     bool muted_ = false;
     std::function<void(bool)> mute_;
     std::atomic<uint32_t>* done_ = nullptr;
+    uint64_t unit_ = 1;
+    std::atomic<uint64_t> counted_{0};
     FrontSet front_;
     FrontStatistics stats_;
 };
