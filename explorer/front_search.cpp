@@ -254,6 +254,8 @@ FrontOutcome FrontSearch::runFactorised(uint64_t from, const SpaceCounters& coun
         std::array<std::vector<CodeChoice>, 6> all;     // every code, in blocks partly done
         PairBlocks blocks;
         std::vector<size_t> cut; // per voltage: the surviving blocks from this one on are beaten
+        StaircaseCopy copy;      // of `front`, refreshed every few pairs
+        unsigned pairsSinceCopy = 0;
         bool stopped = false;
     };
     const uint64_t pairCount = part_.pairEnd - part_.pairBegin;
@@ -304,6 +306,10 @@ FrontOutcome FrontSearch::runFactorised(uint64_t from, const SpaceCounters& coun
             w.memEnergies[v] = memEnergy(words, model.volts(v));
         }
         uint32_t leastTransitions[6], mostTransitions[6];
+        if (prune && ++w.pairsSinceCopy >= 16) {
+            w.copy.takeFrom(front);
+            w.pairsSinceCopy = 0;
+        }
 
         // The group's code lists at these widths, and its fewest and most transitions.
         auto listCodes = [&](const int widths[6]) {
@@ -343,7 +349,9 @@ FrontOutcome FrontSearch::runFactorised(uint64_t from, const SpaceCounters& coun
         };
 
         // One block: its configurations not dropped by the code and block rules.
-        auto searchBlock = [&](const int widths[6], uint64_t base, double cycles, size_t v) {
+        // `extremesCounted`: the pair's largest time and power are known already.
+        auto searchBlock = [&](const int widths[6], uint64_t base, double cycles, size_t v,
+                               bool extremesCounted) {
             ++st.blocks;
             const uint64_t first = base + v * strides_[SupplyVoltage];
             const double time = cycles / model.speed(v);
@@ -351,11 +359,18 @@ FrontOutcome FrontSearch::runFactorised(uint64_t from, const SpaceCounters& coun
             const bool partlyDone = first < from;
             if (!partlyDone) {
                 st.accepted += blockSize;
-                st.maxTime = std::max(st.maxTime, time);
-                st.maxPower = std::max(st.maxPower, powerWith(mostTransitions, time));
-                if (prune && front.beats(time, first, powerWith(leastTransitions, time))) {
-                    ++st.blocksPruned;
-                    return;
+                if (!extremesCounted) {
+                    st.maxTime = std::max(st.maxTime, time);
+                    st.maxPower = std::max(st.maxPower, powerWith(mostTransitions, time));
+                }
+                if (prune) {
+                    // The flat copy first (a faster point it holds beats the block whatever
+                    // its position), then the set itself.
+                    const double least = powerWith(leastTransitions, time);
+                    if (w.copy.beatsSlower(time, least) || front.beats(time, first, least)) {
+                        ++st.blocksPruned;
+                        return;
+                    }
                 }
             }
             // Every enumerated code combination; configurations run one by one before
@@ -408,7 +423,7 @@ FrontOutcome FrontSearch::runFactorised(uint64_t from, const SpaceCounters& coun
                 const double cycles = cycleCount(summary);
                 for (size_t v = 0; v < nv; ++v) {
                     if (stopRequested()) return;
-                    searchBlock(widths, base, cycles, v);
+                    searchBlock(widths, base, cycles, v, false);
                 }
             }
         } else {
@@ -487,7 +502,7 @@ FrontOutcome FrontSearch::runFactorised(uint64_t from, const SpaceCounters& coun
                     // Counted above; searchBlock counts them again.
                     --st.blocks;
                     st.accepted -= blockSize;
-                    searchBlock(widths, base, blocks.cyclesOf(wc), v);
+                    searchBlock(widths, base, blocks.cyclesOf(wc), v, true);
                 }
             }
         }
