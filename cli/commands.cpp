@@ -113,7 +113,7 @@ void announceSpace(const SelectionGrid& grid, JobKind job, bool quiet) {
 void watch(WorkerThread& job, const Loader& loader, const char* verb, bool quiet,
            uint64_t unit = 1) {
     Progress progress(stderr, verb, quiet);
-    progress.setUnit(unit);
+    progress.setUnit(unit, spaceSize64(decodeSelection(loader.grid())));
     if (!job.Start()) std::cerr << "corvida: could not start the job's thread\n";
     while (job.IsRunning()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
