@@ -479,14 +479,13 @@ int runCommandLine(int argc, char** argv) {
     Invocation inv;
     const int parsed = parseCommandLine(argc, argv, inv, std::cout, std::cerr);
     if (parsed != kRunJob) return parsed;
-    // Several sources are the C files of one program; an assembly file is a whole program.
-    if (inv.command != "merge" && inv.sources.size() > 1)
-        for (const std::string& source : inv.sources)
-            if (isAssemblySource(source)) {
-                std::cerr << "corvida: " << source
-                          << " is an assembly program: it cannot be built with other sources\n";
-                return kExitUsage;
-            }
+    if (inv.command != "merge") {
+        const std::string refusal = severalSourcesRefusal(inv.sources);
+        if (!refusal.empty()) {
+            std::cerr << "corvida: " << refusal << "\n";
+            return kExitUsage;
+        }
+    }
     if (inv.command == "run" && !singleConfiguration(inv.grid)) return kExitUsage;
 
     std::error_code ec;

@@ -53,4 +53,12 @@ bool isAssemblySource(std::string_view path) {
            (path.back() == 's' || path.back() == 'S');
 }
 
+std::string severalSourcesRefusal(const std::vector<std::string>& sources) {
+    if (sources.size() < 2) return {};
+    for (const std::string& source : sources)
+        if (isAssemblySource(source))
+            return source + " is an assembly program: it cannot be built with other sources";
+    return {};
+}
+
 } // namespace corvida

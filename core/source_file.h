@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvida {
 
@@ -20,5 +21,9 @@ bool checkSourceFile(const std::string& path, std::string& message);
 // Whether the name ends in ".s" or ".S": an assembly file that goes straight to the assembler.
 // (Our assembler has no preprocessing step, so ".S" is read like ".s", not compiled as C.)
 bool isAssemblySource(std::string_view path);
+
+// Several sources are the C files of one program; an assembly file is a whole program. Empty
+// when `sources` can be loaded together, else the refusal naming the assembly file.
+std::string severalSourcesRefusal(const std::vector<std::string>& sources);
 
 } // namespace corvida

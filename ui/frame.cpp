@@ -14,11 +14,11 @@
 #include "menu_commands.h"
 #include "parameter_dialog.h"
 #include "result_window.h"
+#include "source_dialog.h"
 #include "window_layout.h"
 #include "workbench_settings.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
@@ -230,32 +230,42 @@ void Frame::updateCommandStates() {
 
 void Frame::loadApplication() {
     if (jobRunning()) return;
-    // The dialog accepts the name of a file that does not exist; the preprocessor then fails.
-    QFileDialog dialog(this, tr("Load Application"), lastFolder());
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("c"));
-    dialog.setNameFilters({tr("C Source Files (*.c)"), tr("Assembly Files (*.s)")});
+    SourceDialog dialog(this, lastFolder());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     setLastFolder(QFileInfo(dialog.selectedFiles().first()).absolutePath());
-    loadSource(dialog.selectedFiles().first());
+    loadSources(dialog.selectedFiles());
 }
 
 bool Frame::loadSource(const QString& path) {
-    if (jobRunning()) return false;
-    std::string message;
-    const std::string source = QFile::encodeName(path).toStdString();
-    bool ok = isAssemblySource(source) ? loader_->loadAssembly(source, message)
-                                       : loader_->build(source, message);
-    const QString name = QFileInfo(path).fileName();
+    return loadSources({path});
+}
+
+bool Frame::loadSources(const QStringList& paths) {
+    if (jobRunning() || paths.isEmpty()) return false;
+    std::vector<std::string> sources;
+    QStringList names;
+    for (const QString& path : paths) {
+        sources.push_back(QFile::encodeName(path).toStdString());
+        names << QFileInfo(path).fileName();
+    }
+    std::string message = severalSourcesRefusal(sources);
+    if (!message.empty()) {
+        QMessageBox box(QMessageBox::Warning, appTitle(), QString::fromStdString(message),
+                        QMessageBox::Ok, this);
+        box.exec();
+        return false;
+    }
+    const bool ok = sources.size() == 1 && isAssemblySource(sources.front())
+                        ? loader_->loadAssembly(sources.front(), message)
+                        : loader_->build(sources, message);
     if (!loader_->toolchainNotice().empty()) {
         QMessageBox box(QMessageBox::Information, appTitle(),
                         QString::fromStdString(loader_->toolchainNotice()), QMessageBox::Ok, this);
         box.exec();
     }
     if (ok) {
-        panes_[3]->setText(
-            QString::fromStdString(imageSummary(*loader_, QFile::encodeName(name).toStdString())));
+        const std::string summaryNames = QFile::encodeName(names.join(", ")).toStdString();
+        panes_[3]->setText(QString::fromStdString(imageSummary(*loader_, summaryNames)));
         loaded_ = true;
     } else {
         loaded_ = false;
@@ -628,11 +638,8 @@ void Frame::openFiles(const QStringList& paths) {
             openPlotWindow(mdiArea_, plotSourcesFor(path));
     }
     if (sources.isEmpty()) return;
-    // The loader holds one application at a time.
-    if (loadSource(sources.first())) setLastFolder(QFileInfo(sources.first()).absolutePath());
-    if (sources.size() > 1)
-        statusBar()->showMessage(tr("One application is loaded at a time; not loaded: %1")
-                                     .arg(sources.mid(1).join(", ")));
+    // Several C sources are the files of one program, as on the command line.
+    if (loadSources(sources)) setLastFolder(QFileInfo(sources.first()).absolutePath());
 }
 
 void Frame::toggleOptimisation() {

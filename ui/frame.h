@@ -74,6 +74,9 @@ class Frame : public QMainWindow {
     void loadApplication();
     // The load itself: builds a C source (or assembles a ".s" file) and reports the outcome.
     bool loadSource(const QString& path);
+    // Several C sources are built as the files of one program; the result files follow the
+    // first. An assembly file is a program alone.
+    bool loadSources(const QStringList& paths);
     void setParameters();
     void abortJob();
     void simulate();

@@ -39,6 +39,10 @@
 #include <memory>
 #include <thread>
 
+#ifndef CORVIDA_TOOLCHAIN_DIR
+#define CORVIDA_TOOLCHAIN_DIR ""
+#endif
+
 using namespace corvida;
 using namespace corvida::ui;
 
@@ -574,41 +578,99 @@ class FrameTest : public QObject {
         QString quick = source("quick.s", kQuickProgram);
         QStringList filters;
         QString suffix;
-        auto answer = [&](bool accept) {
-            whenModal<QFileDialog>([&, accept](QFileDialog* dialog) {
+        // Types `typed` into the name field as a user would and accepts; an empty text cancels.
+        auto answer = [&](const QString& typed) {
+            whenModal<QFileDialog>([&, typed](QFileDialog* dialog) {
                 filters = dialog->nameFilters();
                 suffix = dialog->defaultSuffix();
-                if (accept) {
-                    // Typed as a user would: selectFile() leaves the name field alone once it has
-                    // the focus, and the dialog's directory listing can clear it meanwhile.
-                    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                    if (!name) {
-                        dialog->reject();
-                        QFAIL("the file dialog has no file name field");
-                    }
-                    name->setText(quick);
-                    static_cast<QDialog*>(dialog)->accept();
-                } else {
+                if (typed.isEmpty()) {
                     dialog->reject();
+                    return;
                 }
+                // selectFile() leaves the name field alone once it has the focus, and the
+                // dialog's directory listing can clear it meanwhile.
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (!name) {
+                    dialog->reject();
+                    QFAIL("the file dialog has no file name field");
+                }
+                name->setText(typed);
+                static_cast<QDialog*>(dialog)->accept();
             });
         };
-        answer(false);
+        answer(QString());
         frame_->command(LoadApplicationCommand)->trigger();
         QCOMPARE(filters.value(0), QString("C Source Files (*.c)"));
         QCOMPARE(suffix, QString("c"));
         QVERIFY(!frame_->isLoaded()); // cancelled: nothing happens
         QVERIFY(frame_->loader().repPath().empty());
 
-        answer(true);
+        answer(quick);
         frame_->command(LoadApplicationCommand)->trigger();
         QVERIFY(frame_->isLoaded());
         QCOMPARE(frame_->paneText(3), QString("code/data=48/4 (byte) - quick.s"));
 
         // Cancelling later keeps the earlier load usable.
-        answer(false);
+        answer(QString());
         frame_->command(LoadApplicationCommand)->trigger();
         QVERIFY(enabled(SimulateCommand));
+
+        // A typed name that does not exist closes the dialog; the load then says why it failed.
+        MessageBoxCatcher catcher;
+        answer(dir_->filePath("missing.c"));
+        frame_->command(LoadApplicationCommand)->trigger();
+        QVERIFY(!frame_->isLoaded());
+        QCOMPARE(catcher.texts.value(0), "cannot read the source file " +
+                                             dir_->filePath("missing.c") +
+                                             ": No such file or directory");
+    }
+
+    // Several C files selected together are one program, with file-scope statics kept apart;
+    // the result files follow the first. An assembly file is a program alone.
+    void severalCSourcesAreOneProgram() {
+        frame_->loader().setToolchainDirectory(CORVIDA_TOOLCHAIN_DIR);
+        const QString first = source("first.c", "#include <stdio.h>\n"
+                                                "static int k = 1;\n"
+                                                "int twice(int);\n"
+                                                "int main(void) {\n"
+                                                "    printf(\"%d\\n\", twice(k));\n"
+                                                "    return 0;\n"
+                                                "}\n");
+        const QString second = source("second.c", "static int k = 20;\n"
+                                                  "int twice(int x) { return 2 * x + k; }\n");
+        whenModal<QFileDialog>([&](QFileDialog* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!name) {
+                dialog->reject();
+                QFAIL("the file dialog has no file name field");
+            }
+            name->setText('"' + first + "\" \"" + second + '"');
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        frame_->command(LoadApplicationCommand)->trigger();
+        QVERIFY(frame_->isLoaded());
+        QVERIFY(frame_->paneText(3).endsWith(" (byte) - first.c, second.c"));
+        frame_->simulate();
+        waitUntil([this] { return !frame_->jobRunning(); });
+        frame_->timerTick();
+        QFile out(resultPath("first.c.out.txt"));
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QCOMPARE(out.readAll(), QByteArray("22\n"));
+
+        MessageBoxCatcher catcher;
+        const QString quick = source("quick.s", kQuickProgram);
+        QVERIFY(!frame_->loadSources({first, quick}));
+        QCOMPARE(catcher.texts,
+                 QStringList{quick + " is an assembly program: it cannot be built with other "
+                                     "sources"});
+        // The refused selection leaves the loaded program as it was.
+        QVERIFY(frame_->isLoaded());
+
+        // Named at start, as from the command line, several C files are one program too.
+        Frame started(dir_->path().toStdString());
+        started.loader().setToolchainDirectory(CORVIDA_TOOLCHAIN_DIR);
+        started.openFiles({first, second});
+        QVERIFY(started.isLoaded());
     }
 
     void staysResponsiveAndAbortsAnEndlessProgramFromTheMenu() {
