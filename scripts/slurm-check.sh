@@ -24,7 +24,13 @@ elapsed() { echo "$(($(date +%s%N) / 1000000 - $1))"; }
 now() { echo "$(($(date +%s%N) / 1000000))"; }
 
 t0=$(now)
-eval "$(scripts/slurm-local.sh start "$work/cluster")"
+# A cluster that did not come up ends the check here, with the reason slurm-local.sh gave.
+exports=$(scripts/slurm-local.sh start "$work/cluster") || {
+    echo "slurm check: FAIL (the local cluster did not start); the daemons' last words:" >&2
+    tail -n 5 "$work"/cluster/*.log "$work"/cluster/*.stdout >&2 || true
+    exit 1
+}
+eval "$exports"
 echo "cluster up in $(elapsed "$t0") ms: $(sinfo -h -o '%P %D node(s) %c cpus %T')"
 
 mkdir "$work/one" "$work/shards"

@@ -40,7 +40,8 @@ free_port() {
 }
 
 wait_for() { # SECONDS DESCRIPTION COMMAND...
-    local deadline=$((SECONDS + $1)) what=$2
+    local seconds=$1 what=$2
+    local deadline=$((SECONDS + seconds))
     shift 2
     while ((SECONDS < deadline)); do
         "$@" >/dev/null 2>&1 && return 0
@@ -106,6 +107,11 @@ KillWait=5
 NodeName=$host NodeAddr=127.0.0.1 CPUs=$cpus RealMemory=$memory State=UNKNOWN
 PartitionName=local Nodes=$host Default=YES MaxTime=INFINITE State=UP OverSubscribe=NO
 EOF
+
+    # Neither the process tracking nor the task plugin above uses control groups. Naming the cgroup
+    # plugin spares slurmd its search for a cgroup filesystem, which a chroot or a container may
+    # lack ("No filesystem mounted on /sys/fs/cgroup" and no node).
+    echo "CgroupPlugin=cgroup/v1" >"$dir/cgroup.conf"
 
     slurmctld -D -i -f "$dir/slurm.conf" >"$dir/slurmctld.stdout" 2>&1 &
     echo $! >"$dir/slurmctld.pid"

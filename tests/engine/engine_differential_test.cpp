@@ -12,6 +12,7 @@
 #include "explorer/loader_host.h"
 #include "mipsvm/hardware_bit_count.h"
 #include "tests/support/programs.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -335,20 +336,16 @@ class PortableBitCount {
 // the engine, one configuration at a time.
 class Twins {
   public:
-    Twins() {
-        static int counter = 0;
-        base_ = fs::temp_directory_path() /
-                ("corvida-engine-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(base_);
+    Twins() : base_(scratch_.path()) {
         fs::create_directories(base_ / "engine");
         fs::create_directories(base_ / "reference");
         engine = std::make_unique<Loader>((base_ / "engine").string());
         reference = std::make_unique<Loader>((base_ / "reference").string());
     }
     ~Twins() {
+        // The Loaders close their files before the folder goes.
         engine.reset();
         reference.reset();
-        fs::remove_all(base_);
     }
 
     void loadAssembly(const std::string& text) {
@@ -437,6 +434,7 @@ class Twins {
         ASSERT_TRUE(reference->loadAssembly(source, message)) << readFile(reference->errorPath());
     }
 
+    testing::ScratchFolder scratch_;
     fs::path base_;
 };
 

@@ -17,6 +17,9 @@ if(TARGET lcc_test_support)
     ${CMAKE_CURRENT_LIST_DIR}/lcc/faults_test.cpp ${CMAKE_CURRENT_LIST_DIR}/lcc/dialect_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lcc/link_test.cpp)
   target_link_libraries(lcc_tests PRIVATE lcc_test_support)
+  # the differential suite's programs, whose code some tests inspect
+  target_compile_definitions(lcc_tests PRIVATE
+    CORVIDA_TEST_PROGRAMS="${CMAKE_CURRENT_LIST_DIR}/programs")
   # programs link with the runtime library of this build
   if(TARGET runtime_library)
     add_dependencies(lcc_tests runtime_library)

@@ -24,10 +24,12 @@ foreach(source IN LISTS diff_sources)
     file(GLOB files CONFIGURE_DEPENDS ${source}/*.c)
   endif()
 
+  # The programs compare signed with unsigned operands and wrap signed values on purpose, to check
+  # the usual conversions and the target's two's complement arithmetic: the host must wrap too.
+  set(dialect_options -fwrapv -Wno-sign-compare -Wno-overflow)
   # Programs written in the style of C89 would only warn the host compiler about it.
-  set(dialect_options "")
   if(name MATCHES "^c89")
-    set(dialect_options -w)
+    list(APPEND dialect_options -w)
   endif()
 
   add_executable(diff_libc_${name} ${files})

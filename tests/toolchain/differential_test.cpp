@@ -1,6 +1,7 @@
 // Each program prints its results; every way of building it must print the same bytes.
 
 #include "captured_run.h"
+#include "tests/support/scratch_folder.h"
 #ifdef CORVIDA_HAVE_SIMULATED_SIDE
 #include "simulated_run.h"
 #endif
@@ -51,14 +52,6 @@ std::string firstDifference(const std::string& expected, const std::string& actu
 
 class DifferentialTest : public ::testing::TestWithParam<DiffProgram> {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("corvida_diff_" + std::to_string(::getpid()) + "_" + GetParam().name);
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     // The output of the build with the host's library, which the others must reproduce.
     std::string referenceOutput() {
         const CapturedRun run = runCaptured(GetParam().withHostLibrary, {}, dir / "reference.txt");
@@ -67,7 +60,8 @@ class DifferentialTest : public ::testing::TestWithParam<DiffProgram> {
         return run.output;
     }
 
-    fs::path dir;
+    ScratchFolder scratch;
+    const fs::path& dir = scratch.path();
 };
 
 TEST_P(DifferentialTest, RuntimeHeadersMatchTheHostLibrary) {
@@ -100,10 +94,8 @@ TEST_P(DifferentialTest, SimulatedBuildMatchesTheHost) {
 // A failed assertion names the file, line and expression on the output and ends the run; with
 // NDEBUG the check disappears.
 TEST(RuntimeOnThePlatform, AssertReportsAndEndsTheRun) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("corvida_assert_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const ScratchFolder scratch;
+    const fs::path& dir = scratch.path();
     struct Case {
         const char* prelude;
         std::string expectedEnd;
@@ -123,7 +115,6 @@ TEST(RuntimeOnThePlatform, AssertReportsAndEndsTheRun) {
         ASSERT_GE(run.output.size(), c.expectedEnd.size());
         EXPECT_EQ(run.output.substr(run.output.size() - c.expectedEnd.size()), c.expectedEnd);
     }
-    fs::remove_all(dir);
 }
 #endif
 
