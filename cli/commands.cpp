@@ -110,8 +110,10 @@ void announceSpace(const SelectionGrid& grid, JobKind job, bool quiet) {
 }
 
 // Runs a job to its end with its progress shown; Ctrl-C, SIGTERM and SIGHUP stop it.
-void watch(WorkerThread& job, const Loader& loader, const char* verb, bool quiet) {
+void watch(WorkerThread& job, const Loader& loader, const char* verb, bool quiet,
+           uint64_t unit = 1) {
     Progress progress(stderr, verb, quiet);
+    progress.setUnit(unit, spaceSize64(decodeSelection(loader.grid())));
     if (!job.Start()) std::cerr << "corvida: could not start the job's thread\n";
     while (job.IsRunning()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -314,7 +316,7 @@ int front(Loader& loader, const std::string& compareWith, bool quiet, ShardRun* 
                       << part.pairEnd << " (configurations " << part.begin + 1 << " to " << part.end
                       << " of the enumeration)\n";
     }
-    watch(job, loader, "Searching", quiet);
+    watch(job, loader, "Searching", quiet, FrontJob::progressUnit(selected));
     int status = kExitOk;
     const FrontStatistics& stats = job.statistics();
     switch (job.lastOutcome()) {
@@ -343,9 +345,11 @@ int front(Loader& loader, const std::string& compareWith, bool quiet, ShardRun* 
             std::fprintf(stderr,
                          "corvida: %zu point%s on the exact front of %" PRIu64
                          " accepted configurations (%" PRIu64 " run one by one, %" PRIu64
-                         " shared runs; %" PRIu64 " of %" PRIu64 " blocks pruned)\n",
+                         " shared runs; %" PRIu64 " of %" PRIu64 " blocks pruned, %" PRIu64
+                         " of them by the width rule and %" PRIu64 " by the voltage rule)\n",
                          job.front().size(), job.front().size() == 1 ? "" : "s", stats.accepted,
-                         stats.individualRuns, stats.sharedRuns, stats.blocksPruned, stats.blocks);
+                         stats.individualRuns, stats.sharedRuns, stats.blocksPruned, stats.blocks,
+                         stats.blocksDroppedByWidth, stats.blocksCutByVoltage);
         if (!compareWith.empty())
             printComparison(compareWithFront(rows, job.front(), stats.maxTime, stats.maxPower),
                             compareWith);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cinttypes>
 
 namespace corvida::cli {
@@ -27,17 +28,22 @@ Progress::Progress(std::FILE* stream, std::string verb, bool quiet)
       lastShown_(start_) {}
 
 std::string Progress::line(const std::string& verb, double seconds, uint32_t done, uint32_t total,
-                           bool withTimeLeft) {
-    const double rate = seconds > 0 ? done / seconds : 0.0;
+                           bool withTimeLeft, uint64_t unit, uint64_t exactTotal) {
+    uint64_t shownTotal = uint64_t{total} * unit, shownDone = uint64_t{done} * unit;
+    if (unit > 1 && exactTotal != 0) {
+        shownTotal = exactTotal;
+        shownDone = std::min(shownDone, exactTotal);
+    }
+    const double rate = seconds > 0 ? double(done) * double(unit) / seconds : 0.0;
     const double percent = total > 0 ? 100.0 * done / total : 100.0;
-    char text[160];
+    char text[200];
     std::snprintf(text, sizeof text,
-                  "%s %ld sec  %" PRIu32 "/%" PRIu32 "  %.1f%%  %.1f configurations/sec",
-                  verb.c_str(), static_cast<long>(seconds), done, total, percent, rate);
+                  "%s %ld sec  %" PRIu64 "/%" PRIu64 "  %.1f%%  %.1f configurations/sec",
+                  verb.c_str(), static_cast<long>(seconds), shownDone, shownTotal, percent, rate);
     std::string shown = text;
     if (withTimeLeft) {
         if (rate > 0 && total >= done)
-            shown += "  " + spokenDuration((total - done) / rate) + " left";
+            shown += "  " + spokenDuration(double(total - done) * double(unit) / rate) + " left";
         else
             shown += "  time left unknown";
     }
@@ -67,14 +73,15 @@ void Progress::tick(uint32_t done, uint32_t total) {
         if (whole <= secondsShown_) return;
         secondsShown_ = whole;
     }
-    show(line(verb_, seconds, done, total, true), false);
+    show(line(verb_, seconds, done, total, true, unit_, exactTotal_), false);
 }
 
 void Progress::finish(uint32_t done, uint32_t total, bool stopped) {
     if (quiet_) return;
     using namespace std::chrono;
     const double seconds = duration_cast<duration<double>>(steady_clock::now() - start_).count();
-    show(line(stopped ? "Stopped!" : "Done!", seconds, done, total, false), true);
+    show(line(stopped ? "Stopped!" : "Done!", seconds, done, total, false, unit_, exactTotal_),
+         true);
 }
 
 } // namespace corvida::cli

@@ -21,9 +21,17 @@ class Progress {
     // configurations evaluated to their end.
     void finish(uint32_t done, uint32_t total, bool stopped = false);
 
+    // Each counted item stands for `unit` configurations (a job whose space exceeds the 32-bit
+    // counters counts in larger steps); the line shows configurations.
+    // `exactTotal` is shown as the total (the steps' total may round it up).
+    void setUnit(uint64_t unit, uint64_t exactTotal) {
+        unit_ = unit == 0 ? 1 : unit;
+        exactTotal_ = exactTotal;
+    }
+
     // "VERB S sec  DONE/TOTAL  P%  R configurations/sec  T left"
     static std::string line(const std::string& verb, double seconds, uint32_t done, uint32_t total,
-                            bool withTimeLeft);
+                            bool withTimeLeft, uint64_t unit = 1, uint64_t exactTotal = 0);
 
   private:
     void show(const std::string& text, bool final);
@@ -35,6 +43,8 @@ class Progress {
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point lastShown_;
     long secondsShown_ = 0;
+    uint64_t unit_ = 1;
+    uint64_t exactTotal_ = 0; // 0: total * unit
 };
 
 } // namespace corvida::cli

@@ -36,7 +36,8 @@ std::vector<std::string> selectionWarnings(const SelectionGrid& grid, JobKind jo
     std::vector<std::string> lines;
     const SelectedValues selected = decodeSelection(grid);
     const uint64_t size = spaceSize64(selected);
-    if (size > std::numeric_limits<uint32_t>::max())
+    // The front job counts its progress in steps of several configurations when it must.
+    if (size > std::numeric_limits<uint32_t>::max() && job != JobKind::Front)
         lines.push_back("the selection spans " + std::to_string(size) +
                         " configurations, more than 4294967295 (what the 32-bit progress "
                         "counter holds): the progress total shown wraps around");

@@ -28,8 +28,9 @@ enum class JobKind { Simulate, Explore, Front };
 
 // The warnings to show before a job of this kind on this selection, one sentence each without
 // a final stop, empty when there is nothing to say: a space beyond what the 32-bit progress
-// counter holds, each parameter without a selected value (nothing is then evaluated), and for
-// an exploration a cache whose first choice cannot be built (it then finds no point).
+// counter holds (not for the front, which then counts in steps of several configurations), each
+// parameter without a selected value (nothing is then evaluated), and for an exploration a cache
+// whose first choice cannot be built (it then finds no point).
 std::vector<std::string> selectionWarnings(const SelectionGrid& grid, JobKind job);
 
 } // namespace corvida

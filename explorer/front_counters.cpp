@@ -1,6 +1,7 @@
 #include "explorer/front_counters.h"
 
 #include "explorer/front_parallel.h"
+#include "explorer/front_streams.h"
 
 #include "core/configuration.h"
 #include "mipsvm/platform.h"
@@ -162,9 +163,12 @@ bool recordCounts(CacheCounts& slot, const CacheCounts& value) {
 
 } // namespace
 
-CollectOutcome collectSpaceCounters(Platform& platform, const CarriedState& start,
-                                    const SelectedValues& s, const CollectOptions& options,
-                                    SpaceCounters& out, uint64_t& runs) {
+namespace {
+
+// Every pair of the range measured by platform runs.
+CollectOutcome collectByPlatformRuns(Platform& platform, const CarriedState& start,
+                                     const SelectedValues& s, const CollectOptions& options,
+                                     SpaceCounters& out, uint64_t& runs) {
     out.ishapes = cacheShapes(s, ICacheSize);
     out.dshapes = cacheShapes(s, DCacheSize);
     out.icounts.assign(out.ishapes.size(), CacheCounts{kUnmeasured});
@@ -223,6 +227,142 @@ CollectOutcome collectSpaceCounters(Platform& platform, const CarriedState& star
     }
     out.weightedRecords = weightedRecordCount(out.execCount);
     return CollectOutcome::Done;
+}
+
+// Each shape measured once, each pair's memory bus merged from its shapes' streams; sampled pairs
+// are also measured by platform runs, and every count those runs measure must be the same.
+// `disagreed` tells a sampled pair's difference from a failure of the recording runs.
+CollectOutcome collectByShape(Platform& platform, const CarriedState& start,
+                              const SelectedValues& s, const CollectOptions& options,
+                              SpaceCounters& out, uint64_t& runs, bool& disagreed,
+                              uint64_t& checked) {
+    disagreed = false;
+    checked = 0;
+    out.ishapes = cacheShapes(s, ICacheSize);
+    out.dshapes = cacheShapes(s, DCacheSize);
+    out.ciTable = unmeasuredTable();
+    out.cdTable = unmeasuredTable();
+    out.memTables.assign(out.ishapes.size() * out.dshapes.size(), unmeasuredTable());
+    runs = 0;
+    const uint64_t pairs = out.memTables.size();
+    const uint64_t begin = std::min(options.pairBegin, pairs);
+    const uint64_t end = std::min(std::max(options.pairEnd, begin), pairs);
+    out.icounts.assign(out.ishapes.size(), CacheCounts{kUnmeasured});
+    out.dcounts.assign(out.dshapes.size(), CacheCounts{kUnmeasured});
+    if (begin == end) return CollectOutcome::Done;
+    const std::vector<Combo> ci = combosOf(s, CpuIBusWidth), cd = combosOf(s, CpuDBusWidth),
+                             mem = combosOf(s, MemBusWidth);
+    if (ci.empty() || cd.empty() || mem.empty()) return CollectOutcome::Done;
+    std::vector<MemCombo> memCombos;
+    for (const Combo& c : mem)
+        memCombos.push_back({c.first, c.second});
+
+    ShapeRecording recording;
+    uint64_t recordRuns = 0;
+    const RecordOutcome recorded =
+        recordShapeStreams(platform, start, out.ishapes, out.dshapes, memCombos, options.jobs,
+                           options.stop, recording, recordRuns);
+    runs += recordRuns;
+    switch (recorded) {
+    case RecordOutcome::Done: break;
+    case RecordOutcome::Stopped: return CollectOutcome::Stopped;
+    case RecordOutcome::LeftCode: return CollectOutcome::LeftCode;
+    case RecordOutcome::Inconsistent: return CollectOutcome::Inconsistent;
+    }
+    std::copy(recording.execCount, recording.execCount + kInstructionTypeCount, out.execCount);
+    out.weightedRecords = weightedRecordCount(out.execCount);
+    for (size_t c = 0; c < out.ishapes.size(); ++c)
+        out.icounts[c] = recording.istreams[c].counts;
+    for (size_t c = 0; c < out.dshapes.size(); ++c)
+        out.dcounts[c] = recording.dstreams[c].counts;
+    // Only the combinations the selection uses, as the platform runs would measure them.
+    for (const Combo& c : ci)
+        out.ciTable[c.first][c.second] = recording.ciTable[c.first][c.second];
+    for (const Combo& c : cd)
+        out.cdTable[c.first][c.second] = recording.cdTable[c.first][c.second];
+
+    const size_t nd = out.dshapes.size();
+    std::atomic<bool> stopped{false};
+    forEachOnThreads(options.jobs, end - begin, [&](unsigned, uint64_t item) {
+        if (options.stop && options.stop->load(std::memory_order_relaxed)) {
+            stopped = true;
+            return;
+        }
+        const uint64_t pair = begin + item;
+        uint32_t transitions[kWidthCount * kCodeCount];
+        mergeMemoryBus(recording.istreams[pair / nd], recording.dstreams[pair % nd], memCombos,
+                       transitions);
+        for (size_t k = 0; k < memCombos.size(); ++k)
+            out.memTables[pair][memCombos[k].width][memCombos[k].code] = transitions[k];
+        if (options.pairMeasured) options.pairMeasured();
+    });
+    if (stopped) return CollectOutcome::Stopped;
+
+    // The sampled pairs by platform runs: the same records, cache counts and transitions.
+    std::vector<uint64_t> sample;
+    const uint64_t every = std::max<uint64_t>(options.checkEvery, 1);
+    for (uint64_t item = 0; item < end - begin; item += every)
+        sample.push_back(begin + item);
+    if (sample.back() != end - 1) sample.push_back(end - 1);
+    const unsigned threads =
+        static_cast<unsigned>(std::min<uint64_t>(threadsFor(options.jobs), sample.size()));
+    std::vector<std::unique_ptr<PlatformCopy>> copies;
+    for (unsigned w = 1; w < threads; ++w)
+        copies.push_back(std::make_unique<PlatformCopy>(platform));
+    std::vector<PairMeasure> measures(sample.size());
+    forEachOnThreads(threads, sample.size(), [&](unsigned worker, uint64_t k) {
+        Platform& p = worker == 0 ? platform : copies[worker - 1]->platform();
+        const uint64_t pair = sample[k];
+        measurePair(p, start, s, out.ishapes[pair / nd], out.dshapes[pair % nd], k == 0, ci, cd,
+                    mem, options.stop, measures[k]);
+    });
+    platform.setCarriedState(start);
+    for (size_t k = 0; k < sample.size(); ++k) {
+        const PairMeasure& m = measures[k];
+        runs += m.runs;
+        if (m.outcome != CollectOutcome::Done) return m.outcome;
+        const uint64_t pair = sample[k];
+        CacheCounts ic = out.icounts[pair / nd], dc = out.dcounts[pair % nd];
+        bool same = std::equal(out.execCount, out.execCount + kInstructionTypeCount, m.execCount) &&
+                    recordCounts(ic, m.icounts) && recordCounts(dc, m.dcounts);
+        for (size_t r = 0; same && r < m.configs.size(); ++r) {
+            const Configuration& c = m.configs[r];
+            const std::array<uint32_t, 6>& t = m.transitions[r];
+            same = recordGroups(out.ciTable, c, CpuIBusWidth, t[0], t[1]) &&
+                   recordGroups(out.cdTable, c, CpuDBusWidth, t[2], t[3]) &&
+                   recordGroups(out.memTables[pair], c, MemBusWidth, t[4], t[5]);
+        }
+        ++checked;
+        if (!same) {
+            disagreed = true;
+            return CollectOutcome::Inconsistent;
+        }
+    }
+    return CollectOutcome::Done;
+}
+
+} // namespace
+
+CollectOutcome collectSpaceCounters(Platform& platform, const CarriedState& start,
+                                    const SelectedValues& s, const CollectOptions& options,
+                                    SpaceCounters& out, uint64_t& runs) {
+    CollectReport report;
+    CollectOutcome outcome = CollectOutcome::Inconsistent;
+    runs = 0;
+    if (options.byShape) {
+        report.byShape = true;
+        outcome = collectByShape(platform, start, s, options, out, runs, report.mergeDisagreed,
+                                 report.pairsChecked);
+    }
+    // By platform runs when asked, or when the shapes' streams could not be trusted.
+    if (!options.byShape || outcome == CollectOutcome::Inconsistent) {
+        report.byShape = false;
+        uint64_t more = 0;
+        outcome = collectByPlatformRuns(platform, start, s, options, out, more);
+        runs += more;
+    }
+    if (options.report) *options.report = report;
+    return outcome;
 }
 
 } // namespace corvida

@@ -60,6 +60,14 @@ std::vector<CacheShape> cacheShapes(const SelectedValues& selected, int first);
 
 enum class CollectOutcome { Done, Stopped, LeftCode, Inconsistent };
 
+// How the counters were measured: by shape (with how many pairs checked by platform runs), and
+// whether a checked pair disagreed with the merged streams (then every pair by platform runs).
+struct CollectReport {
+    bool byShape = false;
+    bool mergeDisagreed = false;
+    uint64_t pairsChecked = 0;
+};
+
 struct CollectOptions {
     const std::atomic<bool>* stop = nullptr;
     // Worker threads (0: one per core); the counters do not depend on it.
@@ -69,6 +77,13 @@ struct CollectOptions {
     uint64_t pairBegin = 0, pairEnd = UINT64_MAX;
     // Called after each cache pair's runs (from any worker thread), for progress.
     std::function<void()> pairMeasured;
+    // Measure each cache shape once and merge the memory bus per pair (front_streams.h), with
+    // every checkEvery-th pair of the range (and the last) also measured by platform runs and
+    // checked equal; on any difference every pair is measured by platform runs. Off: every
+    // pair by platform runs.
+    bool byShape = true;
+    uint64_t checkEvery = 256;
+    CollectReport* report = nullptr; // optional
 };
 
 // Fills `out` from runs of the platform's image, each started from `start`, which must be a

@@ -61,10 +61,18 @@ bool writeFrontFile(const std::string& path, const std::string& csvPath,
     return out && csv;
 }
 
+uint64_t FrontJob::progressUnit(const SelectedValues& selected) {
+    constexpr uint64_t kMost = uint64_t{1} << 31;
+    const uint64_t total = spaceSize64(selected);
+    return total <= kMost ? 1 : (total + kMost - 1) / kMost;
+}
+
 void FrontJob::Run() {
     const SelectedValues selected = decodeSelection(loader_.grid());
     loader_.done.store(0, std::memory_order_relaxed);
-    loader_.total.store(spaceSize(selected), std::memory_order_relaxed);
+    const uint64_t unit = progressUnit(selected);
+    loader_.total.store(static_cast<uint32_t>((spaceSize64(selected) + unit - 1) / unit),
+                        std::memory_order_relaxed);
     loader_.openOutput();
     // A stopped or failed search leaves the header alone: no row of an incomplete front.
     std::string csvPath;
@@ -77,6 +85,7 @@ void FrontJob::Run() {
     FrontSearch search(loader_.platform(), selected);
     search.setJobs(loader_.jobs());
     search.setPart(partIndex_, partCount_);
+    search.setProgressUnit(unit);
     search.setMuteOutput([this](bool muted) { loader_.setOutputDiscarded(muted); });
     const FrontOutcome outcome = search.run(&stopFlag(), &loader_.done);
     loader_.setOutputDiscarded(false);

@@ -29,6 +29,9 @@ class FrontJob final : public WorkerThread {
 
     // Meaningful once the job is idle again.
     FrontOutcome lastOutcome() const { return outcome_.load(); }
+    // Configurations per step of the loader's progress counters: 1, or more when the
+    // selection's size exceeds what the 32-bit counters hold (Progress::setUnit shows them).
+    static uint64_t progressUnit(const SelectedValues& selected);
     // Whether the front file could be written (the last run's).
     bool frontWritten() const { return written_.load(); }
     // The last finished search's front (ascending time) and statistics; read while idle.

@@ -48,7 +48,12 @@ struct FrontStatistics {
     uint64_t blocks = 0;         // (cache pair, widths, voltage) blocks visited
     uint64_t blocksPruned = 0;   // blocks whose every configuration a found point beats
     uint64_t pointsEvaluated = 0;
-    bool factorised = false; // whether the shared counters were used
+    uint64_t blocksDroppedByWidth = 0; // of blocksPruned: by the width rule (front_pair_rules.h)
+    uint64_t voltagesSkipped = 0;      // (cache pair, voltage) groups dropped by the voltage rule
+    uint64_t blocksCutByVoltage = 0;   // of blocksPruned: by the voltage rule
+    bool factorised = false;           // whether the shared counters were used
+    bool countersByShape = false;      // whether they were measured per cache shape
+    uint64_t pairsChecked = 0;         // pairs also measured by platform runs to check them
     // The largest time and the largest power of any accepted configuration (0 when none).
     double maxTime = 0, maxPower = 0;
 };
@@ -66,6 +71,9 @@ class FrontSearch {
     // Bounds and code pruning on (the default) or off: off evaluates every configuration's
     // figures from the counters, for tests and benchmarks.
     void setPruning(bool on) { pruning_ = on; }
+    // The rules across a cache pair's blocks (front_pair_rules.h) on (the default) or off, the
+    // code and block rules staying as setPruning says: for benchmarks.
+    void setPairRules(bool on) { pairRules_ = on; }
     // Called with true before and false after the runs that measure the shared counters: they
     // repeat the behaviour of a run already made, so their program output is a repeat too.
     void setMuteOutput(std::function<void(bool)> mute) { mute_ = std::move(mute); }
@@ -74,10 +82,19 @@ class FrontSearch {
     // Worker threads for the shared runs and the search (0: one per core). The front is the
     // same for every count.
     void setJobs(unsigned jobs) { jobs_ = jobs; }
+    // How the shared counters are measured (front_counters.h): per cache shape with every
+    // checkEvery-th pair checked by platform runs (the default: every 256th), or per pair by
+    // platform runs.
+    void setCountersByShape(bool on, uint64_t checkEvery = 256) {
+        byShape_ = on;
+        checkEvery_ = checkEvery;
+    }
     // Searches only part K of N (frontPart): the front of that part's configurations. The
     // configurations run one by one before it are still run, for the state they carry, but
     // with their output muted and their figures left out.
     void setPart(uint32_t index, uint32_t count) { partIndex_ = index, partCount_ = count; }
+    // `done` counts in steps of `unit` configurations (for spaces beyond its 32 bits).
+    void setProgressUnit(uint64_t unit) { unit_ = unit == 0 ? 1 : unit; }
 
     const FrontSet& front() const { return front_; }
     const FrontStatistics& statistics() const { return stats_; }
@@ -100,13 +117,18 @@ class FrontSearch {
     SelectedValues selected_;
     uint64_t strides_[kParameterCount] = {};
     bool pruning_ = true;
+    bool pairRules_ = true;
     bool oneByOne_ = false;
     unsigned jobs_ = 1;
+    bool byShape_ = true;
+    uint64_t checkEvery_ = 256;
     uint32_t partIndex_ = 1, partCount_ = 1;
     FrontPart part_;
     bool muted_ = false;
     std::function<void(bool)> mute_;
     std::atomic<uint32_t>* done_ = nullptr;
+    uint64_t unit_ = 1;
+    std::atomic<uint64_t> counted_{0};
     FrontSet front_;
     FrontStatistics stats_;
 };

@@ -10,6 +10,7 @@
 
 #include "core/configuration.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -54,8 +55,34 @@ class FrontSet {
         return out;
     }
 
+    // The staircase's times and powers, in key order.
+    void staircase(std::vector<double>& times, std::vector<double>& powers) const {
+        times.clear();
+        powers.clear();
+        for (const auto& entry : points_) {
+            times.push_back(entry.first.first);
+            powers.push_back(entry.second.power);
+        }
+    }
+
   private:
     std::map<std::pair<double, uint64_t>, FrontPoint> points_;
+};
+
+// A copy of a FrontSet's staircase in two flat arrays, for quick checks that need no position:
+// whatever a set beats, it beats at any later time too (a point leaves the set only for one
+// that beats it), so a yes from an older copy is a yes from the set.
+class StaircaseCopy {
+  public:
+    void takeFrom(const FrontSet& set) { set.staircase(times_, powers_); }
+    // Whether a point of the copy is faster than `time` and needs at most `power`.
+    bool beatsSlower(double time, double power) const {
+        const auto it = std::lower_bound(times_.begin(), times_.end(), time);
+        return it != times_.begin() && powers_[size_t(it - times_.begin()) - 1] <= power;
+    }
+
+  private:
+    std::vector<double> times_, powers_;
 };
 
 } // namespace corvida

@@ -5,10 +5,13 @@
 //  - every voltage and cache size (3,200 configurations): the shared counters against running
 //    every configuration one by one.
 //  - every voltage and cache size and line (hundreds of cache pairs): --jobs 2 against --jobs 1,
-//    the same search on one and on two worker threads.
+//    the same search on one and on two worker threads;
+//  - every cache size and line and memory-bus code (2,500 cache pairs): the counters measured
+//    once per cache shape with the memory bus merged per pair, against platform runs per pair;
+//  - every cache size and line, memory-bus width and voltage: the rules across a pair's blocks
+//    (width and voltage rules) against the block and code rules alone.
 // Each pair of fronts is checked equal, bit for bit. `--whole` adds every value of every
-// parameter (hours on two cores today; see the closing note of the front work); `--threads` runs
-// the thread comparison alone.
+// parameter on two threads (minutes); `--threads` runs the thread comparison alone.
 
 #include "core/loader.h"
 #include "explorer/front_search.h"
@@ -31,11 +34,14 @@ struct Timed {
     FrontStatistics stats;
 };
 
-Timed timeSearch(Loader& loader, bool pruning, bool oneByOne, unsigned jobs = 1) {
+Timed timeSearch(Loader& loader, bool pruning, bool oneByOne, unsigned jobs = 1,
+                 bool byShape = true, bool pairRules = true) {
     FrontSearch search(loader.platform(), decodeSelection(loader.grid()));
     search.setPruning(pruning);
     search.setOneByOne(oneByOne);
     search.setJobs(jobs);
+    search.setCountersByShape(byShape);
+    search.setPairRules(pairRules);
     const auto start = std::chrono::steady_clock::now();
     if (search.run(nullptr) != FrontOutcome::Finished) std::fprintf(stderr, "search failed\n");
     const double seconds =
@@ -107,10 +113,25 @@ int main(int argc, char** argv) {
         const Timed shared = timeSearch(loader, true, false);
         report(program, "cache sizes x volts", "one by one", oneByOne, shared);
 
+        grid = SelectionGrid();
+        for (int p : {ICacheSize, ICacheLine, DCacheSize, DCacheLine, MemBusCode})
+            grid.selectAll(p);
+        const Timed perPair = timeSearch(loader, true, false, 1, false);
+        const Timed perShape = timeSearch(loader, true, false, 1, true);
+        report(program, "cache sizes/lines x codes", "runs per pair", perPair, perShape);
+
+        grid = SelectionGrid();
+        for (int p : {ICacheSize, ICacheLine, DCacheSize, DCacheLine, MemBusWidth, MemBusAddrWidth,
+                      SupplyVoltage})
+            grid.selectAll(p);
+        const Timed blockRules = timeSearch(loader, true, false, 1, true, false);
+        const Timed pairRules = timeSearch(loader, true, false, 1, true, true);
+        report(program, "caches x mem widths x volts", "block rules only", blockRules, pairRules);
+
         if (whole) {
             for (int p = 0; p < kParameterCount; ++p)
                 grid.selectAll(p);
-            const Timed all = timeSearch(loader, true, false);
+            const Timed all = timeSearch(loader, true, false, 2);
             report(program, "whole space", "(none)", all, all);
         }
     }

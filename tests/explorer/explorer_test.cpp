@@ -1,5 +1,5 @@
-#include "explorer/explorer.h"
 #include "core/selection_checks.h"
+#include "explorer/explorer.h"
 #include "model_host.h"
 
 #include <gtest/gtest.h>

@@ -199,10 +199,11 @@ struct SearchResult {
 };
 
 SearchResult search(Loader& loader, bool pruning = true, unsigned jobs = 1, uint32_t part = 1,
-                    uint32_t parts = 1) {
+                    uint32_t parts = 1, bool byShape = true, uint64_t checkEvery = 256) {
     FrontSearch search(loader.platform(), decodeSelection(loader.grid()));
     search.setPruning(pruning);
     search.setJobs(jobs);
+    search.setCountersByShape(byShape, checkEvery);
     search.setPart(part, parts);
     const FrontOutcome outcome = search.run(nullptr);
     return {outcome, search.front().points(), search.statistics()};
@@ -232,8 +233,10 @@ SearchResult searchInParts(const char* program, const SelectionGrid& grid, uint3
 }
 
 // Both paths on fresh loaders: each starts from the same (zero) carried state. Returns whether
-// the search used the shared counters.
-bool checkAgainstReference(const char* program, const SelectionGrid& grid) {
+// the search used the shared counters. `rules` (optional) receives the statistics of the
+// pruned one-thread search, to see which rules fired.
+bool checkAgainstReference(const char* program, const SelectionGrid& grid,
+                           FrontStatistics* rules = nullptr) {
     Scratch dir;
     Loader reference(dir.path()), subject(dir.path());
     loadProgram(reference, dir, program);
@@ -243,16 +246,33 @@ bool checkAgainstReference(const char* program, const SelectionGrid& grid) {
     const Reference expected = referenceFront(reference);
     bool factorised = true;
     // One thread and several (the front must not depend on how the pairs are shared out), with
-    // the rules on and off.
-    for (const auto& [pruning, jobs] : {std::pair{true, 1u}, {false, 1u}, {true, 3u}}) {
-        SCOPED_TRACE(std::string(pruning ? "pruned" : "every configuration") + ", " +
-                     std::to_string(jobs) + " thread(s)");
+    // the rules on and off, the counters per cache shape (every pair also checked by platform
+    // runs, or the default sample) or per pair by platform runs.
+    struct Variant {
+        bool pruning;
+        unsigned jobs;
+        bool byShape;
+        uint64_t checkEvery;
+    };
+    for (const Variant& v : {Variant{true, 1, true, 256},
+                             {false, 1, true, 1},
+                             {true, 3, true, 1},
+                             {true, 2, false, 0}}) {
+        SCOPED_TRACE(std::string(v.pruning ? "pruned" : "every configuration") + ", " +
+                     std::to_string(v.jobs) + " thread(s), " +
+                     (v.byShape ? "per shape" : "per pair"));
         Loader fresh(dir.path());
         loadProgram(fresh, dir, program);
         fresh.grid() = grid;
-        const SearchResult got = search(fresh, pruning, jobs);
+        const SearchResult got = search(fresh, v.pruning, v.jobs, 1, 1, v.byShape, v.checkEvery);
         EXPECT_EQ(got.outcome, FrontOutcome::Finished);
-        if (jobs == 1 && pruning) factorised = got.stats.factorised;
+        if (got.stats.factorised) {
+            EXPECT_EQ(got.stats.countersByShape, v.byShape);
+        }
+        if (v.jobs == 1 && v.pruning) {
+            factorised = got.stats.factorised;
+            if (rules) *rules = got.stats;
+        }
         expectSameFront(got.front, expected.front);
         EXPECT_EQ(got.stats.maxTime, expected.maxTime);
         EXPECT_EQ(got.stats.maxPower, expected.maxPower);
@@ -298,6 +318,29 @@ TEST(FrontSearch, EveryCodeAndWidthOfEveryBusAtTwoVoltages) {
         grid.select(DCacheLine, 0);
         grid.select(SupplyVoltage, 5);
         EXPECT_TRUE(checkAgainstReference(kArrayWalk, grid));
+    }
+}
+
+TEST(FrontSearch, WidthAndVoltageRulesDropBlocksAndKeepTheFront) {
+    // Every width of the memory bus's data group, every voltage, every pair of caches from 128
+    // bytes to 1K: blocks are beaten by a block of the same pair with fewer cycles, and whole
+    // voltages of the small caches' pairs by points of the others.
+    SelectionGrid grid;
+    for (int p : {MemBusWidth, SupplyVoltage})
+        grid.selectAll(p);
+    for (int p : {ICacheSize, DCacheSize}) {
+        grid.clearRow(p);
+        for (int j = 0; j < 4; ++j)
+            grid.select(p, j);
+    }
+    for (const char* program : {kArrayWalk, kStub}) {
+        SCOPED_TRACE(program == kStub ? "stub" : "array walk");
+        FrontStatistics rules;
+        EXPECT_TRUE(checkAgainstReference(program, grid, &rules));
+        if (program == kArrayWalk) { // the stub's few records leave the rules little to drop
+            EXPECT_GT(rules.blocksDroppedByWidth, 0u);
+            EXPECT_GT(rules.voltagesSkipped, 0u);
+        }
     }
 }
 

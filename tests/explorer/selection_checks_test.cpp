@@ -75,12 +75,11 @@ TEST(SelectionChecks, ASpaceBeyondTheProgressCounterIsSaidWithItsSize) {
         grid.selectAll(p);
     const uint64_t size = spaceSize64(decodeSelection(grid));
     ASSERT_GT(size, 4294967295u);
-    for (JobKind job : {JobKind::Simulate, JobKind::Front}) {
-        const std::vector<std::string> warnings = selectionWarnings(grid, job);
-        ASSERT_EQ(warnings.size(), 1u);
-        EXPECT_EQ(warnings[0],
-                  "the selection spans " + std::to_string(size) +
-                      " configurations, more than 4294967295 (what the 32-bit "
-                      "progress counter holds): the progress total shown wraps around");
-    }
+    const std::vector<std::string> warnings = selectionWarnings(grid, JobKind::Simulate);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "the selection spans " + std::to_string(size) +
+                               " configurations, more than 4294967295 (what the 32-bit "
+                               "progress counter holds): the progress total shown wraps around");
+    // The front counts in steps of several configurations: its progress does not wrap.
+    EXPECT_TRUE(selectionWarnings(grid, JobKind::Front).empty());
 }
