@@ -161,6 +161,26 @@ bool recordCounts(CacheCounts& slot, const CacheCounts& value) {
     return slot == value;
 }
 
+// The pairs of `options`' range that exist in the selection.
+struct PairRange {
+    uint64_t begin, end;
+};
+
+// Sets `out` to the selection's cache shapes with nothing measured yet.
+PairRange startCollection(const SelectedValues& s, const CollectOptions& options,
+                          SpaceCounters& out) {
+    out.ishapes = cacheShapes(s, ICacheSize);
+    out.dshapes = cacheShapes(s, DCacheSize);
+    out.icounts.assign(out.ishapes.size(), CacheCounts{kUnmeasured});
+    out.dcounts.assign(out.dshapes.size(), CacheCounts{kUnmeasured});
+    out.ciTable = unmeasuredTable();
+    out.cdTable = unmeasuredTable();
+    out.memTables.assign(out.ishapes.size() * out.dshapes.size(), unmeasuredTable());
+    const uint64_t pairs = out.memTables.size();
+    const uint64_t begin = std::min(options.pairBegin, pairs);
+    return {begin, std::min(std::max(options.pairEnd, begin), pairs)};
+}
+
 } // namespace
 
 namespace {
@@ -169,17 +189,9 @@ namespace {
 CollectOutcome collectByPlatformRuns(Platform& platform, const CarriedState& start,
                                      const SelectedValues& s, const CollectOptions& options,
                                      SpaceCounters& out, uint64_t& runs) {
-    out.ishapes = cacheShapes(s, ICacheSize);
-    out.dshapes = cacheShapes(s, DCacheSize);
-    out.icounts.assign(out.ishapes.size(), CacheCounts{kUnmeasured});
-    out.dcounts.assign(out.dshapes.size(), CacheCounts{kUnmeasured});
-    out.ciTable = unmeasuredTable();
-    out.cdTable = unmeasuredTable();
-    out.memTables.assign(out.ishapes.size() * out.dshapes.size(), unmeasuredTable());
     runs = 0;
-    const uint64_t pairs = out.memTables.size();
-    const uint64_t begin = std::min(options.pairBegin, pairs);
-    const uint64_t end = std::min(std::max(options.pairEnd, begin), pairs);
+    const PairRange range = startCollection(s, options, out);
+    const uint64_t begin = range.begin, end = range.end;
     if (begin == end) return CollectOutcome::Done;
     const std::vector<Combo> ci = combosOf(s, CpuIBusWidth), cd = combosOf(s, CpuDBusWidth),
                              mem = combosOf(s, MemBusWidth);
@@ -238,17 +250,9 @@ CollectOutcome collectByShape(Platform& platform, const CarriedState& start,
                               uint64_t& checked) {
     disagreed = false;
     checked = 0;
-    out.ishapes = cacheShapes(s, ICacheSize);
-    out.dshapes = cacheShapes(s, DCacheSize);
-    out.ciTable = unmeasuredTable();
-    out.cdTable = unmeasuredTable();
-    out.memTables.assign(out.ishapes.size() * out.dshapes.size(), unmeasuredTable());
     runs = 0;
-    const uint64_t pairs = out.memTables.size();
-    const uint64_t begin = std::min(options.pairBegin, pairs);
-    const uint64_t end = std::min(std::max(options.pairEnd, begin), pairs);
-    out.icounts.assign(out.ishapes.size(), CacheCounts{kUnmeasured});
-    out.dcounts.assign(out.dshapes.size(), CacheCounts{kUnmeasured});
+    const PairRange range = startCollection(s, options, out);
+    const uint64_t begin = range.begin, end = range.end;
     if (begin == end) return CollectOutcome::Done;
     const std::vector<Combo> ci = combosOf(s, CpuIBusWidth), cd = combosOf(s, CpuDBusWidth),
                              mem = combosOf(s, MemBusWidth);

@@ -81,12 +81,10 @@ Type* TypeArena::enumType() {
     return make(basic(TypeKind::Enum, 4, false));
 }
 
-Type* TypeArena::qualified(Type* t, bool isConst) {
-    if (t->isConst == isConst) return t;
-    Type copy = *t;
-    copy.isConst = isConst;
+Type* TypeArena::variantOf(Type* t, Type copy) {
     copy.variants.clear();
     if (t->kind != TypeKind::Struct && t->kind != TypeKind::Union) return make(copy);
+    // A struct's copy is completed with it: its origin keeps a list of its variants.
     Type* origin = t->origin ? t->origin : t;
     copy.origin = origin;
     Type* made = make(copy);
@@ -94,18 +92,19 @@ Type* TypeArena::qualified(Type* t, bool isConst) {
     return made;
 }
 
+Type* TypeArena::qualified(Type* t, bool isConst) {
+    if (t->isConst == isConst) return t;
+    Type copy = *t;
+    copy.isConst = isConst;
+    return variantOf(t, copy);
+}
+
 Type* TypeArena::aligned(Type* t, int align) {
     if (t->align == align) return t;
     Type copy = *t;
     copy.align = align;
     copy.requestedAlign = align;
-    copy.variants.clear();
-    if (t->kind != TypeKind::Struct && t->kind != TypeKind::Union) return make(copy);
-    Type* origin = t->origin ? t->origin : t;
-    copy.origin = origin;
-    Type* made = make(copy);
-    origin->variants.push_back(made);
-    return made;
+    return variantOf(t, copy);
 }
 
 void TypeArena::completeVariants(Type* st) {

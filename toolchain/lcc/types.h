@@ -109,6 +109,9 @@ class TypeArena {
     static void completeVariants(Type* st);
 
   private:
+    // `copy` (made from `t`) as a new type; a struct or union copy is listed with its origin.
+    Type* variantOf(Type* t, Type copy);
+
     std::vector<std::unique_ptr<Type>> all_;
     Type* bitPrecise_[2][64] = {};
 };
