@@ -277,15 +277,39 @@ class Parser {
     // A function of the runtime library that compiled code calls: the one corvida.h declared,
     // or else a declaration of the library's function made here.
     Obj* runtimeFunction(const std::string& name, const SourcePos& pos);
-    // C89: a call of an undeclared function declares 'int name()' at file scope.
+    // The prototype of a variadic formatting function of the library, or null for any other name.
+    Type* builtinPrototype(const std::string& name) {
+        TypeArena& T = prog_.types;
+        Type* text = T.pointerTo(T.qualified(T.charT, true));
+        Type* buffer = T.pointerTo(T.charT);
+        std::vector<Type*> params;
+        if (name == "printf")
+            params = {text};
+        else if (name == "sprintf")
+            params = {buffer, text};
+        else if (name == "snprintf")
+            params = {buffer, T.uintT, text};
+        else
+            return nullptr;
+        Type* ft = T.func(T.intT);
+        ft->params = params;
+        ft->isVariadic = true;
+        return ft;
+    }
+    // C89: a call of an undeclared function declares 'int name()' at file scope; the printf
+    // family gets its prototype, as gcc's built-in declarations give it, so that its variadic
+    // arguments (doubles above all) are passed as the library reads them.
     ScopeEntry* implicitDeclaration(const std::string& name, const SourcePos& pos) {
         prog_.warnings.push_back(
             diagnosticText(pos, "warning", "implicit declaration of function '" + name + "'"));
         auto& names = scopes_.front().names;
         auto it = names.find(name);
         if (it == names.end()) {
-            Type* ft = prog_.types.func(prog_.types.intT);
-            ft->hasPrototype = false;
+            Type* ft = builtinPrototype(name);
+            if (!ft) {
+                ft = prog_.types.func(prog_.types.intT);
+                ft->hasPrototype = false;
+            }
             DeclSpec ds;
             declareGlobal(name, ft, ds, pos);
             it = names.find(name);
