@@ -2543,6 +2543,7 @@ Node* Parser::unaryExpr() {
         advance();
         Type* t;
         std::vector<Node*> sizes;
+        Node* operand = nullptr;
         if (is("(") && isTypeStart(peek())) {
             advance();
             t = parseTypeName();
@@ -2552,10 +2553,16 @@ Node* Parser::unaryExpr() {
                 t = compoundLiteral(t, pos)->type;
             }
         } else {
+            // The operand is evaluated only when it is a variable length array: only then does
+            // what it refers to count for the link step.
             Obj* savedOwner = refOwner_;
-            refOwner_ = nullptr; // operands of sizeof are not evaluated
-            t = unaryExpr()->type;
+            Obj operandRefs;
+            refOwner_ = savedOwner ? &operandRefs : nullptr;
+            operand = unaryExpr();
+            t = operand->type;
             refOwner_ = savedOwner;
+            if (savedOwner && t->isVla && !isAlign)
+                savedOwner->refs.insert(operandRefs.refs.begin(), operandRefs.refs.end());
         }
         if (!t->isComplete || t->kind == TypeKind::Func)
             errorAt(pos,
@@ -2563,7 +2570,8 @@ Node* Parser::unaryExpr() {
         if (t->isVla && !isAlign) {
             // known at run time only
             if (!t->vlaSize) errorAt(pos, "'sizeof' applied to an array of unspecified size");
-            return withVlaSizes(sizes, s_.var(t->vlaSize, pos));
+            Node* size = withVlaSizes(sizes, s_.var(t->vlaSize, pos));
+            return operand ? s_.comma(operand, size, pos) : size;
         }
         return s_.num(isAlign ? t->align : t->size, pos, prog_.types.uintT);
     }

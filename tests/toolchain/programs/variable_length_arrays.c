@@ -55,6 +55,10 @@ static int matrices(int n, int m) {
            (int)sizeof weights, (int)sizeof(int[n][m + 1]));
     printf("rows %d %d %d %d\n", r[1][0], (*(r + n - 1))[m - 1], (int)(&a[n - 1] - &a[0]),
            (int)(r + 2 - r));
+    /* The operand of sizeof is evaluated when its type is a variable length array only. */
+    int evaluated = 0, not_evaluated = 0;
+    int row_size = (int)sizeof a[evaluated++], cell_size = (int)sizeof a[0][not_evaluated++];
+    printf("sizeof operands %d %d %d %d\n", evaluated, not_evaluated, row_size, cell_size);
     r++;
     printf("after ++ %d", (*r)[0]);
     r--;
