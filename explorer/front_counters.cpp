@@ -161,14 +161,17 @@ bool recordCounts(CacheCounts& slot, const CacheCounts& value) {
     return slot == value;
 }
 
-// The pairs of `options`' range that exist in the selection.
-struct PairRange {
+// The pairs of `options`' range that exist in the selection, and the bus combinations to
+// measure; nothing to measure when the range or a bus's combinations are empty.
+struct Collection {
     uint64_t begin, end;
+    std::vector<Combo> ci, cd, mem;
+    bool empty() const { return begin == end || ci.empty() || cd.empty() || mem.empty(); }
 };
 
 // Sets `out` to the selection's cache shapes with nothing measured yet.
-PairRange startCollection(const SelectedValues& s, const CollectOptions& options,
-                          SpaceCounters& out) {
+Collection startCollection(const SelectedValues& s, const CollectOptions& options,
+                           SpaceCounters& out) {
     out.ishapes = cacheShapes(s, ICacheSize);
     out.dshapes = cacheShapes(s, DCacheSize);
     out.icounts.assign(out.ishapes.size(), CacheCounts{kUnmeasured});
@@ -178,7 +181,8 @@ PairRange startCollection(const SelectedValues& s, const CollectOptions& options
     out.memTables.assign(out.ishapes.size() * out.dshapes.size(), unmeasuredTable());
     const uint64_t pairs = out.memTables.size();
     const uint64_t begin = std::min(options.pairBegin, pairs);
-    return {begin, std::min(std::max(options.pairEnd, begin), pairs)};
+    return {begin, std::min(std::max(options.pairEnd, begin), pairs), combosOf(s, CpuIBusWidth),
+            combosOf(s, CpuDBusWidth), combosOf(s, MemBusWidth)};
 }
 
 } // namespace
@@ -190,12 +194,10 @@ CollectOutcome collectByPlatformRuns(Platform& platform, const CarriedState& sta
                                      const SelectedValues& s, const CollectOptions& options,
                                      SpaceCounters& out, uint64_t& runs) {
     runs = 0;
-    const PairRange range = startCollection(s, options, out);
-    const uint64_t begin = range.begin, end = range.end;
-    if (begin == end) return CollectOutcome::Done;
-    const std::vector<Combo> ci = combosOf(s, CpuIBusWidth), cd = combosOf(s, CpuDBusWidth),
-                             mem = combosOf(s, MemBusWidth);
-    if (ci.empty() || cd.empty() || mem.empty()) return CollectOutcome::Done;
+    const Collection plan = startCollection(s, options, out);
+    if (plan.empty()) return CollectOutcome::Done;
+    const uint64_t begin = plan.begin, end = plan.end;
+    const std::vector<Combo>&ci = plan.ci, &cd = plan.cd, &mem = plan.mem;
 
     // Each worker measures whole pairs on a platform of its own; worker 0 uses `platform`.
     const unsigned threads =
@@ -251,12 +253,10 @@ CollectOutcome collectByShape(Platform& platform, const CarriedState& start,
     disagreed = false;
     checked = 0;
     runs = 0;
-    const PairRange range = startCollection(s, options, out);
-    const uint64_t begin = range.begin, end = range.end;
-    if (begin == end) return CollectOutcome::Done;
-    const std::vector<Combo> ci = combosOf(s, CpuIBusWidth), cd = combosOf(s, CpuDBusWidth),
-                             mem = combosOf(s, MemBusWidth);
-    if (ci.empty() || cd.empty() || mem.empty()) return CollectOutcome::Done;
+    const Collection plan = startCollection(s, options, out);
+    if (plan.empty()) return CollectOutcome::Done;
+    const uint64_t begin = plan.begin, end = plan.end;
+    const std::vector<Combo>&ci = plan.ci, &cd = plan.cd, &mem = plan.mem;
     std::vector<MemCombo> memCombos;
     for (const Combo& c : mem)
         memCombos.push_back({c.first, c.second});

@@ -14,10 +14,27 @@
 
 namespace corvida::lcc {
 
+namespace {
+
+// Runs `work` on `r`; a compile error or exhausted memory becomes `r`'s diagnostic.
+template <class Result, class Work> Result diagnosed(Work work) {
+    Result r;
+    try {
+        work(r);
+        r.ok = true;
+    } catch (const CompileError& e) {
+        r.diagnostic = e.message;
+    } catch (const std::bad_alloc&) {
+        r.diagnostic = "<input>:1:1: error: out of memory";
+    }
+    return r;
+}
+
+} // namespace
+
 ModuleResult compileModule(const std::string& source, bool libraryMode,
                            const CompileOptions& options) {
-    ModuleResult r;
-    try {
+    return diagnosed<ModuleResult>([&](ModuleResult& r) {
         Program prog;
         Lexer lexer(source, prog.fileNames);
         std::vector<Token> tokens = lexer.tokenize();
@@ -31,29 +48,16 @@ ModuleResult compileModule(const std::string& source, bool libraryMode,
             buildModule(prog, lexer.systemFiles(), libraryMode, end, options.optimizationLevel > 0);
         m.name = end.file ? *end.file : std::string("<input>");
         r.module = std::move(m);
-        r.ok = true;
-    } catch (const CompileError& e) {
-        r.diagnostic = e.message;
-    } catch (const std::bad_alloc&) {
-        r.diagnostic = "<input>:1:1: error: out of memory";
-    }
-    return r;
+    });
 }
 
 CompileResult linkModules(std::vector<Module>& modules, const Module* library) {
-    CompileResult r;
-    try {
+    return diagnosed<CompileResult>([&](CompileResult& r) {
         // the link renames labels: each link works on its own copy of the library
         Module copy;
         if (library) copy = *library;
         r.assembly = linkProgram(modules, library ? &copy : nullptr);
-        r.ok = true;
-    } catch (const CompileError& e) {
-        r.diagnostic = e.message;
-    } catch (const std::bad_alloc&) {
-        r.diagnostic = "<input>:1:1: error: out of memory";
-    }
-    return r;
+    });
 }
 
 namespace {
