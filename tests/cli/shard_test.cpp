@@ -71,6 +71,16 @@ using Snapshot = std::map<std::string, std::string>;
 
 class ShardTest : public ::testing::Test {
   protected:
+    // Writes count.s and fir.c to the test's folder; returns the names of those that can be built
+    // here (fir.c only when the build placed the C toolchain beside corvida).
+    std::vector<std::string> writeBothPrograms() {
+        writeFile(dir_ / "count.s", kCountingProgram);
+        writeFile(dir_ / "fir.c", readFile(CORVIDA_EXAMPLES_DIR "/fir.c"));
+        const fs::path bin = fs::path(CORVIDA_CLI_PATH).parent_path();
+        if (fs::exists(bin / "cpp") && fs::exists(bin / "lcc")) return {"count.s", "fir.c"};
+        return {"count.s"};
+    }
+
     // Starts corvida in `folder`; its stdout and stderr go to files outside every work folder.
     pid_t start(const fs::path& folder, std::vector<std::string> args) {
         const std::string log = dir_ / ("log-" + std::to_string(logs_++));
@@ -155,12 +165,7 @@ class ShardTest : public ::testing::Test {
 };
 
 TEST_F(ShardTest, ShardsMergeIntoTheFilesOfOneSweep) {
-    const fs::path bin = fs::path(CORVIDA_CLI_PATH).parent_path();
-    const bool haveC = fs::exists(bin / "cpp") && fs::exists(bin / "lcc");
-    writeFile(dir_ / "count.s", kCountingProgram);
-    writeFile(dir_ / "fir.c", readFile(CORVIDA_EXAMPLES_DIR "/fir.c"));
-    for (const std::string name : {"count.s", "fir.c"}) {
-        if (name == "fir.c" && !haveC) continue;
+    for (const std::string& name : writeBothPrograms()) {
         const std::string source = (dir_.path() / name).string();
         const fs::path one = folder("one-" + name);
         ASSERT_EQ(single(one, source).status, 0);
@@ -320,14 +325,9 @@ std::vector<std::string> frontArgs(const std::string& source, std::vector<std::s
 }
 
 TEST_F(ShardTest, FrontIsTheSameForEveryThreadCountAndEverySplit) {
-    const fs::path bin = fs::path(CORVIDA_CLI_PATH).parent_path();
-    const bool haveC = fs::exists(bin / "cpp") && fs::exists(bin / "lcc");
     // count.s never settles (one by one throughout, the output carried); fir.c settles at once
     // (shared counters).
-    writeFile(dir_ / "count.s", kCountingProgram);
-    writeFile(dir_ / "fir.c", readFile(CORVIDA_EXAMPLES_DIR "/fir.c"));
-    for (const std::string name : {"count.s", "fir.c"}) {
-        if (name == "fir.c" && !haveC) continue;
+    for (const std::string& name : writeBothPrograms()) {
         const std::string source = (dir_.path() / name).string();
         const fs::path one = folder("front-one-" + name);
         ASSERT_EQ(corvida(one, frontArgs(source, {"--csv", "--jobs", "1"})).status, 0);
