@@ -4,6 +4,7 @@
 #include "explorer/front_compare.h"
 #include "explorer/front_job.h"
 #include "message_box_catcher.h"
+#include "tests/support/programs.h"
 #include "ui/app_info.h"
 #include "ui/frame.h"
 #include "ui/job_window.h"
@@ -45,6 +46,7 @@
 
 using namespace corvida;
 using namespace corvida::ui;
+using corvida::testing::kEndlessProgram;
 
 namespace {
 
@@ -59,14 +61,6 @@ const char* const kQuickProgram = ".text\n"
                                   "la $9,107\n"
                                   "sb $9,0($8)\n"
                                   "j $31\n";
-
-// Never returns.
-const char* const kEndlessProgram = ".text\n"
-                                    "__initialize__:\n"
-                                    "j $31\n"
-                                    "main:\n"
-                                    "L.1:\n"
-                                    "b L.1\n";
 
 // Defines no main.
 const char* const kBrokenProgram = ".text\n"
