@@ -5,6 +5,7 @@
 #include "explorer/front_job.h"
 #include "message_box_catcher.h"
 #include "tests/support/programs.h"
+#include "tests/support/temporary_folder.h"
 #include "ui/app_info.h"
 #include "ui/frame.h"
 #include "ui/job_window.h"
@@ -402,8 +403,11 @@ class FrameTest : public QObject {
         auto* plot = qobject_cast<PlotWindow*>(frame_->mdiArea()->subWindowList().first());
         QVERIFY(plot);
         QVERIFY(QTest::qWaitFor([plot] { return plot->isLoaded(); }, 20000));
-        // The explorer evaluates the one configuration once per cluster and merge; every
-        // evaluation is a rep line, and the par file lists the one configuration.
+        // The explorer evaluates the one configuration once per cluster and merge: 13 + m + 3p
+        // times with m = 1 voltage and p = 1 survivor. Every evaluation is a rep line, and the
+        // par file lists the one configuration.
+        QCOMPARE(frame_->loader().done.load(), 17u);
+        QCOMPARE(corvida::testing::readLines(frame_->loader().repPath()).size(), size_t(1 + 17));
         QVERIFY(plot->set(PointSet::All).points.size() >= 1);
         QCOMPARE(plot->set(PointSet::Pareto).points.size(), size_t(1));
 
