@@ -33,11 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-    std::stringstream s;
-    s << std::ifstream(path).rdbuf();
-    return s.str();
-}
+using testing::readFile;
 
 // Each run adds one to R9, HI and F6 before reading them, and prints and loops according to
 // R9: no two runs alike, ever.
