@@ -175,17 +175,20 @@ Type* Parser::declarator(Type* base, std::string& name, SourcePos& namePos) {
             base = prog_.types.pointerTo(base);
             if (base->depth > kMaxTypeDepth) errorAt(tok().pos, "type is too deeply nested");
             bool c = false;
+            int pointerAlign = 0; // 'aligned' after the '*' belongs to the pointer type
             while (is("const") || is("volatile") || is("restrict") || is("__restrict") ||
                    is("__restrict__") || is("__const") || is("__volatile__") ||
-                   is("__attribute__")) {
-                if (is("__attribute__")) {
-                    skipAttributes();
+                   is("__attribute__") || is("__attribute")) {
+                if (is("__attribute__") || is("__attribute")) {
+                    pointerAlign = std::max(pointerAlign, attributes());
                     continue;
                 }
                 if (is("const") || is("__const")) c = true;
                 advance();
             }
             if (c) base = prog_.types.qualified(base, true);
+            // as a typedef's 'aligned' does: exactly that alignment, smaller or larger
+            if (pointerAlign) base = prog_.types.aligned(base, pointerAlign);
             continue;
         }
         break;

@@ -192,7 +192,7 @@ Node* Parser::compoundLiteral(Type* t, const SourcePos& pos) {
     auto in = makeInit(t);
     initializer(in.get());
     t = completeArrayFromInit(t, in.get());
-    checkFlexibleInit(in.get(), t->kind == TypeKind::Struct ? FlexibleContext::CompoundLiteral
+    checkFlexibleInit(in.get(), t->kind == TypeKind::Struct ? FlexibleContext::Automatic
                                                             : FlexibleContext::Nested);
     if (!fn_) {
         Obj* o = prog_.newObj();

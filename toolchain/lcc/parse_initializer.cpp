@@ -294,7 +294,8 @@ void Parser::initList(Init* in) {
 }
 
 // A flexible array member takes an initialiser only in an object of static storage, and only
-// as a member of the object itself (not of a struct or array within it), as with gcc. Returns
+// as a member of the object itself (not of a struct or array within it), as with gcc. A compound
+// literal is never such an object, not even at file scope (gcc refuses it the same way). Returns
 // the bytes the object then needs beyond its type's size.
 int Parser::checkFlexibleInit(Init* in, FlexibleContext context) {
     int extra = 0;
@@ -311,9 +312,6 @@ int Parser::checkFlexibleInit(Init* in, FlexibleContext context) {
             errorAt(kid->pos, "initialization of a flexible array member in a nested context");
         if (context == FlexibleContext::Automatic)
             errorAt(kid->pos, "non-static initialization of a flexible array member");
-        if (context == FlexibleContext::CompoundLiteral)
-            errorAt(kid->pos, "initialization of a flexible array member in a compound literal "
-                              "is not supported");
         Type* at = completeArrayFromInit(kid->type, kid.get());
         const long end =
             t->members[index].offset + static_cast<long>(at->arrayLen) * at->base->size;

@@ -245,7 +245,7 @@ class Parser {
     void expandString(Init* in);
     int memberCount(Type* t) const { return static_cast<int>(t->members.size()); }
     Type* completeArrayFromInit(Type* t, Init* in);
-    enum class FlexibleContext { Static, Automatic, CompoundLiteral, Nested };
+    enum class FlexibleContext { Static, Automatic, Nested }; // Automatic: compound literals too
     int checkFlexibleInit(Init* in, FlexibleContext context);
     void lowerLocalInit(Init* in, Node* lvalue, std::vector<Node*>& out);
     void initializeLocal(Obj* v, Init* in, Node* lvalue, SourcePos pos, std::vector<Node*>& out);
