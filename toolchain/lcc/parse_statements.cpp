@@ -144,8 +144,14 @@ Node* Parser::statement() {
         }
         expect(")");
         loopBody(n);
+        // variable length arrays of the first clause go back when the loop ends
+        VlaLevel* onEntry = scopes_.back().vlaOnEntry;
+        const bool releases = vla_ != onEntry;
         leaveScope();
-        return n;
+        if (!releases) return n;
+        Node* blk = prog_.newNode(NodeKind::Block, pos);
+        blk->body = {n, stackRestore(onEntry, pos)};
+        return blk;
     }
     if (accept("switch")) {
         Node* n = prog_.newNode(NodeKind::Switch, pos);
