@@ -72,6 +72,7 @@ class Parser {
         s_.runtimeHelper = [this](const char* name, const SourcePos& pos) {
             return runtimeFunction(name, pos);
         };
+        s_.hiddenLocal = [this](Type* t, const SourcePos& pos) { return newLocal("", t, pos); };
     }
     void run();
 

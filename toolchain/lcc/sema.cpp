@@ -178,8 +178,17 @@ bool Sema::isLvalue(const Node* e) const {
     }
 }
 
+// A member of a structure that is a value (a call's result, a comma or conditional expression)
+// reads as an lvalue here, so that its arrays decay, but it cannot be assigned.
+static bool isMemberOfValue(const Node* e) {
+    while (e->kind == NodeKind::Member)
+        e = e->lhs;
+    return e->kind == NodeKind::Call || e->kind == NodeKind::Comma || e->kind == NodeKind::Cond;
+}
+
 void Sema::requireModifiable(Node* e, const SourcePos& pos) {
-    if (!isLvalue(e) || e->type->kind == TypeKind::Array || e->type->kind == TypeKind::Func)
+    if (!isLvalue(e) || isMemberOfValue(e) || e->type->kind == TypeKind::Array ||
+        e->type->kind == TypeKind::Func)
         errorAt(pos, "expression is not assignable");
     if (e->type->isConst) errorAt(pos, "cannot assign to a read-only object");
     if (!e->type->isComplete) errorAt(pos, "cannot assign to an object of incomplete type");
@@ -486,10 +495,9 @@ Node* Sema::opAssign(NodeKind op, Node* l, Node* r, const SourcePos& pos) {
     const bool shift = op == NodeKind::Shl || op == NodeKind::Shr;
     Type* common = shift ? promote(valueType(l)) : usualArith(valueType(l), r->type);
     if (is64(l->type) && isFloating(common)) {
-        // the conversions are calls: a variable is simply read and assigned again
-        if (l->kind != NodeKind::Var)
-            errorAt(pos, "compound assignment of a floating value to a 'long long' lvalue other "
-                         "than a variable is not supported");
+        // the conversions are calls: the lvalue is read and assigned again, its place computed
+        // once
+        if (l->kind != NodeKind::Var) return opAssignThroughPlace(op, l, r, pos);
         return assign(l, binary(op, l, r, pos), pos);
     }
     n->scale = 0;
@@ -497,6 +505,26 @@ Node* Sema::opAssign(NodeKind op, Node* l, Node* r, const SourcePos& pos) {
     n->inc = make(NodeKind::Null, pos, common); // carries the operation's type
     if (is64(common)) attachHelper(n, op, common->isUnsigned);
     return n;
+}
+
+// `l op= r` as (place = &object, l' = l' op r), where l' reaches the lvalue through the pointer
+// `place` to it, or for a bit-field to the structure that holds it: the lvalue's address is
+// computed once, whatever its expression does.
+Node* Sema::opAssignThroughPlace(NodeKind op, Node* l, Node* r, const SourcePos& pos) {
+    const bool bitField = l->kind == NodeKind::Member && l->member->isBitField;
+    Node* object = bitField ? l->lhs : l;
+    if (!hiddenLocal) errorAt(pos, "compound assignment needs a function to hold its place");
+    Node* address = addressOf(object, pos);
+    Obj* place = hiddenLocal(address->type, pos);
+    Node* through = deref(var(place, pos), pos);
+    if (bitField) {
+        Node* field = make(NodeKind::Member, l->pos, l->type);
+        field->lhs = through;
+        field->member = l->member;
+        through = field;
+    }
+    return comma(assign(var(place, pos), address, pos),
+                 assign(through, binary(op, through, r, pos), pos), pos);
 }
 
 Node* Sema::incDec(Node* e, bool pre, bool inc, const SourcePos& pos) {

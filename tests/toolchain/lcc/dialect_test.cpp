@@ -68,6 +68,15 @@ const RejectedCase kMisused[] = {
      "struct s { int n; int a[]; };\nint main(void) {\n    return (struct s){.a = {}, .n = "
      "1}.n;\n}\n",
      ":4:28: error: non-static initialization of a flexible array member"},
+    // a structure that is a value has no place to assign to, bit-fields included
+    {"AssignToMemberOfCallResult",
+     "struct s { long long wide : 40; };\nstruct s f(void);\nint main(void) {\n    f().wide "
+     "+= 1.5;\n    return 0;\n}\n",
+     ":5:14: error: expression is not assignable"},
+    {"IncrementMemberOfCommaResult",
+     "struct s { int n; } x;\nint main(int argc, char **argv) {\n    (argc, x).n++;\n    return "
+     "0;\n}\n",
+     ":4:16: error: expression is not assignable"},
     {"ArrayOfOverAlignedPointers",
      "int * __attribute__((aligned(16))) arr[2];\nint main(void) { return 0; }\n",
      ":2:39: error: alignment of array elements is greater than element size"},
