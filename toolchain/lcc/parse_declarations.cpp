@@ -620,6 +620,22 @@ std::vector<Node*> Parser::parameterVlaSizes(Obj* f) {
     return sizes;
 }
 
+// A parameter whose type asks for more alignment than its argument word has (an 'aligned' pointer
+// or typedef) is copied on entry to storage with that alignment, which its name then stands for.
+std::vector<Node*> Parser::alignedParameterCopies(Obj* f) {
+    std::vector<Node*> copies;
+    for (Obj* param : f->params) {
+        Type* t = param->type;
+        if (isAggregate(t) || t->align <= 4 * argWordAlign(t) || param->name.empty()) continue;
+        Obj* copy = newLocal("", t, param->pos);
+        Node* place = t->align > kStackAlignment ? placeOverAligned(copy, param->name, copies)
+                                                 : s_.var(copy, param->pos);
+        if (t->align <= kStackAlignment) scopes_.back().names[param->name].var = copy;
+        copies.push_back(s_.assign(place, s_.var(param, param->pos), param->pos));
+    }
+    return copies;
+}
+
 Obj* Parser::newLocal(const std::string& name, Type* t, const SourcePos& pos) {
     Obj* o = prog_.newObj();
     o->name = name;
@@ -797,7 +813,9 @@ void Parser::functionDefinition(Obj* f, Type* ft, std::vector<std::string> param
         scopes_.back().names["__func__"] = e;
         scopes_.back().names["__FUNCTION__"] = e;
     }
-    std::vector<Node*> sizes = parameterVlaSizes(f);
+    std::vector<Node*> sizes = alignedParameterCopies(f);
+    for (Node* size : parameterVlaSizes(f))
+        sizes.push_back(size);
     f->body = compoundStatement();
     for (size_t i = 0; i < sizes.size(); ++i) {
         Node* st = prog_.newNode(NodeKind::ExprStmt, sizes[i]->pos);
@@ -842,7 +860,10 @@ Node* Parser::placeOverAligned(Obj* v, const std::string& name, std::vector<Node
     Type* t = v->type;
     TypeArena& T = prog_.types;
     Obj* p = newLocal("", T.pointerTo(t), pos);
-    v->type = T.arrayOf(T.charT, t->size + t->align - kStackAlignment);
+    // The stack pointer's own address has no particular alignment (it depends on the size of the
+    // data segment), so the storage may start anywhere: room for every offset up to the next
+    // multiple of the alignment.
+    v->type = T.arrayOf(T.charT, t->size + t->align - 1);
     ScopeEntry& e = scopes_.back().names[name];
     e.var = p;
     e.throughPointer = true;

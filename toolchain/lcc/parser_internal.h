@@ -17,7 +17,8 @@ constexpr int kMaxObjectSize = 1 << 24;
 // What 'aligned' without a value asks for: the largest alignment of a type here (double).
 constexpr int kBiggestAlignment = 8;
 constexpr int kMaxAlignment = 4096;
-// The stack pointer is a multiple of this at every point: frames are multiples of it.
+// Frames and stack allocations are multiples of this: locals aligned up to it are placed by frame
+// offset; beyond it, at run time (the stack's start has no particular alignment of its own).
 constexpr int kStackAlignment = 8;
 constexpr int kMaxTypeDepth = 100; // pointer, array and function levels in one type
 
@@ -180,6 +181,7 @@ class Parser {
     Node* declareVla(const std::string& name, Type* t, const SourcePos& pos);
     Obj* adoptParameter(Obj* o, Type* t, const SourcePos& pos);
     std::vector<Node*> parameterVlaSizes(Obj* f);
+    std::vector<Node*> alignedParameterCopies(Obj* f);
     static bool isBelow(VlaLevel* outer, VlaLevel* inner);
     void checkGotos();
     ScopeEntry* lookup(const std::string& name) {

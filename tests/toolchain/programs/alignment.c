@@ -72,6 +72,14 @@ static int depth(int n) {
     return ok && local == n * 3 && b.c == n && line[0] == n && line[39] == n;
 }
 
+static int through_parameter(char c, int* __attribute__((aligned(32))) p) {
+    return offset_in(&p, 32) * 100 + *p + c;
+}
+
+static int* __attribute__((aligned(16))) returned(int* p) {
+    return p + 1;
+}
+
 static void pointers(void) {
     int x = 4;
     char pad = 1;
@@ -86,6 +94,9 @@ static void pointers(void) {
     printf("pointers placed %d %d %d %d / %d %d %d %d\n", offset_in(&aligned_pointer, 16),
            offset_in(&const_aligned_pointer, 32), offset_in(&local, 64), offset_in(&h.p, 16),
            *local, *h.p, h.c + h.d + pad + pad4, const_aligned_pointer == 0);
+    int pair[2] = {5, 6};
+    printf("pointers passed %d %d %d\n", through_parameter(1, &x), *returned(pair),
+           (int)__alignof__(*(int* __attribute__((aligned(8)))*)0));
 }
 
 int main(void) {
