@@ -357,17 +357,20 @@ Node* Parser::postfixExpr(Node* e) {
 }
 
 //   string-literal string-literal ... (adjacent literals are one)
-Node* Parser::stringLiteral() {
-    SourcePos pos = tok().pos;
-    std::string bytes;
-    bool wide = false;
-    char kind = 0;
+Parser::AdjacentStrings Parser::adjacentStrings() {
+    AdjacentStrings s;
     while (tok().kind == TokKind::Str) {
-        bytes += tok().text;
-        wide = wide || tok().isWide;
-        if (!kind) kind = tok().wideKind;
+        s.bytes += tok().text;
+        s.wide = s.wide || tok().isWide;
+        if (!s.kind) s.kind = tok().wideKind;
         advance();
     }
+    return s;
+}
+
+Node* Parser::stringLiteral() {
+    SourcePos pos = tok().pos;
+    auto [bytes, wide, kind] = adjacentStrings();
     Obj* s = addString(bytes, pos);
     if (wide) {
         // an array of wchar_t (int), char16_t or char32_t, little-endian

@@ -50,17 +50,8 @@ static bool isCharArray(const Type* t) {
 
 // A string literal initialising a char array: its bytes, kept whole (see Init).
 Node* Parser::stringInitExpr(Init* in) {
-    const Token& t = tok();
-    std::string bytes;
-    SourcePos pos = t.pos;
-    bool wide = false;
-    char kind = 0;
-    while (tok().kind == TokKind::Str) {
-        bytes += tok().text;
-        wide = wide || tok().isWide;
-        if (!kind) kind = tok().wideKind;
-        advance();
-    }
+    SourcePos pos = tok().pos;
+    auto [bytes, wide, kind] = adjacentStrings();
     const bool wideTarget = in->type->base->kind != TypeKind::Char;
     if (wide != wideTarget)
         errorAt(pos, wide ? "initializing a char array with a wide string"

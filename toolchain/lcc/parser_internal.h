@@ -275,6 +275,14 @@ class Parser {
     Node* postfixExpr(Node* e);
     Node* primary();
     Node* stringLiteral();
+    // Adjacent string literals read as one: their bytes (UTF-8), whether any is wide, and the
+    // first wide one's prefix ('L', 'u' or 'U'; 0 when none is wide).
+    struct AdjacentStrings {
+        std::string bytes;
+        bool wide = false;
+        char kind = 0;
+    };
+    AdjacentStrings adjacentStrings();
     Node* compoundLiteral(Type* t, const SourcePos& pos);
     Obj* addString(const std::string& bytes, const SourcePos& pos);
     int32_t constExpr();

@@ -2,7 +2,10 @@
    for 'long long' lvalues that are not variables (wide and word-crossing bit-fields, elements,
    members, objects behind pointers) the lvalue's place is computed once. */
 #include <stdio.h>
-struct B { unsigned a : 5; int b : 7; };
+struct B {
+    unsigned a : 5;
+    int b : 7;
+};
 struct Wide {
     unsigned long long low : 20;
     long long crossing : 24; /* bits 20 to 43: across the two words */
@@ -19,12 +22,20 @@ static struct Wide* pick(struct Wide* w) {
 
 int main(void) {
     struct B s = {3, -5};
-    s.a += 2.75; s.b *= 2.5;
-    unsigned u = 3000000000u; u += 0.5; u -= 1e9;
-    unsigned char c = 10; c *= 2.6;
-    long long ll = 5; ll /= 2.0; 
-    float f = 1.0f; f += 1e-8; f -= 2;
-    double d = 7; d -= u; 
+    s.a += 2.75;
+    s.b *= 2.5;
+    unsigned u = 3000000000u;
+    u += 0.5;
+    u -= 1e9;
+    unsigned char c = 10;
+    c *= 2.6;
+    long long ll = 5;
+    ll /= 2.0;
+    float f = 1.0f;
+    f += 1e-8;
+    f -= 2;
+    double d = 7;
+    d -= u;
     printf("%d %d %u %d %d %d %d\n", s.a, s.b, u, c, (int)ll, (int)(f * 100), (int)(d / 1000));
 
     struct Wide w[2] = {{1, -3000000, -200000000000LL, 0x0fffffff00000000ULL, 1LL << 40},
