@@ -368,6 +368,7 @@ Parser::AdjacentStrings Parser::adjacentStrings() {
     return s;
 }
 
+//   primary-expression: string-literal
 Node* Parser::stringLiteral() {
     SourcePos pos = tok().pos;
     auto [bytes, wide, kind] = adjacentStrings();

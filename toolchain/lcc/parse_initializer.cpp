@@ -48,6 +48,7 @@ static bool isCharArray(const Type* t) {
             (t->base->kind == TypeKind::Short && t->base->isUnsigned));
 }
 
+//   initializer: string-literal (of a char array)
 // A string literal initialising a char array: its bytes, kept whole (see Init).
 Node* Parser::stringInitExpr(Init* in) {
     SourcePos pos = tok().pos;

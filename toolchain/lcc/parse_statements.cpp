@@ -73,6 +73,7 @@ Node* Parser::jumpStatement(NodeKind kind, int label, SourcePos pos, const char*
     return blk;
 }
 
+//   list-item ( ',' list-item )* ','(opt) '}'
 // Steps through a comma-separated list up to its '}', which may follow a trailing comma.
 bool Parser::moreInBraceList(bool& first) {
     if (accept("}")) return false;
