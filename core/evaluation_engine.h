@@ -73,7 +73,8 @@ class EvaluationEngine {
   private:
     struct Worker;
     struct Pass;
-    void runPass(Pass& pass, const std::atomic<bool>* stop, OutputSink& live, AccessStream* record);
+    void runPass(Pass& pass, const std::atomic<bool>* stop, OutputSink& live);
+    void runStreamPass(Pass& pass, const std::atomic<bool>* stop, OutputSink& live);
 
     Platform& platform_;
     unsigned jobs_ = 0;

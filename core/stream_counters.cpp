@@ -1,0 +1,153 @@
+#include "stream_counters.h"
+
+#include "mipsvm/hardware_bit_count.h"
+
+#include <algorithm>
+#include <bit>
+#include <functional>
+#include <thread>
+
+namespace corvida {
+namespace {
+
+// Accesses replayed between polls of the stop flag.
+constexpr size_t kChunk = size_t{1} << 16;
+
+bool stopRequested(const std::atomic<bool>* stop) {
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
+CORVIDA_WITH_BIT_COUNT_INSTRUCTION
+uint32_t sendEachWithInstruction(LineGroup& group, const uint32_t* values, size_t count) {
+    return group.sendEach<CORVIDA_HAS_BIT_COUNT_VARIANT != 0>(values, count);
+}
+
+// The transitions of sending `count` values through the group, as 32-bit sums; false on a stop.
+bool sendStream(LineGroup& group, const uint32_t* values, size_t count,
+                const std::atomic<bool>* stop, uint32_t& transitions) {
+    const bool instruction = hardwareBitCount();
+    for (size_t begin = 0; begin < count; begin += kChunk) {
+        if (stopRequested(stop)) return false;
+        const size_t n = std::min(kChunk, count - begin);
+        transitions += instruction ? sendEachWithInstruction(group, values + begin, n)
+                                   : group.sendEach<false>(values + begin, n);
+    }
+    return true;
+}
+
+// Runs task(0 .. count-1) on up to `threads` threads, the caller's among them.
+void forEachTask(size_t count, unsigned threads, const std::function<void(size_t)>& task) {
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t t = next++; t < count; t = next++)
+            task(t);
+    };
+    const size_t helpers = std::min<size_t>(threads, count) - (count != 0 ? 1 : 0);
+    std::vector<std::thread> pool;
+    for (size_t h = 0; h < helpers; ++h)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+}
+
+} // namespace
+
+StreamCounters::StreamCounters(std::span<const Configuration> configs) : index_(configs) {
+    for (const ModelIndex::GroupKey& key : index_.memKeys)
+        memCombos_.push_back({std::countr_zero(uint32_t(key[0])) - 2, key[1]});
+    icaches_ = cachesFor(index_.ishapes);
+    dcaches_ = cachesFor(index_.dshapes);
+    imisses_.resize(icaches_.size());
+    dmisses_.resize(dcaches_.size());
+    ciGroups_ = lineGroupsFor(index_.ciKeys);
+    cdGroups_ = lineGroupsFor(index_.cdKeys);
+    ciCounts_.assign(ciGroups_.size(), 0);
+    cdCounts_.assign(cdGroups_.size(), 0);
+    memCounts_.assign(index_.pairs.size() * memCombos_.size(), 0);
+}
+
+// A fetch's position in the run, in an order that puts each fetch before its data accesses.
+void StreamCounters::replayInstructionCache(size_t c, const AccessStream& stream,
+                                            const std::atomic<bool>* stop) {
+    Cache& cache = icaches_[c];
+    MissStream& misses = imisses_[c];
+    misses.lineWords = cache.lineSize / 4;
+    const uint32_t* fetches = stream.fetches();
+    const size_t count = stream.fetchCount();
+    for (size_t begin = 0; begin < count; begin += kChunk) {
+        if (stopRequested(stop)) return stopped_.store(true);
+        const size_t end = std::min(count, begin + kChunk);
+        for (size_t k = begin; k < end; ++k)
+            if (const uint32_t moved = cache.read(fetches[k] * 4))
+                misses.events.push_back({uint64_t{AccessStream::tagOf(k, 0)}, fetches[k], moved});
+    }
+    computeRest(misses, memCombos_);
+}
+
+// A data access's tag is its fetch's number times two plus one or more: after its fetch, and
+// before the next.
+void StreamCounters::replayDataCache(size_t c, const AccessStream& stream,
+                                     const std::atomic<bool>* stop) {
+    Cache& cache = dcaches_[c];
+    MissStream& misses = dmisses_[c];
+    misses.lineWords = cache.lineSize / 4;
+    const uint32_t* addresses = stream.addresses();
+    const uint32_t* tags = stream.tags();
+    const size_t count = stream.dataCount();
+    for (size_t begin = 0; begin < count; begin += kChunk) {
+        if (stopRequested(stop)) return stopped_.store(true);
+        const size_t end = std::min(count, begin + kChunk);
+        for (size_t k = begin; k < end; ++k) {
+            const uint32_t address = addresses[k];
+            const uint32_t moved = tags[k] & 1 ? cache.write(address) : cache.read(address);
+            if (moved) misses.events.push_back({uint64_t{tags[k] | 1}, address, moved});
+        }
+    }
+    computeRest(misses, memCombos_);
+}
+
+bool StreamCounters::count(const AccessStream& stream, unsigned threads,
+                           const std::atomic<bool>* stop) {
+    const size_t ni = icaches_.size(), nd = dcaches_.size();
+    const size_t nci = ciGroups_.size(), ncd = cdGroups_.size();
+    // First every model of its own, then every pair's memory bus from its caches' misses.
+    forEachTask(ni + nd + nci + ncd, threads, [&](size_t t) {
+        if (t < ni) return replayInstructionCache(t, stream, stop);
+        t -= ni;
+        if (t < nd) return replayDataCache(t, stream, stop);
+        t -= nd;
+        const bool ok = t < nci ? sendStream(ciGroups_[t], stream.fetches(), stream.fetchCount(),
+                                             stop, ciCounts_[t])
+                                : sendStream(cdGroups_[t - nci], stream.addresses(),
+                                             stream.dataCount(), stop, cdCounts_[t - nci]);
+        if (!ok) stopped_.store(true);
+    });
+    if (stopped_.load() || stopRequested(stop)) return false;
+    const size_t nc = memCombos_.size();
+    forEachTask(index_.pairs.size(), threads, [&](size_t p) {
+        if (stopRequested(stop)) return stopped_.store(true);
+        mergeMemoryBus(imisses_[index_.pairs[p][0]], dmisses_[index_.pairs[p][1]], memCombos_,
+                       &memCounts_[p * nc]);
+    });
+    return !stopped_.load();
+}
+
+RunSummary StreamCounters::summaryOf(size_t k, double weightedRecords) const {
+    const ModelIndex::Uses& u = index_.uses[k];
+    RunSummary s;
+    s.weightedRecords = weightedRecords;
+    s.icache = icaches_[u.icache].summary();
+    s.dcache = dcaches_[u.dcache].summary();
+    s.ciBus = {ciGroups_[u.ciData].width, ciGroups_[u.ciAddr].width, ciCounts_[u.ciData],
+               ciCounts_[u.ciAddr]};
+    s.cdBus = {cdGroups_[u.cdData].width, cdGroups_[u.cdAddr].width, cdCounts_[u.cdData],
+               cdCounts_[u.cdAddr]};
+    const size_t base = size_t{u.pair} * memCombos_.size();
+    s.memBus = {uint32_t(index_.memKeys[u.memData][0]), uint32_t(index_.memKeys[u.memAddr][0]),
+                memCounts_[base + u.memData], memCounts_[base + u.memAddr]};
+    s.voltage = u.voltage;
+    return s;
+}
+
+} // namespace corvida
