@@ -87,17 +87,20 @@ RunOutcome runRecorded(Platform& platform, AccessStream& stream, KeptOutput& out
 
 StreamCheck runChecked(Platform& platform, const AccessStream& stream, std::string_view output,
                        const std::atomic<bool>* stop, size_t& printed) {
+    const uint64_t outsideBefore = platform.outsideAccesses();
+    const uint32_t firstOutsideBefore = platform.firstOutsideAddress();
     CheckingModels models{stream, output, stop};
     const RunOutcome run = platform.runWith(models, &models.halt);
     printed = models.printed;
-    if (models.diverged) return StreamCheck::Diverged;
-    if (run == RunOutcome::Finished)
-        return models.fetched == stream.fetchCount() && models.accessed == stream.dataCount() &&
-                       models.printed == output.size()
-                   ? StreamCheck::Same
-                   : StreamCheck::Diverged;
-    if (run == RunOutcome::Stopped) return StreamCheck::Stopped;
-    return StreamCheck::Diverged; // ran off its code where the recorded run finished
+    const bool same = !models.diverged && run == RunOutcome::Finished &&
+                      models.fetched == stream.fetchCount() &&
+                      models.accessed == stream.dataCount() && models.printed == output.size();
+    if (same) return StreamCheck::Same;
+    if (!models.diverged && run == RunOutcome::Stopped) return StreamCheck::Stopped;
+    // A run cut short where it differed is no configuration's run: the processor's last run
+    // is still the one before it, as far as the accesses outside the data segment go.
+    platform.restoreOutsideAccesses(outsideBefore, firstOutsideBefore);
+    return StreamCheck::Diverged;
 }
 
 } // namespace corvida
