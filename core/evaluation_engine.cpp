@@ -1,5 +1,6 @@
 #include "evaluation_engine.h"
 
+#include "carried_reads.h"
 #include "model_bank.h"
 #include "stream_counters.h"
 
@@ -315,6 +316,14 @@ BatchOutcome EvaluationEngine::evaluate(std::span<const Configuration> batch,
         bool checked = false;
         if (served.size() > 1 && !pass.outputOverflowed) {
             if (unchanged) {
+                sharedCount = served.size();
+            } else if (check &&
+                       agreeOn(start, end,
+                               carriedReads(stream_, platform_.codeSeg(), platform_.szCodeSeg() + 1,
+                                            platform_.szDataSeg()))) {
+                // The next run would read only what it read from this start: it would do the
+                // same and end where it starts, so this run serves all.
+                fixpoint_ = end;
                 sharedCount = served.size();
             } else if (check) {
                 if (!refuseUpTo(servedIndex[1]) || stopRequested(stop))
