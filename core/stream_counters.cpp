@@ -23,20 +23,31 @@ uint32_t sendEachWithInstruction(LineGroup& group, const uint32_t* values, size_
 }
 
 // The transitions of sending `count` values through the group, as 32-bit sums; false on a stop.
-bool sendStream(LineGroup& group, const uint32_t* values, size_t count,
-                const std::atomic<bool>* stop, uint32_t& transitions) {
+bool sendStream(LineGroup& shared, const uint32_t* values, size_t count,
+                const std::atomic<bool>* stop, uint32_t& sum) {
     const bool instruction = hardwareBitCount();
+    LineGroup group = shared; // a copy, as the caches are (see replayInstructionCache)
+    uint32_t transitions = 0;
     for (size_t begin = 0; begin < count; begin += kChunk) {
         if (stopRequested(stop)) return false;
         const size_t n = std::min(kChunk, count - begin);
         transitions += instruction ? sendEachWithInstruction(group, values + begin, n)
                                    : group.sendEach<false>(values + begin, n);
     }
+    shared = group;
+    sum = transitions;
     return true;
 }
 
-// Runs task(0 .. count-1) on up to `threads` threads, the caller's among them.
-void forEachTask(size_t count, unsigned threads, const std::function<void(size_t)>& task) {
+// Accesses a thread should have to replay at least for starting it to pay.
+constexpr size_t kAccessesPerThread = size_t{1} << 18;
+
+// Runs task(0 .. count-1) on up to `threads` threads, the caller's among them, and no more
+// than `accesses` (the work of all tasks) makes worth it.
+void forEachTask(size_t count, unsigned threads, size_t accesses,
+                 const std::function<void(size_t)>& task) {
+    threads = static_cast<unsigned>(
+        std::min<size_t>(threads, std::max<size_t>(1, accesses / kAccessesPerThread)));
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t t = next++; t < count; t = next++)
@@ -70,8 +81,10 @@ StreamCounters::StreamCounters(std::span<const Configuration> configs) : index_(
 // A fetch's position in the run, in an order that puts each fetch before its data accesses.
 void StreamCounters::replayInstructionCache(size_t c, const AccessStream& stream,
                                             const std::atomic<bool>* stop) {
-    Cache& cache = icaches_[c];
-    MissStream& misses = imisses_[c];
+    // On copies, moved back when done: threads replaying neighbouring caches would
+    // otherwise share the cache lines of their counters.
+    Cache cache = icaches_[c];
+    MissStream misses;
     misses.lineWords = cache.lineSize / 4;
     const uint32_t* fetches = stream.fetches();
     const size_t count = stream.fetchCount();
@@ -83,14 +96,16 @@ void StreamCounters::replayInstructionCache(size_t c, const AccessStream& stream
                 misses.events.push_back({uint64_t{AccessStream::tagOf(k, 0)}, fetches[k], moved});
     }
     computeRest(misses, memCombos_);
+    icaches_[c] = std::move(cache);
+    imisses_[c] = std::move(misses);
 }
 
 // A data access's tag is its fetch's number times two plus one or more: after its fetch, and
 // before the next.
 void StreamCounters::replayDataCache(size_t c, const AccessStream& stream,
                                      const std::atomic<bool>* stop) {
-    Cache& cache = dcaches_[c];
-    MissStream& misses = dmisses_[c];
+    Cache cache = dcaches_[c];
+    MissStream misses;
     misses.lineWords = cache.lineSize / 4;
     const uint32_t* addresses = stream.addresses();
     const uint32_t* tags = stream.tags();
@@ -105,6 +120,8 @@ void StreamCounters::replayDataCache(size_t c, const AccessStream& stream,
         }
     }
     computeRest(misses, memCombos_);
+    dcaches_[c] = std::move(cache);
+    dmisses_[c] = std::move(misses);
 }
 
 bool StreamCounters::count(const AccessStream& stream, unsigned threads,
@@ -112,23 +129,30 @@ bool StreamCounters::count(const AccessStream& stream, unsigned threads,
     const size_t ni = icaches_.size(), nd = dcaches_.size();
     const size_t nci = ciGroups_.size(), ncd = cdGroups_.size();
     // First every model of its own, then every pair's memory bus from its caches' misses.
-    forEachTask(ni + nd + nci + ncd, threads, [&](size_t t) {
-        if (t < ni) return replayInstructionCache(t, stream, stop);
-        t -= ni;
-        if (t < nd) return replayDataCache(t, stream, stop);
-        t -= nd;
-        const bool ok = t < nci ? sendStream(ciGroups_[t], stream.fetches(), stream.fetchCount(),
-                                             stop, ciCounts_[t])
-                                : sendStream(cdGroups_[t - nci], stream.addresses(),
-                                             stream.dataCount(), stop, cdCounts_[t - nci]);
-        if (!ok) stopped_.store(true);
-    });
+    const size_t fetches = stream.fetchCount(), data = stream.dataCount();
+    forEachTask(
+        ni + nd + nci + ncd, threads, (ni + nci) * fetches + (nd + ncd) * data, [&](size_t t) {
+            if (t < ni) return replayInstructionCache(t, stream, stop);
+            t -= ni;
+            if (t < nd) return replayDataCache(t, stream, stop);
+            t -= nd;
+            const bool ok = t < nci ? sendStream(ciGroups_[t], stream.fetches(),
+                                                 stream.fetchCount(), stop, ciCounts_[t])
+                                    : sendStream(cdGroups_[t - nci], stream.addresses(),
+                                                 stream.dataCount(), stop, cdCounts_[t - nci]);
+            if (!ok) stopped_.store(true);
+        });
     if (stopped_.load() || stopRequested(stop)) return false;
     const size_t nc = memCombos_.size();
-    forEachTask(index_.pairs.size(), threads, [&](size_t p) {
+    size_t misses = 0;
+    for (const auto& pair : index_.pairs)
+        misses += imisses_[pair[0]].events.size() + dmisses_[pair[1]].events.size();
+    forEachTask(index_.pairs.size(), threads, misses * nc, [&](size_t p) {
         if (stopRequested(stop)) return stopped_.store(true);
+        uint32_t transitions[12];
         mergeMemoryBus(imisses_[index_.pairs[p][0]], dmisses_[index_.pairs[p][1]], memCombos_,
-                       &memCounts_[p * nc]);
+                       transitions);
+        std::copy(transitions, transitions + nc, &memCounts_[p * nc]);
     });
     return !stopped_.load();
 }
