@@ -3,7 +3,9 @@
 #include "mipsvm/execute_loop.h"
 
 #include <cstdlib>
+#include <mutex>
 #include <new>
+#include <utility>
 
 namespace corvida {
 namespace {
@@ -59,7 +61,21 @@ struct RecordingModels {
 
 } // namespace
 
+// One buffer kept for the process's next stream: a job's engine is new, and faulting in a
+// fresh buffer's pages (and unmapping them after) costs a short run a good part of its time.
+namespace {
+std::mutex spareMutex;
+uint32_t* spareBuffer = nullptr;
+} // namespace
+
 void AccessStream::Free::operator()(uint32_t* p) const {
+    {
+        const std::lock_guard<std::mutex> lock(spareMutex);
+        if (!spareBuffer) {
+            spareBuffer = p;
+            return;
+        }
+    }
     std::free(p);
 }
 
@@ -67,7 +83,12 @@ void AccessStream::clear() {
     if (!buffer_) {
         // Touched only as far as a run goes. (Large pages would save the faults of a long run
         // but stall a short one while the system gathers them.)
-        void* p = std::malloc(3 * kLimit * sizeof(uint32_t));
+        void* p = nullptr;
+        {
+            const std::lock_guard<std::mutex> lock(spareMutex);
+            p = std::exchange(spareBuffer, nullptr);
+        }
+        if (!p) p = std::malloc(3 * kLimit * sizeof(uint32_t));
         if (!p) throw std::bad_alloc();
         buffer_.reset(static_cast<uint32_t*>(p));
         fetches_ = buffer_.get();
