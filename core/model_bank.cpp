@@ -67,23 +67,38 @@ ModelIndex::ModelIndex(std::span<const Configuration> configs) {
     }
 }
 
+ProcessorModels::ProcessorModels(const ModelIndex& index)
+    : icaches(cachesFor(index.ishapes)), dcaches(cachesFor(index.dshapes)),
+      ciGroups(lineGroupsFor(index.ciKeys)), cdGroups(lineGroupsFor(index.cdKeys)),
+      ciCounts(ciGroups.size(), 0), cdCounts(cdGroups.size(), 0) {}
+
+RunSummary ProcessorModels::summaryOf(const ModelIndex::Uses& u, double weightedRecords,
+                                      const BusSummary& memBus) const {
+    RunSummary s;
+    s.weightedRecords = weightedRecords;
+    s.icache = icaches[u.icache].summary();
+    s.dcache = dcaches[u.dcache].summary();
+    s.ciBus = {ciGroups[u.ciData].width, ciGroups[u.ciAddr].width, ciCounts[u.ciData],
+               ciCounts[u.ciAddr]};
+    s.cdBus = {cdGroups[u.cdData].width, cdGroups[u.cdAddr].width, cdCounts[u.cdData],
+               cdCounts[u.cdAddr]};
+    s.memBus = memBus;
+    s.voltage = u.voltage;
+    return s;
+}
+
 ModelBank::ModelBank(std::span<const Configuration> configs, std::string& output,
                      size_t outputLimit, OutputSink* live)
-    : output_{output, outputLimit, live} {
-    ModelIndex index(configs);
-    uses_ = std::move(index.uses);
-    icaches_ = cachesFor(index.ishapes);
-    dcaches_ = cachesFor(index.dshapes);
+    : ModelBank(ModelIndex(configs), output, outputLimit, live) {}
+
+ModelBank::ModelBank(ModelIndex index, std::string& output, size_t outputLimit, OutputSink* live)
+    : models_(index), uses_(std::move(index.uses)), output_{output, outputLimit, live} {
     ipairs_.resize(index.ishapes.size());
     dpairs_.resize(index.dshapes.size());
     for (uint32_t p = 0; p < index.pairs.size(); ++p) {
         ipairs_[index.pairs[p][0]].push_back(p);
         dpairs_[index.pairs[p][1]].push_back(p);
     }
-    ciGroups_ = lineGroupsFor(index.ciKeys);
-    cdGroups_ = lineGroupsFor(index.cdKeys);
-    ciCounts_.assign(ciGroups_.size(), 0);
-    cdCounts_.assign(cdGroups_.size(), 0);
     memGroupCount_ = static_cast<uint32_t>(index.memKeys.size());
     const std::vector<LineGroup> memGroups = lineGroupsFor(index.memKeys);
     for (size_t p = 0; p < index.pairs.size(); ++p)
@@ -93,19 +108,11 @@ ModelBank::ModelBank(std::span<const Configuration> configs, std::string& output
 
 RunSummary ModelBank::summaryOf(size_t k, double weightedRecords) const {
     const ModelIndex::Uses& u = uses_[k];
-    RunSummary s;
-    s.weightedRecords = weightedRecords;
-    s.icache = icaches_[u.icache].summary();
-    s.dcache = dcaches_[u.dcache].summary();
-    s.ciBus = {ciGroups_[u.ciData].width, ciGroups_[u.ciAddr].width, ciCounts_[u.ciData],
-               ciCounts_[u.ciAddr]};
-    s.cdBus = {cdGroups_[u.cdData].width, cdGroups_[u.cdAddr].width, cdCounts_[u.cdData],
-               cdCounts_[u.cdAddr]};
     const size_t base = size_t{u.pair} * memGroupCount_;
-    s.memBus = {memGroups_[base + u.memData].width, memGroups_[base + u.memAddr].width,
-                memCounts_[base + u.memData], memCounts_[base + u.memAddr]};
-    s.voltage = u.voltage;
-    return s;
+    return models_.summaryOf(u, weightedRecords,
+                             {memGroups_[base + u.memData].width,
+                              memGroups_[base + u.memAddr].width, memCounts_[base + u.memData],
+                              memCounts_[base + u.memAddr]});
 }
 
 } // namespace corvida

@@ -43,6 +43,18 @@ struct ModelIndex {
 std::vector<LineGroup> lineGroupsFor(const std::vector<ModelIndex::GroupKey>& keys);
 std::vector<Cache> cachesFor(const std::vector<ModelIndex::Shape>& shapes);
 
+// The caches and processor-bus line groups of a ModelIndex, each with its transition count,
+// and a configuration's counters from those it uses.
+struct ProcessorModels {
+    explicit ProcessorModels(const ModelIndex& index);
+    RunSummary summaryOf(const ModelIndex::Uses& u, double weightedRecords,
+                         const BusSummary& memBus) const;
+
+    std::vector<Cache> icaches, dcaches;
+    std::vector<LineGroup> ciGroups, cdGroups;
+    std::vector<uint32_t> ciCounts, cdCounts;
+};
+
 class ModelBank {
   public:
     // Output bytes are kept in `output` (up to `outputLimit` bytes) and, when `live` is given,
@@ -52,23 +64,23 @@ class ModelBank {
 
     // The run loop's model interface (through Models below). kInstruction: see bitCountFor.
     template <bool kInstruction> void fetch(uint32_t index) {
-        for (size_t g = 0; g < ciGroups_.size(); ++g)
-            ciCounts_[g] += ciGroups_[g].send<kInstruction>(index);
-        for (size_t c = 0; c < icaches_.size(); ++c)
-            if (const uint32_t moved = icaches_[c].read(index * 4))
-                moveLines<kInstruction>(ipairs_[c], icaches_[c].lineSize, moved, index);
+        for (size_t g = 0; g < models_.ciGroups.size(); ++g)
+            models_.ciCounts[g] += models_.ciGroups[g].send<kInstruction>(index);
+        for (size_t c = 0; c < models_.icaches.size(); ++c)
+            if (const uint32_t moved = models_.icaches[c].read(index * 4))
+                moveLines<kInstruction>(ipairs_[c], models_.icaches[c].lineSize, moved, index);
     }
     template <bool kInstruction> void read(uint32_t address) {
         sendData<kInstruction>(address);
-        for (size_t c = 0; c < dcaches_.size(); ++c)
-            if (const uint32_t moved = dcaches_[c].read(address))
-                moveLines<kInstruction>(dpairs_[c], dcaches_[c].lineSize, moved, address);
+        for (size_t c = 0; c < models_.dcaches.size(); ++c)
+            if (const uint32_t moved = models_.dcaches[c].read(address))
+                moveLines<kInstruction>(dpairs_[c], models_.dcaches[c].lineSize, moved, address);
     }
     template <bool kInstruction> void write(uint32_t address) {
         sendData<kInstruction>(address);
-        for (size_t c = 0; c < dcaches_.size(); ++c)
-            if (const uint32_t moved = dcaches_[c].write(address))
-                moveLines<kInstruction>(dpairs_[c], dcaches_[c].lineSize, moved, address);
+        for (size_t c = 0; c < models_.dcaches.size(); ++c)
+            if (const uint32_t moved = models_.dcaches[c].write(address))
+                moveLines<kInstruction>(dpairs_[c], models_.dcaches[c].lineSize, moved, address);
     }
     void output(char c) { output_.put(c); }
     // Whether the run printed more than the output limit.
@@ -79,9 +91,11 @@ class ModelBank {
     RunSummary summaryOf(size_t k, double weightedRecords) const;
 
   private:
+    ModelBank(ModelIndex index, std::string& output, size_t outputLimit, OutputSink* live);
+
     template <bool kInstruction> void sendData(uint32_t address) {
-        for (size_t g = 0; g < cdGroups_.size(); ++g)
-            cdCounts_[g] += cdGroups_[g].send<kInstruction>(address);
+        for (size_t g = 0; g < models_.cdGroups.size(); ++g)
+            models_.cdCounts[g] += models_.cdGroups[g].send<kInstruction>(address);
     }
     // Each moved line is lineSize / 4 words at the access's address plus 4j, on the memory bus
     // of every pair that holds the cache.
@@ -98,10 +112,8 @@ class ModelBank {
         }
     }
 
-    std::vector<Cache> icaches_, dcaches_;
+    ProcessorModels models_;
     std::vector<std::vector<uint32_t>> ipairs_, dpairs_; // pairs holding each cache
-    std::vector<LineGroup> ciGroups_, cdGroups_;
-    std::vector<uint32_t> ciCounts_, cdCounts_;
     uint32_t memGroupCount_ = 0;
     std::vector<LineGroup> memGroups_; // pair-major: memGroupCount_ per pair
     std::vector<uint32_t> memCounts_;

@@ -64,17 +64,12 @@ void forEachTask(size_t count, unsigned threads, size_t accesses,
 
 } // namespace
 
-StreamCounters::StreamCounters(std::span<const Configuration> configs) : index_(configs) {
+StreamCounters::StreamCounters(std::span<const Configuration> configs)
+    : index_(configs), models_(index_) {
     for (const ModelIndex::GroupKey& key : index_.memKeys)
         memCombos_.push_back({std::countr_zero(uint32_t(key[0])) - 2, key[1]});
-    icaches_ = cachesFor(index_.ishapes);
-    dcaches_ = cachesFor(index_.dshapes);
-    imisses_.resize(icaches_.size());
-    dmisses_.resize(dcaches_.size());
-    ciGroups_ = lineGroupsFor(index_.ciKeys);
-    cdGroups_ = lineGroupsFor(index_.cdKeys);
-    ciCounts_.assign(ciGroups_.size(), 0);
-    cdCounts_.assign(cdGroups_.size(), 0);
+    imisses_.resize(index_.ishapes.size());
+    dmisses_.resize(index_.dshapes.size());
     memCounts_.assign(index_.pairs.size() * memCombos_.size(), 0);
 }
 
@@ -83,7 +78,7 @@ void StreamCounters::replayInstructionCache(size_t c, const AccessStream& stream
                                             const std::atomic<bool>* stop) {
     // On copies, moved back when done: threads replaying neighbouring caches would
     // otherwise share the cache lines of their counters.
-    Cache cache = icaches_[c];
+    Cache cache = models_.icaches[c];
     MissStream misses;
     misses.lineWords = cache.lineSize / 4;
     const uint32_t* fetches = stream.fetches();
@@ -96,7 +91,7 @@ void StreamCounters::replayInstructionCache(size_t c, const AccessStream& stream
                 misses.events.push_back({uint64_t{AccessStream::tagOf(k, 0)}, fetches[k], moved});
     }
     computeRest(misses, memCombos_);
-    icaches_[c] = std::move(cache);
+    models_.icaches[c] = std::move(cache);
     imisses_[c] = std::move(misses);
 }
 
@@ -104,7 +99,7 @@ void StreamCounters::replayInstructionCache(size_t c, const AccessStream& stream
 // before the next.
 void StreamCounters::replayDataCache(size_t c, const AccessStream& stream,
                                      const std::atomic<bool>* stop) {
-    Cache cache = dcaches_[c];
+    Cache cache = models_.dcaches[c];
     MissStream misses;
     misses.lineWords = cache.lineSize / 4;
     const uint32_t* addresses = stream.addresses();
@@ -120,28 +115,29 @@ void StreamCounters::replayDataCache(size_t c, const AccessStream& stream,
         }
     }
     computeRest(misses, memCombos_);
-    dcaches_[c] = std::move(cache);
+    models_.dcaches[c] = std::move(cache);
     dmisses_[c] = std::move(misses);
 }
 
 bool StreamCounters::count(const AccessStream& stream, unsigned threads,
                            const std::atomic<bool>* stop) {
-    const size_t ni = icaches_.size(), nd = dcaches_.size();
-    const size_t nci = ciGroups_.size(), ncd = cdGroups_.size();
+    const size_t ni = models_.icaches.size(), nd = models_.dcaches.size();
+    const size_t nci = models_.ciGroups.size(), ncd = models_.cdGroups.size();
     // First every model of its own, then every pair's memory bus from its caches' misses.
     const size_t fetches = stream.fetchCount(), data = stream.dataCount();
-    forEachTask(
-        ni + nd + nci + ncd, threads, (ni + nci) * fetches + (nd + ncd) * data, [&](size_t t) {
-            if (t < ni) return replayInstructionCache(t, stream, stop);
-            t -= ni;
-            if (t < nd) return replayDataCache(t, stream, stop);
-            t -= nd;
-            const bool ok = t < nci ? sendStream(ciGroups_[t], stream.fetches(),
-                                                 stream.fetchCount(), stop, ciCounts_[t])
-                                    : sendStream(cdGroups_[t - nci], stream.addresses(),
-                                                 stream.dataCount(), stop, cdCounts_[t - nci]);
-            if (!ok) stopped_.store(true);
-        });
+    forEachTask(ni + nd + nci + ncd, threads, (ni + nci) * fetches + (nd + ncd) * data,
+                [&](size_t t) {
+                    if (t < ni) return replayInstructionCache(t, stream, stop);
+                    t -= ni;
+                    if (t < nd) return replayDataCache(t, stream, stop);
+                    t -= nd;
+                    const bool ok =
+                        t < nci ? sendStream(models_.ciGroups[t], stream.fetches(),
+                                             stream.fetchCount(), stop, models_.ciCounts[t])
+                                : sendStream(models_.cdGroups[t - nci], stream.addresses(),
+                                             stream.dataCount(), stop, models_.cdCounts[t - nci]);
+                    if (!ok) stopped_.store(true);
+                });
     if (stopped_.load() || stopRequested(stop)) return false;
     const size_t nc = memCombos_.size();
     size_t misses = 0;
@@ -159,19 +155,11 @@ bool StreamCounters::count(const AccessStream& stream, unsigned threads,
 
 RunSummary StreamCounters::summaryOf(size_t k, double weightedRecords) const {
     const ModelIndex::Uses& u = index_.uses[k];
-    RunSummary s;
-    s.weightedRecords = weightedRecords;
-    s.icache = icaches_[u.icache].summary();
-    s.dcache = dcaches_[u.dcache].summary();
-    s.ciBus = {ciGroups_[u.ciData].width, ciGroups_[u.ciAddr].width, ciCounts_[u.ciData],
-               ciCounts_[u.ciAddr]};
-    s.cdBus = {cdGroups_[u.cdData].width, cdGroups_[u.cdAddr].width, cdCounts_[u.cdData],
-               cdCounts_[u.cdAddr]};
     const size_t base = size_t{u.pair} * memCombos_.size();
-    s.memBus = {uint32_t(index_.memKeys[u.memData][0]), uint32_t(index_.memKeys[u.memAddr][0]),
-                memCounts_[base + u.memData], memCounts_[base + u.memAddr]};
-    s.voltage = u.voltage;
-    return s;
+    return models_.summaryOf(u, weightedRecords,
+                             {uint32_t(index_.memKeys[u.memData][0]),
+                              uint32_t(index_.memKeys[u.memAddr][0]), memCounts_[base + u.memData],
+                              memCounts_[base + u.memAddr]});
 }
 
 } // namespace corvida

@@ -41,10 +41,8 @@ class StreamCounters {
 
     ModelIndex index_;
     std::vector<MemCombo> memCombos_; // one per memory-bus key
-    std::vector<Cache> icaches_, dcaches_;
+    ProcessorModels models_;
     std::vector<MissStream> imisses_, dmisses_;
-    std::vector<LineGroup> ciGroups_, cdGroups_;
-    std::vector<uint32_t> ciCounts_, cdCounts_;
     std::vector<uint32_t> memCounts_; // pair-major: one per memory-bus key per pair
     std::atomic<bool> stopped_{false};
 };
