@@ -3,6 +3,7 @@
 #include "mipsvm/hardware_bit_count.h"
 
 #include <algorithm>
+#include <barrier>
 #include <bit>
 #include <functional>
 #include <thread>
@@ -42,20 +43,27 @@ bool sendStream(LineGroup& shared, const uint32_t* values, size_t count,
 // Accesses a thread should have to replay at least for starting it to pay.
 constexpr size_t kAccessesPerThread = size_t{1} << 18;
 
-// Runs task(0 .. count-1) on up to `threads` threads, the caller's among them, and no more
-// than `accesses` (the work of all tasks) makes worth it.
-void forEachTask(size_t count, unsigned threads, size_t accesses,
-                 const std::function<void(size_t)>& task) {
-    threads = static_cast<unsigned>(
-        std::min<size_t>(threads, std::max<size_t>(1, accesses / kAccessesPerThread)));
-    std::atomic<size_t> next{0};
+// Runs first(0 .. firstCount-1), then second(0 .. secondCount-1) (which may use what the
+// first ones left), on up to `threads` threads, the caller's among them, and no more than
+// `accesses` (the work of the first tasks) makes worth it: starting a thread costs tens of
+// microseconds, so both rounds share one set of threads.
+void forEachTaskInTwoRounds(size_t firstCount, size_t secondCount, unsigned threads,
+                            size_t accesses, const std::function<void(size_t)>& first,
+                            const std::function<void(size_t)>& second) {
+    const size_t used =
+        std::min({size_t{threads}, std::max<size_t>(1, accesses / kAccessesPerThread),
+                  std::max<size_t>(1, std::max(firstCount, secondCount))});
+    std::atomic<size_t> nextFirst{0}, nextSecond{0};
+    std::barrier between(static_cast<std::ptrdiff_t>(used));
     auto work = [&] {
-        for (size_t t = next++; t < count; t = next++)
-            task(t);
+        for (size_t t = nextFirst++; t < firstCount; t = nextFirst++)
+            first(t);
+        between.arrive_and_wait();
+        for (size_t t = nextSecond++; t < secondCount; t = nextSecond++)
+            second(t);
     };
-    const size_t helpers = std::min<size_t>(threads, count) - (count != 0 ? 1 : 0);
     std::vector<std::thread> pool;
-    for (size_t h = 0; h < helpers; ++h)
+    for (size_t h = 1; h < used; ++h)
         pool.emplace_back(work);
     work();
     for (std::thread& t : pool)
@@ -123,34 +131,30 @@ bool StreamCounters::count(const AccessStream& stream, unsigned threads,
                            const std::atomic<bool>* stop) {
     const size_t ni = models_.icaches.size(), nd = models_.dcaches.size();
     const size_t nci = models_.ciGroups.size(), ncd = models_.cdGroups.size();
-    // First every model of its own, then every pair's memory bus from its caches' misses.
-    const size_t fetches = stream.fetchCount(), data = stream.dataCount();
-    forEachTask(ni + nd + nci + ncd, threads, (ni + nci) * fetches + (nd + ncd) * data,
-                [&](size_t t) {
-                    if (t < ni) return replayInstructionCache(t, stream, stop);
-                    t -= ni;
-                    if (t < nd) return replayDataCache(t, stream, stop);
-                    t -= nd;
-                    const bool ok =
-                        t < nci ? sendStream(models_.ciGroups[t], stream.fetches(),
-                                             stream.fetchCount(), stop, models_.ciCounts[t])
-                                : sendStream(models_.cdGroups[t - nci], stream.addresses(),
-                                             stream.dataCount(), stop, models_.cdCounts[t - nci]);
-                    if (!ok) stopped_.store(true);
-                });
-    if (stopped_.load() || stopRequested(stop)) return false;
     const size_t nc = memCombos_.size();
-    size_t misses = 0;
-    for (const auto& pair : index_.pairs)
-        misses += imisses_[pair[0]].events.size() + dmisses_[pair[1]].events.size();
-    forEachTask(index_.pairs.size(), threads, misses * nc, [&](size_t p) {
-        if (stopRequested(stop)) return stopped_.store(true);
+    const size_t fetches = stream.fetchCount(), data = stream.dataCount();
+    // First every model of its own, then every pair's memory bus from its caches' misses.
+    auto ownModel = [&](size_t t) {
+        if (t < ni) return replayInstructionCache(t, stream, stop);
+        t -= ni;
+        if (t < nd) return replayDataCache(t, stream, stop);
+        t -= nd;
+        const bool ok = t < nci ? sendStream(models_.ciGroups[t], stream.fetches(), fetches, stop,
+                                             models_.ciCounts[t])
+                                : sendStream(models_.cdGroups[t - nci], stream.addresses(), data,
+                                             stop, models_.cdCounts[t - nci]);
+        if (!ok) stopped_.store(true);
+    };
+    auto memoryBus = [&](size_t p) {
+        if (stopped_.load() || stopRequested(stop)) return stopped_.store(true);
         uint32_t transitions[12];
         mergeMemoryBus(imisses_[index_.pairs[p][0]], dmisses_[index_.pairs[p][1]], memCombos_,
                        transitions);
         std::copy(transitions, transitions + nc, &memCounts_[p * nc]);
-    });
-    return !stopped_.load();
+    };
+    forEachTaskInTwoRounds(ni + nd + nci + ncd, index_.pairs.size(), threads,
+                           (ni + nci) * fetches + (nd + ncd) * data, ownModel, memoryBus);
+    return !stopped_.load() && !stopRequested(stop);
 }
 
 RunSummary StreamCounters::summaryOf(size_t k, double weightedRecords) const {
