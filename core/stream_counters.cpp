@@ -98,7 +98,7 @@ void StreamCounters::replayInstructionCache(size_t c, const AccessStream& stream
             if (const uint32_t moved = cache.read(fetches[k] * 4))
                 misses.events.push_back({uint64_t{AccessStream::tagOf(k, 0)}, fetches[k], moved});
     }
-    computeRest(misses, memCombos_);
+    if (!computeRest(misses, memCombos_, stop)) return stopped_.store(true);
     models_.icaches[c] = std::move(cache);
     imisses_[c] = std::move(misses);
 }
@@ -122,7 +122,7 @@ void StreamCounters::replayDataCache(size_t c, const AccessStream& stream,
             if (moved) misses.events.push_back({uint64_t{tags[k] | 1}, address, moved});
         }
     }
-    computeRest(misses, memCombos_);
+    if (!computeRest(misses, memCombos_, stop)) return stopped_.store(true);
     models_.dcaches[c] = std::move(cache);
     dmisses_[c] = std::move(misses);
 }
@@ -148,8 +148,9 @@ bool StreamCounters::count(const AccessStream& stream, unsigned threads,
     auto memoryBus = [&](size_t p) {
         if (stopped_.load() || stopRequested(stop)) return stopped_.store(true);
         uint32_t transitions[12];
-        mergeMemoryBus(imisses_[index_.pairs[p][0]], dmisses_[index_.pairs[p][1]], memCombos_,
-                       transitions);
+        if (!mergeMemoryBus(imisses_[index_.pairs[p][0]], dmisses_[index_.pairs[p][1]], memCombos_,
+                            transitions, stop))
+            return stopped_.store(true);
         std::copy(transitions, transitions + nc, &memCounts_[p * nc]);
     };
     forEachTaskInTwoRounds(ni + nd + nci + ncd, index_.pairs.size(), threads,

@@ -8,6 +8,11 @@ namespace corvida {
 namespace {
 
 constexpr uint32_t kRestMask = 0x7FFF;
+constexpr size_t kEventsBetweenPolls = 4096;
+
+bool stopRequested(const std::atomic<bool>* stop) {
+    return stop && stop->load(std::memory_order_relaxed);
+}
 constexpr uint16_t kExitInverted = 0x8000;
 
 constexpr uint32_t widthOf(int index) {
@@ -21,15 +26,17 @@ uint32_t topChunk(uint32_t word, uint32_t width) {
 
 } // namespace
 
-void computeRest(MissStream& stream, const std::vector<MemCombo>& combos) {
+bool computeRest(MissStream& stream, const std::vector<MemCombo>& combos,
+                 const std::atomic<bool>* stop) {
     stream.rest.clear();
     const bool single =
         stream.lineWords == 1 && std::all_of(stream.events.begin(), stream.events.end(),
                                              [](const MissEvent& e) { return e.lines == 1; });
-    if (single) return;
+    if (single) return true;
     const size_t nc = combos.size();
     stream.rest.resize(stream.events.size() * nc * 2);
     for (size_t e = 0; e < stream.events.size(); ++e) {
+        if (e % kEventsBetweenPolls == 0 && stopRequested(stop)) return false;
         const MissEvent& ev = stream.events[e];
         const uint32_t words = ev.lines * stream.lineWords;
         for (size_t k = 0; k < nc; ++k) {
@@ -52,10 +59,11 @@ void computeRest(MissStream& stream, const std::vector<MemCombo>& combos) {
             if (levels == 1) stream.rest[(e * nc + k) * 2 + 1] = stream.rest[(e * nc + k) * 2];
         }
     }
+    return true;
 }
 
-void mergeMemoryBus(const MissStream& is, const MissStream& ds, const std::vector<MemCombo>& combos,
-                    uint32_t* transitions) {
+bool mergeMemoryBus(const MissStream& is, const MissStream& ds, const std::vector<MemCombo>& combos,
+                    uint32_t* transitions, const std::atomic<bool>* stop) {
     constexpr size_t kMost = 12;
     const size_t nc = std::min(combos.size(), kMost);
     LineGroup groups[kMost];
@@ -66,6 +74,7 @@ void mergeMemoryBus(const MissStream& is, const MissStream& ds, const std::vecto
     size_t i = 0, d = 0;
     const size_t ni = is.events.size(), nd = ds.events.size();
     while (i < ni || d < nd) {
+        if ((i + d) % kEventsBetweenPolls == 0 && stopRequested(stop)) return false;
         const bool fromI = d >= nd || (i < ni && is.events[i].position < ds.events[d].position);
         const MissStream& s = fromI ? is : ds;
         const size_t e = fromI ? i++ : d++;
@@ -88,6 +97,7 @@ void mergeMemoryBus(const MissStream& is, const MissStream& ds, const std::vecto
             g.inverted = inverted ? 1 : 0;
         }
     }
+    return true;
 }
 
 void mergeMemoryBusWordByWord(const MissStream& is, const MissStream& ds,

@@ -11,6 +11,8 @@
 // and Gray codes), or only through the bus-invert line's level (two cases, both kept). A
 // pair's merge then sends one word per miss per group.
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -42,14 +44,17 @@ struct MissStream {
     std::vector<uint16_t> rest;
 };
 
-// Fills a stream's `rest` for `combos` from its events.
-void computeRest(MissStream& stream, const std::vector<MemCombo>& combos);
+// Fills a stream's `rest` for `combos` from its events. With `stop` given and raised, it ends
+// early (polled every few thousand events) and returns false.
+bool computeRest(MissStream& stream, const std::vector<MemCombo>& combos,
+                 const std::atomic<bool>* stop = nullptr);
 
 // The memory bus's transitions of one line group per combination (at most 12), for the pair
 // of caches whose streams are given (`rest` computed for the same combos), as the platform
-// counts them (32-bit sums).
-void mergeMemoryBus(const MissStream& istream, const MissStream& dstream,
-                    const std::vector<MemCombo>& combos, uint32_t* transitions);
+// counts them (32-bit sums). Stops early as computeRest does, returning false.
+bool mergeMemoryBus(const MissStream& istream, const MissStream& dstream,
+                    const std::vector<MemCombo>& combos, uint32_t* transitions,
+                    const std::atomic<bool>* stop = nullptr);
 
 // The same by sending every word of the merged stream: the straightforward form, for tests.
 void mergeMemoryBusWordByWord(const MissStream& istream, const MissStream& dstream,

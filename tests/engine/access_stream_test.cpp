@@ -3,6 +3,7 @@
 
 #include "core/access_stream.h"
 #include "core/loader.h"
+#include "core/stream_counters.h"
 #include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,56 @@ TEST_F(AccessStreamTest, ChecksAgreeingRunsAndMeetsStreamsTooLongToKeep) {
     stream_.setLimit(3);
     ASSERT_EQ(runRecorded(platform(), stream_, kept, nullptr), RunOutcome::Finished);
     EXPECT_TRUE(stream_.overflowed());
+}
+
+// Counted from the kept accesses, small caches of several shapes and every memory-bus encoding
+// give the counters the platform's own run gives; a raised stop ends the counting.
+TEST_F(AccessStreamTest, CountsFromTheStreamAsThePlatformRunsAndStops) {
+    std::vector<Configuration> configs;
+    for (int32_t line : {4, 8, 32})
+        for (int32_t code : {0, 1, 2}) {
+            Configuration c = defaultConfiguration();
+            c[DCacheSize] = 64;
+            c[DCacheLine] = line;
+            c[ICacheSize] = 128;
+            c[ICacheLine] = 32 / line * 4;
+            c[MemBusWidth] = 32 / line * 4;
+            c[MemBusCode] = code;
+            c[CpuDBusCode] = 2 - code;
+            configs.push_back(c);
+        }
+    platform().setReg(9, 1); // even runs: a fixpoint, as the platform's runs below are
+    const CarriedState start = platform().carriedState();
+    KeptOutput kept{output_, 64, nullptr};
+    ASSERT_EQ(runRecorded(platform(), stream_, kept, nullptr), RunOutcome::Finished);
+    const double weighted = weightedRecordCount(platform().execCount);
+    StreamCounters counters(configs);
+    ASSERT_TRUE(counters.count(stream_, 3, nullptr));
+    for (size_t k = 0; k < configs.size(); ++k) {
+        SCOPED_TRACE(k);
+        platform().setCarriedState(start);
+        ASSERT_TRUE(configurePlatform(platform(), configs[k]));
+        ASSERT_EQ(platform().run(), RunOutcome::Finished);
+        const RunSummary a = counters.summaryOf(k, weighted), b = platform().summary();
+        EXPECT_EQ(a.weightedRecords, b.weightedRecords);
+        for (auto [x, y] : {std::pair{a.icache, b.icache}, std::pair{a.dcache, b.dcache}}) {
+            EXPECT_EQ(x.reads, y.reads);
+            EXPECT_EQ(x.writes, y.writes);
+            EXPECT_EQ(x.readMisses, y.readMisses);
+            EXPECT_EQ(x.writeMisses, y.writeMisses);
+            EXPECT_EQ(x.writeBacks, y.writeBacks);
+        }
+        for (auto [x, y] : {std::pair{a.ciBus, b.ciBus}, std::pair{a.cdBus, b.cdBus},
+                            std::pair{a.memBus, b.memBus}}) {
+            EXPECT_EQ(x.dataWidth, y.dataWidth);
+            EXPECT_EQ(x.addrWidth, y.addrWidth);
+            EXPECT_EQ(x.dataTransitions, y.dataTransitions);
+            EXPECT_EQ(x.addrTransitions, y.addrTransitions);
+        }
+    }
+    const std::atomic<bool> raised{true};
+    StreamCounters stopped(configs);
+    EXPECT_FALSE(stopped.count(stream_, 3, &raised));
 }
 
 } // namespace
