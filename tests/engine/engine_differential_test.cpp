@@ -418,6 +418,9 @@ class Twins {
     void expectSameCarriedState() {
         EXPECT_TRUE(engine->platform().carriedState() == reference->platform().carriedState())
             << "the registers the next run starts from differ";
+        EXPECT_EQ(engine->platform().outsideAccesses(), reference->platform().outsideAccesses());
+        EXPECT_EQ(engine->platform().firstOutsideAddress(),
+                  reference->platform().firstOutsideAddress());
     }
 
     std::unique_ptr<Loader> engine, reference;
