@@ -22,7 +22,16 @@ uint64_t fd(unsigned n) { // a double: Fn and F(n + 1)
 } // namespace
 
 void carriedUseOf(const InstructionRecord& record, CarriedSet& reads, CarriedSet& writes) {
-    const unsigned n1 = record.r1, n2 = record.r2, n3 = record.r3;
+    // Each record's operands under the names the run loop reads them by.
+    const OperationOperands op = record.operation();
+    const ShiftOperands sh = record.shift();
+    const BranchOperands br = record.branch();
+    const JumpOperands jp = record.jump();
+    const MemoryOperands mem = record.memory();
+    const FloatMemoryOperands fm = record.floatMemory();
+    const FloatOperands fp = record.floating();
+    const FloatCompareOperands fc = record.floatCompare();
+    const CoprocessorMoveOperands cm = record.coprocessorMove();
     uint64_t rd = 0, wr = 0;
     uint8_t rdOther = 0, wrOther = 0;
     switch (record.type) {
@@ -34,145 +43,154 @@ void carriedUseOf(const InstructionRecord& record, CarriedSet& reads, CarriedSet
     case SUB:
     case SUBU:
     case XOR:
+    case SLT:
+    case SLTU:
+        rd = r(op.rs) | r(op.rt);
+        wr = r(op.rd);
+        break;
     case SLLV:
     case SRAV:
     case SRLV:
-    case SLT:
-    case SLTU:
-        rd = r(n2) | r(n3);
-        wr = r(n1);
+        rd = r(sh.rs) | r(sh.rt);
+        wr = r(sh.rd);
         break;
     case ADDI:
     case ADDIU:
     case ANDI:
     case ORI:
     case XORI:
+    case SLTI:
+    case SLTIU:
+        rd = r(op.rs);
+        wr = r(op.rd);
+        break;
     case SLL:
     case SRA:
     case SRL:
-    case SLTI:
-    case SLTIU:
+        rd = r(sh.rs);
+        wr = r(sh.rd);
+        break;
     case LB:
     case LBU:
     case LH:
     case LHU:
     case LW:
-        rd = r(n2);
-        wr = r(n1);
+        rd = r(mem.base);
+        wr = r(mem.rt);
         break;
-    case LUI: wr = r(n1); break;
+    case LUI: wr = r(op.rd); break;
     case NOP:
     case J: break;
     case MULT:
     case MULTU:
     case DIV:
     case DIVU:
-        rd = r(n1) | r(n2);
+        rd = r(br.rs) | r(br.rt);
         wrOther = CarriedSet::kHi | CarriedSet::kLo;
         break;
     case MFHI:
         rdOther = CarriedSet::kHi;
-        wr = r(n1);
+        wr = r(op.rd);
         break;
     case MFLO:
         rdOther = CarriedSet::kLo;
-        wr = r(n1);
+        wr = r(op.rd);
         break;
     case MTHI:
-        rd = r(n1);
+        rd = r(br.rs);
         wrOther = CarriedSet::kHi;
         break;
     case MTLO:
-        rd = r(n1);
+        rd = r(br.rs);
         wrOther = CarriedSet::kLo;
         break;
     case BEQ:
-    case BNE:
+    case BNE: rd = r(br.rs) | r(br.rt); break;
     case SB:
     case SH:
-    case SW: rd = r(n1) | r(n2); break;
+    case SW: rd = r(mem.base) | r(mem.rt); break;
     case BGEZ:
     case BGTZ:
     case BLEZ:
     case BLTZ:
     case BGEZAL: // links only when taken
-    case BLTZAL:
-    case JR: rd = r(n1); break;
+    case BLTZAL: rd = r(br.rs); break;
+    case JR: rd = r(jp.rs); break;
     case BC1T:
     case BC1F: rdOther = CarriedSet::kFpCond; break;
     case JAL: wr = r(kReturnAddress); break;
     case JALR:
-        rd = r(n1);
+        rd = r(jp.rs);
         wr = r(kReturnAddress);
         break;
     case MFC1:
-        rd = f(n2);
-        wr = r(n1);
+        rd = f(cm.fs);
+        wr = r(cm.rt);
         break;
     case MTC1:
-        rd = r(n1);
-        wr = f(n2);
+        rd = r(cm.rt);
+        wr = f(cm.fs);
         break;
     case MOV_S:
     case ABS_S:
     case NEG_S:
     case CVT_S_W:
     case CVT_W_S:
-        rd = f(n2);
-        wr = f(n1);
+        rd = f(fp.fs);
+        wr = f(fp.fd);
         break;
     case MOV_D:
     case ABS_D:
     case NEG_D:
-        rd = fd(n2);
-        wr = fd(n1);
+        rd = fd(fp.fs);
+        wr = fd(fp.fd);
         break;
     case ADD_S:
     case SUB_S:
     case MUL_S:
     case DIV_S:
-        rd = f(n2) | f(n3);
-        wr = f(n1);
+        rd = f(fp.fs) | f(fp.ft);
+        wr = f(fp.fd);
         break;
     case ADD_D:
     case SUB_D:
     case MUL_D:
     case DIV_D:
-        rd = fd(n2) | fd(n3);
-        wr = fd(n1);
+        rd = fd(fp.fs) | fd(fp.ft);
+        wr = fd(fp.fd);
         break;
     case C_EQ_S:
     case C_LE_S:
     case C_LT_S:
-        rd = f(n1) | f(n2);
+        rd = f(fc.fs) | f(fc.ft);
         wrOther = CarriedSet::kFpCond;
         break;
     case C_EQ_D:
     case C_LE_D:
     case C_LT_D:
-        rd = fd(n1) | fd(n2);
+        rd = fd(fc.fs) | fd(fc.ft);
         wrOther = CarriedSet::kFpCond;
         break;
     case CVT_D_S:
     case CVT_D_W:
-        rd = f(n2);
-        wr = fd(n1);
+        rd = f(fp.fs);
+        wr = fd(fp.fd);
         break;
     case CVT_S_D:
     case CVT_W_D:
-        rd = fd(n2);
-        wr = f(n1);
+        rd = fd(fp.fs);
+        wr = f(fp.fd);
         break;
     case L_S:
-        rd = r(n2);
-        wr = f(n1);
+        rd = r(fm.base);
+        wr = f(fm.ft);
         break;
     case L_D:
-        rd = r(n2);
-        wr = fd(n1);
+        rd = r(fm.base);
+        wr = fd(fm.ft);
         break;
-    case S_S: rd = r(n2) | f(n1); break;
-    case S_D: rd = r(n2) | fd(n1); break;
+    case S_S: rd = r(fm.base) | f(fm.ft); break;
+    case S_D: rd = r(fm.base) | fd(fm.ft); break;
     default: // no such record runs; count it as reading everything
         rd = ~uint64_t{0};
         rdOther = 0xFF;
