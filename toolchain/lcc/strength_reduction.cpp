@@ -15,10 +15,12 @@
 // Keeps: every load and store of the source, in the same order (only address arithmetic moves;
 // it has no side effects and cannot trap), and the loop's control flow. Inner loops are reduced
 // first, so an inner loop's starting pointer can in turn step with the outer loop.
+#include "loop_counter.h"
 #include "optimize.h"
 
 #include "types.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -267,7 +269,9 @@ bool loopStep(const Node* inc, const Obj*& k, uint32_t& step) {
 class Reducer {
   public:
     Reducer(Program& prog, Obj* fn)
-        : prog_(prog), fn_(fn), budget_(registerBudget(fn, makesCalls(fn->body))) {}
+        : prog_(prog), fn_(fn), budget_(registerBudget(fn, makesCalls(fn->body))) {
+        countUses(fn->body, uses_);
+    }
 
     void loops(Node* n, int depth = 0) {
         if (!n || depth > kMaxDepth) return;
@@ -288,6 +292,9 @@ class Reducer {
     Program& prog_;
     Obj* fn_;
     int budget_;
+    // Uses of each local in the function before any loop is reduced; retiring a counter and
+    // moving address expressions leave the counts of the other locals as they are.
+    std::map<const Obj*, int> uses_;
 
     void reduce(Node* loop) {
         if (budget_ <= 0) return;
@@ -316,21 +323,21 @@ class Reducer {
             if (!k) return;
         }
         const Affine affine(k, facts);
+        // A counter the loop uses only to index memory retires: every address it is part of
+        // becomes a pointer, however cheap, and the loop tests a pointer instead.
+        CountedLoop counted;
+        const bool retiring = !stepList && retirable(loop, k, step, affine, counted);
         std::vector<Induced> induced;
-        replace(loop->cond, affine, induced, 0);
-        replace(loop->then, affine, induced, 0);
+        replace(loop->cond, affine, induced, 0, retiring ? 0 : 2);
+        replace(loop->then, affine, induced, 0, retiring ? 0 : 2);
         if (induced.empty()) return;
+        if (retiring && retire(loop, k, step, counted, induced)) return;
         Node* init = block(loop->pos);
         if (loop->init) init->body.push_back(loop->init);
         std::vector<Node*> advances;
         for (const Induced& i : induced) {
             init->body.push_back(assign(i.pointer, i.start));
-            Node* advance = node(NodeKind::PtrAdd, i.pointer->type, loop->pos);
-            advance->lhs = var(i.pointer, loop->pos);
-            advance->rhs = node(NodeKind::Num, prog_.types.intT, loop->pos);
-            advance->rhs->value = static_cast<int32_t>(i.stride * step);
-            advance->scale = 1;
-            advances.push_back(assign(i.pointer, advance));
+            advances.push_back(assign(i.pointer, stepped(i.pointer, i.stride * step)));
         }
         loop->init = init;
         if (stepList) {
@@ -344,31 +351,145 @@ class Reducer {
         loop->inc = inc;
     }
 
-    // Replaces the maximal pointer expressions of `slot`'s tree that step with the loop.
-    void replace(Node*& slot, const Affine& affine, std::vector<Induced>& induced, int depth) {
+    // Whether counter `k` of `loop` can retire: the loop is counted, k is used nowhere outside
+    // it, no `continue` would skip the pointers' steps once the loop is a do-while, and inside
+    // the body k is used only in addresses that step with it, few enough for the registers.
+    bool retirable(Node* loop, const Obj* k, uint32_t step, const Affine& affine,
+                   CountedLoop& counted) const {
+        if (k->isParam || !countedLoop(loop, k, step, counted) ||
+            continuesTo(loop->then, loop->continueLabel))
+            return false;
+        std::map<const Obj*, int> inLoop;
+        for (const Node* part : {loop->init, loop->cond, loop->inc, loop->then})
+            countUses(part, inLoop);
+        auto total = uses_.find(k);
+        if (total == uses_.end() || total->second != inLoop[k] || inLoop.count(nullptr))
+            return false;
+        int addresses = 0;
+        return onlyInAddresses(loop->then, k, affine, addresses, 0) && addresses <= budget_;
+    }
+
+    // Whether every use of k under `e` is inside a pointer expression that steps with the loop;
+    // counts those expressions.
+    static bool onlyInAddresses(const Node* e, const Obj* k, const Affine& affine, int& count,
+                                int depth) {
+        if (!e) return true;
+        if (depth > kMaxDepth) return false;
+        uint32_t stride = 0;
+        if ((e->kind == NodeKind::PtrAdd || e->kind == NodeKind::PtrSub) && affine.of(e, stride) &&
+            stride != 0) {
+            ++count;
+            return true;
+        }
+        if (e->kind == NodeKind::Var && e->var == k) return false;
+        for (const Node* c : {e->lhs, e->rhs, e->cond, e->then, e->els, e->init, e->inc, e->callee})
+            if (!onlyInAddresses(c, k, affine, count, depth + 1)) return false;
+        for (const Node* c : e->body)
+            if (!onlyInAddresses(c, k, affine, count, depth + 1)) return false;
+        for (const Node* c : e->args)
+            if (!onlyInAddresses(c, k, affine, count, depth + 1)) return false;
+        return true;
+    }
+
+    // Retires k: the loop becomes { init; do { body; step pointers } while (p != end); }, with
+    // the pointers starting from their expressions at k's first value and `end` the value of
+    // one of them, p, after the last iteration. Exact because the body runs `trips` >= 1 times
+    // and p != end at every earlier test: p advances by m (mod 2^32) per iteration, and no
+    // multiple d * m with 0 < d < trips is 0 mod 2^32. False (nothing changed) when no pointer
+    // has such a step.
+    bool retire(Node* loop, const Obj* k, uint32_t step, const CountedLoop& counted,
+                const std::vector<Induced>& induced) {
+        std::map<const Obj*, int> left;
+        countUses(loop->then, left);
+        if (left.count(k) || left.count(nullptr)) return false;
+        const Induced* tested = nullptr;
+        for (const Induced& i : induced) {
+            const uint32_t m = i.stride * step;
+            if (m == 0) continue;
+            int zeros = 0;
+            while (!((m >> zeros) & 1u))
+                ++zeros;
+            if (counted.trips <= (uint64_t{1} << (32 - zeros))) {
+                tested = &i;
+                break;
+            }
+        }
+        if (!tested) return false;
+        *counted.firstAssignment = prog_.newNode(NodeKind::Null, loop->pos);
+        Node* init = block(loop->pos);
+        if (loop->init) init->body.push_back(loop->init);
+        Node* advance = block(loop->pos);
+        for (const Induced& i : induced) {
+            init->body.push_back(
+                assign(i.pointer, substituteConstant(prog_, i.start, k, counted.first)));
+            advance->body.push_back(assign(i.pointer, stepped(i.pointer, i.stride * step)));
+        }
+        Obj* end = newPointer(tested->pointer->type, loop->pos);
+        init->body.push_back(
+            assign(end, stepped(tested->pointer,
+                                static_cast<uint32_t>(counted.trips) * (tested->stride * step))));
+        Node* test = node(NodeKind::Ne, prog_.types.intT, loop->pos);
+        test->lhs = var(tested->pointer, loop->pos);
+        test->rhs = var(end, loop->pos);
+        Node* body = block(loop->pos);
+        body->body = {loop->then, advance};
+        Node* repeat = node(NodeKind::DoWhile, nullptr, loop->pos);
+        repeat->then = body;
+        repeat->cond = test;
+        repeat->breakLabel = loop->breakLabel;
+        repeat->continueLabel = loop->continueLabel;
+        loop->kind = NodeKind::Block;
+        loop->body = {init, repeat};
+        loop->init = loop->cond = loop->inc = loop->then = nullptr;
+        // k is read and written nowhere now: it needs neither a register nor a stack slot
+        fn_->locals.erase(std::remove(fn_->locals.begin(), fn_->locals.end(), k),
+                          fn_->locals.end());
+        ++budget_;
+        return true;
+    }
+
+    // Replaces the maximal pointer expressions of `slot`'s tree that step with the loop and cost
+    // at least `minCost` instructions each time.
+    void replace(Node*& slot, const Affine& affine, std::vector<Induced>& induced, int depth,
+                 int minCost) {
         Node* e = slot;
         if (!e || depth > kMaxDepth || budget_ <= 0) return;
         uint32_t stride = 0;
-        // a pointer costs one addition per iteration: worth it from two instructions saved
+        // a pointer costs one addition per iteration: worth it from two instructions saved,
+        // or whenever it retires the counter
         if ((e->kind == NodeKind::PtrAdd || e->kind == NodeKind::PtrSub) && affine.of(e, stride) &&
-            stride != 0 && addressCost(e) >= 2) {
-            Obj* p = prog_.newObj();
-            p->type = e->type;
-            p->pos = e->pos;
-            p->isLocal = true;
-            fn_->locals.push_back(p);
-            --budget_;
+            stride != 0 && addressCost(e) >= minCost) {
+            Obj* p = newPointer(e->type, e->pos);
             induced.push_back({p, e, stride});
             slot = var(p, e->pos);
             return;
         }
         for (Node** k :
              {&e->lhs, &e->rhs, &e->cond, &e->then, &e->els, &e->init, &e->inc, &e->callee})
-            replace(*k, affine, induced, depth + 1);
+            replace(*k, affine, induced, depth + 1, minCost);
         for (Node*& k : e->body)
-            replace(k, affine, induced, depth + 1);
+            replace(k, affine, induced, depth + 1, minCost);
         for (Node*& k : e->args)
-            replace(k, affine, induced, depth + 1);
+            replace(k, affine, induced, depth + 1, minCost);
+    }
+
+    Obj* newPointer(Type* t, const SourcePos& pos) {
+        Obj* p = prog_.newObj();
+        p->type = t;
+        p->pos = pos;
+        p->isLocal = true;
+        fn_->locals.push_back(p);
+        --budget_;
+        return p;
+    }
+    // p + bytes, as the pointer's own type
+    Node* stepped(Obj* p, uint32_t bytes) {
+        Node* n = node(NodeKind::PtrAdd, p->type, p->pos);
+        n->lhs = var(p, p->pos);
+        n->rhs = node(NodeKind::Num, prog_.types.intT, p->pos);
+        n->rhs->value = static_cast<int32_t>(bytes);
+        n->scale = 1;
+        return n;
     }
 
     Node* node(NodeKind kind, Type* t, const SourcePos& pos) {

@@ -1,0 +1,37 @@
+// Counted loops: a `for` loop whose counter starts at a constant and is tested against a
+// constant bound runs a number of times known before it starts. Strength reduction uses this to
+// retire a counter that only indexes memory: the loop then tests one of its pointers against
+// that pointer's final value (strength_reduction.cpp).
+#pragma once
+
+#include "program.h"
+
+#include <cstdint>
+#include <map>
+
+namespace corvida::lcc {
+
+struct CountedLoop {
+    int64_t first = 0;                // the counter's value on entry
+    uint64_t trips = 0;               // times the body runs, at least one
+    Node** firstAssignment = nullptr; // the initialisation's statement `k = first`
+};
+
+// Whether `loop`, a `for` that steps 32-bit integer local `k` by `step` (mod 2^32) once per
+// iteration and changes it nowhere else, is counted: its initialisation sets k to a constant in
+// a statement of its own and reads or writes k nowhere else; its condition is k <, <=, > or >=
+// a constant, or k != a constant, compared in k's own type; k never wraps on the way; and the
+// body runs at least once.
+bool countedLoop(Node* loop, const Obj* k, uint32_t step, CountedLoop& out);
+
+// The uses (Var nodes) of each object in the trees under `n`.
+void countUses(const Node* n, std::map<const Obj*, int>& uses, int depth = 0);
+
+// `e` with each use of integer local `k` replaced by the constant `value` of k's type, and the
+// word arithmetic on constants that this leaves folded (wrapping as the code generator does).
+Node* substituteConstant(Program& prog, Node* e, const Obj* k, int64_t value, int depth = 0);
+
+// Whether a `continue` in `body` goes to `continueLabel`.
+bool continuesTo(const Node* body, int continueLabel, int depth = 0);
+
+} // namespace corvida::lcc
