@@ -127,6 +127,15 @@ Node* substituteConstant(Program& prog, Node* e, const Obj* k, int64_t value, in
     auto isNum = [](const Node* n) { return n && n->kind == NodeKind::Num; };
     auto isZero = [&](const Node* n) { return isNum(n) && n->value == 0; };
     switch (e->kind) {
+    case NodeKind::Cast:
+        // between 32-bit integer types a constant keeps its bits
+        if (isWordInteger(e->type) && isNum(e->lhs) && isWordInteger(e->lhs->type)) {
+            Node* n = prog.newNode(NodeKind::Num, e->pos);
+            n->type = e->type;
+            n->value = e->lhs->value;
+            return n;
+        }
+        break;
     case NodeKind::Add:
     case NodeKind::Sub:
     case NodeKind::Mul:
