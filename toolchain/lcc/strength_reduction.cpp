@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace corvida::lcc {
@@ -211,6 +212,74 @@ class Affine {
     }
 };
 
+// Index `idx` of a pointer addition without its constant terms, which go to `elements`: word
+// additions and subtractions of constants and the casts between word types around them change
+// no bit of the sum modulo 2^32. Null when the index is a constant.
+const Node* withoutConstant(const Node* idx, uint32_t& elements) {
+    while (idx) {
+        if (idx->kind == NodeKind::Num) {
+            elements += static_cast<uint32_t>(idx->value);
+            return nullptr;
+        }
+        if (!isWord(idx->type)) return idx;
+        if (idx->kind == NodeKind::Cast && isWord(idx->lhs->type)) {
+            idx = idx->lhs;
+        } else if (idx->kind == NodeKind::Add && idx->rhs->kind == NodeKind::Num) {
+            elements += static_cast<uint32_t>(idx->rhs->value);
+            idx = idx->lhs;
+        } else if (idx->kind == NodeKind::Add && idx->lhs->kind == NodeKind::Num) {
+            elements += static_cast<uint32_t>(idx->lhs->value);
+            idx = idx->rhs;
+        } else if (idx->kind == NodeKind::Sub && idx->rhs->kind == NodeKind::Num) {
+            elements -= static_cast<uint32_t>(idx->rhs->value);
+            idx = idx->lhs;
+        } else {
+            return idx;
+        }
+    }
+    return idx;
+}
+
+// The tree under `e` as text: equal texts, equal trees (of expressions without side effects).
+void describeTree(const Node* e, std::string& out, int depth) {
+    if (!e || depth > kMaxDepth) {
+        out += e ? "?" : "-";
+        return;
+    }
+    const Type* t = e->type;
+    out += std::to_string(static_cast<int>(e->kind)) + ":";
+    if (t)
+        out += std::to_string(static_cast<int>(t->kind)) + "," + std::to_string(t->size) +
+               (t->isUnsigned ? "u" : "s");
+    out += ":" + std::to_string(e->value) + ":" + std::to_string(e->scale) + ":" +
+           std::to_string(reinterpret_cast<uintptr_t>(e->var)) + ":" +
+           std::to_string(reinterpret_cast<uintptr_t>(e->member)) + "(";
+    describeTree(e->lhs, out, depth + 1);
+    out += ",";
+    describeTree(e->rhs, out, depth + 1);
+    out += ")";
+}
+
+// Pointer expression `e` as text without its constant byte offset, which goes to `bytes`: two
+// expressions with the same text differ by their offsets alone.
+void describeAddress(const Node* e, std::string& out, uint32_t& bytes, int depth) {
+    if (depth <= kMaxDepth && (e->kind == NodeKind::PtrAdd || e->kind == NodeKind::PtrSub) &&
+        isWord(e->rhs->type)) {
+        uint32_t elements = 0;
+        const Node* idx = withoutConstant(e->rhs, elements);
+        describeAddress(e->lhs, out, bytes, depth + 1);
+        const uint32_t delta = elements * static_cast<uint32_t>(e->scale);
+        bytes += e->kind == NodeKind::PtrAdd ? delta : 0u - delta;
+        if (idx) {
+            out += e->kind == NodeKind::PtrAdd ? "+" : "-";
+            out += std::to_string(e->scale) + "*";
+            describeTree(idx, out, depth + 1);
+        }
+        return;
+    }
+    describeTree(e, out, depth);
+}
+
 bool isPow2(int64_t v) {
     return v > 0 && (v & (v - 1)) == 0;
 }
@@ -287,6 +356,8 @@ class Reducer {
         Obj* pointer;
         Node* start;
         uint32_t stride;
+        std::string address; // the start without its constant offset (describeAddress)
+        uint32_t offset;
     };
 
     Program& prog_;
@@ -453,16 +524,31 @@ class Reducer {
     void replace(Node*& slot, const Affine& affine, std::vector<Induced>& induced, int depth,
                  int minCost) {
         Node* e = slot;
-        if (!e || depth > kMaxDepth || budget_ <= 0) return;
+        if (!e || depth > kMaxDepth) return;
         uint32_t stride = 0;
-        // a pointer costs one addition per iteration: worth it from two instructions saved,
-        // or whenever it retires the counter
         if ((e->kind == NodeKind::PtrAdd || e->kind == NodeKind::PtrSub) && affine.of(e, stride) &&
-            stride != 0 && addressCost(e) >= minCost) {
-            Obj* p = newPointer(e->type, e->pos);
-            induced.push_back({p, e, stride});
-            slot = var(p, e->pos);
-            return;
+            stride != 0) {
+            std::string address;
+            uint32_t offset = 0;
+            describeAddress(e, address, offset, 0);
+            // the same address but for a constant: a constant offset from that pointer
+            for (const Induced& i : induced)
+                if (i.stride == stride && i.address == address) {
+                    slot = var(i.pointer, e->pos);
+                    if (offset != i.offset) {
+                        slot = stepped(i.pointer, offset - i.offset);
+                        slot->type = e->type;
+                    }
+                    return;
+                }
+            // a pointer costs one addition per iteration: worth it from two instructions
+            // saved, or whenever it retires the counter
+            if (budget_ > 0 && addressCost(e) >= minCost) {
+                Obj* p = newPointer(e->type, e->pos);
+                induced.push_back({p, e, stride, std::move(address), offset});
+                slot = var(p, e->pos);
+                return;
+            }
         }
         for (Node** k :
              {&e->lhs, &e->rhs, &e->cond, &e->then, &e->els, &e->init, &e->inc, &e->callee})

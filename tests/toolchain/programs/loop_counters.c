@@ -166,6 +166,26 @@ static int aliasing(short* p) {
     return s;
 }
 
+/* Neighbouring elements read and written in one iteration: one pointer may serve them all at
+   constant offsets, and each store must reach the loads after it. */
+static int neighbours(void) {
+    int s = 0;
+    for (int i = 1; i < 199; i++)
+        wave[i] = (short)(wave[i - 1] + wave[i + 1] / 2);
+    for (int i = 198; i > 0; i--)
+        wave[i + 1] = (short)(wave[i] - wave[i - 1]);
+    for (unsigned int u = 1; u < 63u; u++)
+        s += bytes[u + 4294967295u] * 3 + bytes[u + 1u] - bytes[u];
+    int j = 150;
+    while (j > 2 && wave[j] > wave[j - 2]) {
+        wave[j + 1] = wave[j - 1];
+        j--;
+    }
+    for (int i = 0; i < 200; i++)
+        s = s * 5 + wave[i];
+    return s + j;
+}
+
 int main(void) {
     for (int i = 0; i < 200; i++)
         wave[i] = (short)((i * 37) % 101 - 50);
@@ -198,6 +218,7 @@ int main(void) {
     note("cells", cell_sum());
     note("alias", aliasing(&wave[50]));
     note("alias_again", wave[50]);
+    note("neighbours", neighbours());
     printf("checksum %08x\n", checksum);
     return 0;
 }
