@@ -35,3 +35,17 @@ Node* substituteConstant(Program& prog, Node* e, const Obj* k, int64_t value, in
 bool continuesTo(const Node* body, int continueLabel, int depth = 0);
 
 } // namespace corvida::lcc
+
+namespace corvida::lcc {
+
+// Unrolling a retired counter's loop by two (loop_unrolling.cpp).
+
+// Whether `body` may run twice in a row as two copies: no loop, switch, label, statement
+// expression or variable length array inside it, and at most `maxNodes` nodes.
+bool unrollable(const Node* body, int maxNodes);
+
+// A copy of the tree under `n` (which `unrollable` accepted), each use of a pointer in `steps`
+// replaced by that pointer plus its step in bytes: the body of the next iteration.
+Node* nextIteration(Program& prog, const Node* n, const std::map<const Obj*, uint32_t>& steps);
+
+} // namespace corvida::lcc

@@ -31,6 +31,8 @@ namespace corvida::lcc {
 namespace {
 
 constexpr int kMaxDepth = 200;
+// Loop bodies up to this many nodes are unrolled by two when their counter retires.
+constexpr int kMaxUnrolledNodes = 40;
 
 // Registers the allocator can give to integer and pointer locals: the callee-saved ones, and
 // in a function that calls nothing the argument registers its parameters leave free.
@@ -466,8 +468,10 @@ class Reducer {
     // the pointers starting from their expressions at k's first value and `end` the value of
     // one of them, p, after the last iteration. Exact because the body runs `trips` >= 1 times
     // and p != end at every earlier test: p advances by m (mod 2^32) per iteration, and no
-    // multiple d * m with 0 < d < trips is 0 mod 2^32. False (nothing changed) when no pointer
-    // has such a step.
+    // multiple d * m with 0 < d < trips is 0 mod 2^32. A small body with an even trip count is
+    // unrolled: { body; body with every pointer one step on; step pointers twice } per test,
+    // where the tests see p at an even number of steps, still short of end until the last.
+    // False (nothing changed) when no pointer has such a step.
     bool retire(Node* loop, const Obj* k, uint32_t step, const CountedLoop& counted,
                 const std::vector<Induced>& induced) {
         std::map<const Obj*, int> left;
@@ -489,11 +493,14 @@ class Reducer {
         *counted.firstAssignment = prog_.newNode(NodeKind::Null, loop->pos);
         Node* init = block(loop->pos);
         if (loop->init) init->body.push_back(loop->init);
+        // A small body with an even trip count runs twice per test.
+        const bool twice = counted.trips % 2 == 0 && unrollable(loop->then, kMaxUnrolledNodes);
         Node* advance = block(loop->pos);
         for (const Induced& i : induced) {
             init->body.push_back(
                 assign(i.pointer, substituteConstant(prog_, i.start, k, counted.first)));
-            advance->body.push_back(assign(i.pointer, stepped(i.pointer, i.stride * step)));
+            advance->body.push_back(
+                assign(i.pointer, stepped(i.pointer, i.stride * step * (twice ? 2u : 1u))));
         }
         Obj* end = newPointer(tested->pointer->type, loop->pos);
         init->body.push_back(
@@ -503,7 +510,17 @@ class Reducer {
         test->lhs = var(tested->pointer, loop->pos);
         test->rhs = var(end, loop->pos);
         Node* body = block(loop->pos);
-        body->body = {loop->then, advance};
+        body->body = {loop->then};
+        if (twice) {
+            // the second iteration sees its pointers one step on
+            std::map<const Obj*, uint32_t> steps;
+            for (const Induced& i : induced)
+                steps[i.pointer] = i.stride * step;
+            Node* second = nextIteration(prog_, loop->then, steps);
+            countUses(second, uses_);
+            body->body.push_back(second);
+        }
+        body->body.push_back(advance);
         Node* repeat = node(NodeKind::DoWhile, nullptr, loop->pos);
         repeat->then = body;
         repeat->cond = test;
