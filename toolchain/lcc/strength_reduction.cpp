@@ -358,8 +358,6 @@ class Reducer {
         Obj* pointer;
         Node* start;
         uint32_t stride;
-        std::string address; // the start without its constant offset (describeAddress)
-        uint32_t offset;
     };
 
     Program& prog_;
@@ -400,9 +398,11 @@ class Reducer {
         // becomes a pointer, however cheap, and the loop tests a pointer instead.
         CountedLoop counted;
         const bool retiring = !stepList && retirable(loop, k, step, affine, counted);
+        std::vector<Candidate> found;
+        collect(loop->cond, affine, found, 0);
+        collect(loop->then, affine, found, 0);
         std::vector<Induced> induced;
-        replace(loop->cond, affine, induced, 0, retiring ? 0 : 2);
-        replace(loop->then, affine, induced, 0, retiring ? 0 : 2);
+        replace(found, induced, retiring ? 0 : 2);
         if (induced.empty()) return;
         if (retiring && retire(loop, k, step, counted, induced)) return;
         Node* init = block(loop->pos);
@@ -536,44 +536,72 @@ class Reducer {
         return true;
     }
 
-    // Replaces the maximal pointer expressions of `slot`'s tree that step with the loop and cost
-    // at least `minCost` instructions each time.
-    void replace(Node*& slot, const Affine& affine, std::vector<Induced>& induced, int depth,
-                 int minCost) {
+    // A maximal pointer expression of the loop that steps with it.
+    struct Candidate {
+        Node** slot;
+        uint32_t stride;
+        std::string address; // without its constant offset (describeAddress)
+        uint32_t offset;
+        int cost;
+    };
+
+    void collect(Node*& slot, const Affine& affine, std::vector<Candidate>& found, int depth) {
         Node* e = slot;
         if (!e || depth > kMaxDepth) return;
         uint32_t stride = 0;
         if ((e->kind == NodeKind::PtrAdd || e->kind == NodeKind::PtrSub) && affine.of(e, stride) &&
             stride != 0) {
-            std::string address;
-            uint32_t offset = 0;
-            describeAddress(e, address, offset, 0);
-            // the same address but for a constant: a constant offset from that pointer
-            for (const Induced& i : induced)
-                if (i.stride == stride && i.address == address) {
-                    slot = var(i.pointer, e->pos);
-                    if (offset != i.offset) {
-                        slot = stepped(i.pointer, offset - i.offset);
-                        slot->type = e->type;
-                    }
-                    return;
-                }
-            // a pointer costs one addition per iteration: worth it from two instructions
-            // saved, or whenever it retires the counter
-            if (budget_ > 0 && addressCost(e) >= minCost) {
-                Obj* p = newPointer(e->type, e->pos);
-                induced.push_back({p, e, stride, std::move(address), offset});
-                slot = var(p, e->pos);
-                return;
-            }
+            Candidate c{&slot, stride, {}, 0, addressCost(e)};
+            describeAddress(e, c.address, c.offset, 0);
+            found.push_back(std::move(c));
+            return;
         }
         for (Node** k :
              {&e->lhs, &e->rhs, &e->cond, &e->then, &e->els, &e->init, &e->inc, &e->callee})
-            replace(*k, affine, induced, depth + 1, minCost);
+            collect(*k, affine, found, depth + 1);
         for (Node*& k : e->body)
-            replace(k, affine, induced, depth + 1, minCost);
+            collect(k, affine, found, depth + 1);
         for (Node*& k : e->args)
-            replace(k, affine, induced, depth + 1, minCost);
+            collect(k, affine, found, depth + 1);
+    }
+
+    // Candidates that differ only by a constant share one pointer, reached at constant offsets
+    // from the first of them. A pointer costs one addition per iteration: a group gets one when
+    // its addresses cost at least `minCost` instructions per iteration (two: worth it; none:
+    // whenever it retires the counter), in the order the groups first appear.
+    void replace(std::vector<Candidate>& found, std::vector<Induced>& induced, int minCost) {
+        std::map<std::pair<uint32_t, std::string>, std::vector<size_t>> groups;
+        std::vector<const std::vector<size_t>*> order;
+        for (size_t i = 0; i < found.size(); ++i) {
+            std::vector<size_t>& g = groups[{found[i].stride, found[i].address}];
+            if (g.empty()) order.push_back(&g);
+            g.push_back(i);
+        }
+        for (const std::vector<size_t>* g : order) {
+            // the same address twice is often the same access on two paths (a || b): it
+            // counts once
+            std::map<uint32_t, int> costAt;
+            for (size_t i : *g)
+                costAt[found[i].offset] = std::max(costAt[found[i].offset], found[i].cost);
+            int cost = 0;
+            for (const auto& [offset, c] : costAt)
+                cost += c;
+            if (budget_ <= 0 || cost < minCost) continue;
+            const Candidate& first = found[g->front()];
+            Node* start = *first.slot;
+            Obj* p = newPointer(start->type, start->pos);
+            induced.push_back({p, start, first.stride});
+            for (size_t i : *g) {
+                const Candidate& c = found[i];
+                Node* e = *c.slot;
+                if (c.offset == first.offset) {
+                    *c.slot = var(p, e->pos);
+                } else {
+                    *c.slot = stepped(p, c.offset - first.offset);
+                    (*c.slot)->type = e->type;
+                }
+            }
+        }
     }
 
     Obj* newPointer(Type* t, const SourcePos& pos) {
