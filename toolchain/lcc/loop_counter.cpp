@@ -49,10 +49,8 @@ int64_t ceilDiv(int64_t a, int64_t b) {
 
 bool countedLoop(Node* loop, const Obj* k, uint32_t step, CountedLoop& out) {
     if (!loop || loop->kind != NodeKind::For || !isWordInteger(k->type)) return false;
-    std::map<const Obj*, int> uses;
-    countUses(loop->init, uses);
     Node** assignment = firstAssignment(loop->init, k);
-    if (!assignment || uses[k] != 1) return false;
+    if (!assignment || usesOf(loop->init, k) != 1) return false;
     const Node* c = loop->cond;
     if (!c || (c->kind != NodeKind::Lt && c->kind != NodeKind::Le && c->kind != NodeKind::Ne))
         return false;
@@ -94,14 +92,27 @@ bool countedLoop(Node* loop, const Obj* k, uint32_t step, CountedLoop& out) {
     return true;
 }
 
-void countUses(const Node* n, std::map<const Obj*, int>& uses, int depth) {
+int usesOf(const Node* n, const Obj* k, int depth) {
+    if (!n) return 0;
+    if (depth > kMaxDepth) return 1;
+    int uses = isVar(n, k) ? 1 : 0;
+    for (const Node* c : {n->lhs, n->rhs, n->cond, n->then, n->els, n->init, n->inc, n->callee})
+        uses += usesOf(c, k, depth + 1);
+    for (const Node* c : n->body)
+        uses += usesOf(c, k, depth + 1);
+    for (const Node* c : n->args)
+        uses += usesOf(c, k, depth + 1);
+    return uses;
+}
+
+void countUses(const Node* n, std::unordered_map<const Obj*, int>& uses, int depth) {
     if (!n) return;
     if (depth > kMaxDepth) {
         // too deep to look at: count it as a use of everything it could name
         uses[nullptr] += 1;
         return;
     }
-    if (n->kind == NodeKind::Var) ++uses[n->var];
+    if (n->kind == NodeKind::Var && n->var->isLocal) ++uses[n->var];
     for (const Node* c : {n->lhs, n->rhs, n->cond, n->then, n->els, n->init, n->inc, n->callee})
         countUses(c, uses, depth + 1);
     for (const Node* c : n->body)

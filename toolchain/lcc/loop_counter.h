@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 
 namespace corvida::lcc {
 
@@ -24,8 +25,11 @@ struct CountedLoop {
 // body runs at least once.
 bool countedLoop(Node* loop, const Obj* k, uint32_t step, CountedLoop& out);
 
-// The uses (Var nodes) of each object in the trees under `n`.
-void countUses(const Node* n, std::map<const Obj*, int>& uses, int depth = 0);
+// The uses (Var nodes) of each local in the trees under `n`; a tree too deep to look at counts
+// as a use of null.
+void countUses(const Node* n, std::unordered_map<const Obj*, int>& uses, int depth = 0);
+// The uses of `k` in the trees under `n`, counting a tree too deep to look at as one.
+int usesOf(const Node* n, const Obj* k, int depth = 0);
 
 // `e` with each use of integer local `k` replaced by the constant `value` of k's type, and the
 // word arithmetic on constants that this leaves folded (wrapping as the code generator does).

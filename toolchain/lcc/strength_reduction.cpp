@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace corvida::lcc {
@@ -365,7 +366,7 @@ class Reducer {
     int budget_;
     // Uses of each local in the function before any loop is reduced; retiring a counter and
     // moving address expressions leave the counts of the other locals as they are.
-    std::map<const Obj*, int> uses_;
+    std::unordered_map<const Obj*, int> uses_;
 
     void reduce(Node* loop) {
         if (budget_ <= 0) return;
@@ -432,12 +433,11 @@ class Reducer {
         if (k->isParam || !countedLoop(loop, k, step, counted) ||
             continuesTo(loop->then, loop->continueLabel))
             return false;
-        std::map<const Obj*, int> inLoop;
+        int inLoop = 0;
         for (const Node* part : {loop->init, loop->cond, loop->inc, loop->then})
-            countUses(part, inLoop);
+            inLoop += usesOf(part, k);
         auto total = uses_.find(k);
-        if (total == uses_.end() || total->second != inLoop[k] || inLoop.count(nullptr))
-            return false;
+        if (uses_.count(nullptr) || total == uses_.end() || total->second != inLoop) return false;
         int addresses = 0;
         return onlyInAddresses(loop->then, k, affine, addresses, 0) && addresses <= budget_;
     }
@@ -474,9 +474,7 @@ class Reducer {
     // False (nothing changed) when no pointer has such a step.
     bool retire(Node* loop, const Obj* k, uint32_t step, const CountedLoop& counted,
                 const std::vector<Induced>& induced) {
-        std::map<const Obj*, int> left;
-        countUses(loop->then, left);
-        if (left.count(k) || left.count(nullptr)) return false;
+        if (usesOf(loop->then, k) != 0) return false;
         const Induced* tested = nullptr;
         for (const Induced& i : induced) {
             const uint32_t m = i.stride * step;
