@@ -5,8 +5,10 @@
 #include "codegen.h"
 
 #include "codegen_internal.h"
+#include "live_ranges.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace corvida::lcc {
@@ -92,43 +94,67 @@ void Gen::assignStorage() {
     }
     for (int r : kSaved)
         if (!(fn_->hasVla && r == kFramePointer)) pool.push_back(r);
+    // When optimising, locals whose live ranges do not overlap share a register; otherwise
+    // each holds its own for the whole function.
+    std::optional<LiveRanges> live;
+    if (optimize_) live.emplace(fn_);
+    std::vector<std::vector<const Obj*>> holders(pool.size());
+    auto fits = [&](const std::vector<const Obj*>& held, const Obj* v) {
+        return std::none_of(held.begin(), held.end(),
+                            [&](const Obj* u) { return !live || live->overlap(u, v); });
+    };
     // A long long takes two callee-saved registers, never argument registers: the prologue's
     // moves out of the argument registers would overlap.
-    std::vector<bool> taken(pool.size(), false);
-    auto take = [&](bool savedOnly) {
+    auto take = [&](const Obj* v, bool savedOnly, int besides) {
         for (size_t i = 0; i < pool.size(); ++i)
-            if (!taken[i] && (!savedOnly || pool[i] >= 16)) {
-                taken[i] = true;
+            if (pool[i] != besides && fits(holders[i], v) && (!savedOnly || pool[i] >= 16)) {
+                holders[i].push_back(v);
                 if (pool[i] >= 16) savedUsed_[pool[i]] = true;
                 return pool[i];
             }
         return -1;
     };
-    size_t nextF = 0, leafF = 0;
+    // Floating registers in the order they are taken: up to four of the last temporaries in a
+    // function that makes no calls (they need no saving), then the callee-saved ones.
+    std::vector<int> fOrder;
+    if (isLeaf_)
+        for (size_t i = 0; i < 4; ++i)
+            fOrder.push_back(kFTemps[std::size(kFTemps) - 1 - i]);
+    fOrder.insert(fOrder.end(), std::begin(kFSaved), std::end(kFSaved));
+    std::vector<std::vector<const Obj*>> fHolders(fOrder.size());
+    size_t leafF = 0;
     for (Obj* v : cands) {
         if (v->reg >= 0) continue;
         if (isFloating(v->type)) {
-            // a function that makes no calls keeps up to four in the last temporaries, which
-            // need no saving
-            if (isLeaf_ && leafF < 4) {
-                v->reg = kFTemps[std::size(kFTemps) - 1 - leafF++];
-                continue;
-            }
-            if (nextF >= std::size(kFSaved)) continue;
-            v->reg = kFSaved[nextF++];
-            savedUsed_[v->reg] = true;
+            for (size_t i = 0; i < fOrder.size(); ++i)
+                if (fits(fHolders[i], v)) {
+                    fHolders[i].push_back(v);
+                    v->reg = fOrder[i];
+                    if (isLeaf_ && i < 4)
+                        leafF = std::max(leafF, i + 1);
+                    else
+                        savedUsed_[v->reg] = true;
+                    break;
+                }
             continue;
         }
         if (is64(v->type)) {
-            int free = 0;
-            for (size_t i = 0; i < pool.size(); ++i)
-                free += !taken[i] && pool[i] >= 16;
-            if (free < 2) continue;
-            v->reg = take(true);
-            v->regHi = take(true);
+            const int lo = take(v, true, -1);
+            const int hi = lo < 0 ? -1 : take(v, true, lo);
+            if (hi < 0) {
+                // not two: give back the one taken (a saved register, used by no one else)
+                for (size_t i = 0; i < pool.size(); ++i)
+                    if (pool[i] == lo) {
+                        holders[i].pop_back();
+                        if (holders[i].empty()) savedUsed_[lo] = false;
+                    }
+                continue;
+            }
+            v->reg = lo;
+            v->regHi = hi;
             continue;
         }
-        v->reg = take(false);
+        v->reg = take(v, false, -1);
     }
     fTempCount_ = std::size(kFTemps) - leafF;
     // Stack slots for everything else.

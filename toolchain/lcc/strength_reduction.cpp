@@ -15,6 +15,7 @@
 // Keeps: every load and store of the source, in the same order (only address arithmetic moves;
 // it has no side effects and cannot trap), and the loop's control flow. Inner loops are reduced
 // first, so an inner loop's starting pointer can in turn step with the outer loop.
+#include "live_ranges.h"
 #include "loop_counter.h"
 #include "optimize.h"
 
@@ -37,19 +38,20 @@ constexpr int kMaxUnrolledNodes = 40;
 
 // Registers the allocator can give to integer and pointer locals: the callee-saved ones, and
 // in a function that calls nothing the argument registers its parameters leave free.
-int registerBudget(const Obj* fn, bool makesCalls) {
-    int budget = 9;
+int wordRegisters(const Obj* fn, bool makesCalls) {
+    int registers = 9;
     if (!makesCalls && !fn->isVariadic) {
         int paramWords = 0;
         for (const Obj* p : fn->params)
             paramWords += (p->type->size + 3) / 4;
-        budget += paramWords < 4 ? 4 - paramWords : 0;
+        registers += paramWords < 4 ? 4 - paramWords : 0;
     }
-    for (const Obj* v : fn->locals)
-        if (!v->addressTaken && !v->isVolatile && !v->isStatic && isScalar(v->type) &&
-            v->type->kind != TypeKind::Array && !isFloating(v->type))
-            budget -= is64(v->type) ? 2 : 1;
-    return budget;
+    return registers;
+}
+
+bool takesWordRegisters(const Obj* v) {
+    return !v->addressTaken && !v->isVolatile && !v->isStatic && isScalar(v->type) &&
+           v->type->kind != TypeKind::Array && !isFloating(v->type);
 }
 
 bool makesCalls(const Node* n, int depth = 0) {
@@ -341,7 +343,7 @@ bool loopStep(const Node* inc, const Obj*& k, uint32_t& step) {
 class Reducer {
   public:
     Reducer(Program& prog, Obj* fn)
-        : prog_(prog), fn_(fn), budget_(registerBudget(fn, makesCalls(fn->body))) {
+        : prog_(prog), fn_(fn), registers_(wordRegisters(fn, makesCalls(fn->body))), live_(fn) {
         countUses(fn->body, uses_);
     }
 
@@ -363,12 +365,30 @@ class Reducer {
 
     Program& prog_;
     Obj* fn_;
-    int budget_;
+    const int registers_;
+    // Where the function's own locals live, and the pointers made so far with the loops they
+    // live in: a loop's pointers need registers that no local live in the loop holds.
+    const LiveRanges live_;
+    std::vector<LiveRange> made_;
+    LiveRange loop_;
+    int budget_ = 0;
     // Uses of each local in the function before any loop is reduced; retiring a counter and
     // moving address expressions leave the counts of the other locals as they are.
     std::unordered_map<const Obj*, int> uses_;
 
+    // Registers free for new pointers in `loop`.
+    int freeRegisters(const LiveRange& loop) const {
+        int free = registers_;
+        for (const Obj* v : fn_->locals)
+            if (takesWordRegisters(v) && live_.of(v).overlaps(loop)) free -= is64(v->type) ? 2 : 1;
+        for (const LiveRange& r : made_)
+            free -= r.overlaps(loop);
+        return free;
+    }
+
     void reduce(Node* loop) {
+        loop_ = live_.loop(loop);
+        budget_ = freeRegisters(loop_);
         if (budget_ <= 0) return;
         LoopFacts facts;
         survey(loop->cond, facts, 0, 0);
@@ -608,6 +628,7 @@ class Reducer {
         p->pos = pos;
         p->isLocal = true;
         fn_->locals.push_back(p);
+        made_.push_back(loop_);
         --budget_;
         return p;
     }
