@@ -418,12 +418,14 @@ class Reducer {
         // A counter the loop uses only to index memory retires: every address it is part of
         // becomes a pointer, however cheap, and the loop tests a pointer instead.
         CountedLoop counted;
-        const bool retiring = !stepList && retirable(loop, k, step, affine, counted);
         std::vector<Candidate> found;
-        collect(loop->cond, affine, found, 0);
-        collect(loop->then, affine, found, 0);
+        collect(loop->cond, affine, found, 0, false);
+        collect(loop->then, affine, found, 0, false);
+        const std::vector<Group> groups = grouped(found);
+        const bool retiring =
+            !stepList && retirable(loop, k, step, affine, counted) && worthRetiring(groups);
         std::vector<Induced> induced;
-        replace(found, induced, retiring ? 0 : 2);
+        replace(found, groups, induced, retiring ? 0 : 2);
         if (induced.empty()) return;
         if (retiring && retire(loop, k, step, counted, induced)) return;
         Node* init = block(loop->pos);
@@ -561,55 +563,91 @@ class Reducer {
         std::string address; // without its constant offset (describeAddress)
         uint32_t offset;
         int cost;
+        bool conditional;
     };
 
-    void collect(Node*& slot, const Affine& affine, std::vector<Candidate>& found, int depth) {
+    // `conditional`: in code that not every iteration runs (a branch of an if or ?:, the right
+    // operand of && or ||, a switch's body).
+    void collect(Node*& slot, const Affine& affine, std::vector<Candidate>& found, int depth,
+                 bool conditional) {
         Node* e = slot;
         if (!e || depth > kMaxDepth) return;
         uint32_t stride = 0;
         if ((e->kind == NodeKind::PtrAdd || e->kind == NodeKind::PtrSub) && affine.of(e, stride) &&
             stride != 0) {
-            Candidate c{&slot, stride, {}, 0, addressCost(e)};
+            Candidate c{&slot, stride, {}, 0, addressCost(e), conditional};
             describeAddress(e, c.address, c.offset, 0);
             found.push_back(std::move(c));
             return;
         }
-        for (Node** k :
-             {&e->lhs, &e->rhs, &e->cond, &e->then, &e->els, &e->init, &e->inc, &e->callee})
-            collect(*k, affine, found, depth + 1);
+        const bool branches = e->kind == NodeKind::If || e->kind == NodeKind::Cond;
+        const bool logical = e->kind == NodeKind::LogAnd || e->kind == NodeKind::LogOr;
+        const bool inner = conditional || e->kind == NodeKind::Switch;
+        collect(e->lhs, affine, found, depth + 1, inner);
+        collect(e->rhs, affine, found, depth + 1, inner || logical);
+        collect(e->cond, affine, found, depth + 1, conditional);
+        collect(e->then, affine, found, depth + 1, inner || branches);
+        collect(e->els, affine, found, depth + 1, inner || branches);
+        for (Node** k : {&e->init, &e->inc, &e->callee})
+            collect(*k, affine, found, depth + 1, inner);
         for (Node*& k : e->body)
-            collect(k, affine, found, depth + 1);
+            collect(k, affine, found, depth + 1, inner);
         for (Node*& k : e->args)
-            collect(k, affine, found, depth + 1);
+            collect(k, affine, found, depth + 1, inner);
     }
 
-    // Candidates that differ only by a constant share one pointer, reached at constant offsets
-    // from the first of them. A pointer costs one addition per iteration: a group gets one when
-    // its addresses cost at least `minCost` instructions per iteration (two: worth it; none:
-    // whenever it retires the counter), in the order the groups first appear.
-    void replace(std::vector<Candidate>& found, std::vector<Induced>& induced, int minCost) {
-        std::map<std::pair<uint32_t, std::string>, std::vector<size_t>> groups;
-        std::vector<const std::vector<size_t>*> order;
+    // Candidates that differ only by a constant, in the order they first appear, with what
+    // their addresses cost per iteration: the same address twice is often the same access on
+    // two paths (a || b), so it counts once.
+    struct Group {
+        std::vector<size_t> members;
+        int cost = 0;
+        bool conditional = true; // every member is
+    };
+    static std::vector<Group> grouped(const std::vector<Candidate>& found) {
+        std::map<std::pair<uint32_t, std::string>, size_t> index;
+        std::vector<Group> groups;
         for (size_t i = 0; i < found.size(); ++i) {
-            std::vector<size_t>& g = groups[{found[i].stride, found[i].address}];
-            if (g.empty()) order.push_back(&g);
-            g.push_back(i);
+            auto [it, added] =
+                index.try_emplace({found[i].stride, found[i].address}, groups.size());
+            if (added) groups.emplace_back();
+            Group& g = groups[it->second];
+            g.members.push_back(i);
+            g.conditional = g.conditional && found[i].conditional;
         }
-        for (const std::vector<size_t>* g : order) {
-            // the same address twice is often the same access on two paths (a || b): it
-            // counts once
+        for (Group& g : groups) {
             std::map<uint32_t, int> costAt;
-            for (size_t i : *g)
+            for (size_t i : g.members)
                 costAt[found[i].offset] = std::max(costAt[found[i].offset], found[i].cost);
-            int cost = 0;
             for (const auto& [offset, c] : costAt)
-                cost += c;
-            if (budget_ <= 0 || cost < minCost) continue;
-            const Candidate& first = found[g->front()];
+                g.cost += c;
+        }
+        return groups;
+    }
+
+    // Retiring saves the counter's step and its compare, about two instructions per iteration;
+    // it costs one addition per iteration for each group not worth a pointer on its own whose
+    // address costs nothing or is computed only on some iterations.
+    static bool worthRetiring(const std::vector<Group>& groups) {
+        int extra = 0;
+        for (const Group& g : groups)
+            extra += g.cost < 2 && (g.cost == 0 || g.conditional);
+        return extra < 2;
+    }
+
+    // Each group gets one pointer, and its members constant offsets from the first of them,
+    // when its addresses cost at least `minCost` instructions per iteration (two: a pointer's
+    // addition is worth it; none: whenever it retires the counter), in order while registers
+    // last.
+    void replace(const std::vector<Candidate>& found, const std::vector<Group>& groups,
+                 std::vector<Induced>& induced, int minCost) {
+        for (const Group& g : groups) {
+            if (budget_ <= 0 || g.cost < minCost) continue;
+            const Candidate& first = found[g.members.front()];
             Node* start = *first.slot;
             Obj* p = newPointer(start->type, start->pos);
             induced.push_back({p, start, first.stride});
-            for (size_t i : *g) {
+            for (size_t i : g.members) {
                 const Candidate& c = found[i];
                 Node* e = *c.slot;
                 if (c.offset == first.offset) {
