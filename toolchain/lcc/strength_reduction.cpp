@@ -6,15 +6,19 @@
 // or `k -= c`, either in its increment or in a statement of the body's own block, where `k` has
 // no address, is not volatile and is changed nowhere else in the loop; no label inside the loop
 // and no case label of a switch outside it (control enters only through the loop's head).
-// Does: each maximal pointer expression of the loop's condition and body that is affine in `k`
+// Does: the maximal pointer expressions of the loop's condition and body that are affine in `k`
 // over values the loop never changes (constants, unchanged locals without an address, addresses
-// of objects) becomes a new pointer local. It is set from the same expression right after the
-// loop's initialisation and advanced by the expression's stride times c right after `k` steps,
-// so it equals the expression wherever the loop reads it. The code generator computes both
-// forms modulo 2^32, so X(k + c) = X(k) + c * stride exactly, whatever the values.
+// of objects) are grouped by what they are apart from a constant offset; a group worth it gets a
+// new pointer local, and its members become that pointer plus their offsets. The pointer is set
+// from the group's first expression right after the loop's initialisation and advanced by the
+// expression's stride times c right after `k` steps, so it equals the expression wherever the
+// loop reads it. The code generator computes both forms modulo 2^32, so X(k + c) = X(k) +
+// c * stride exactly, whatever the values. A counted `for` whose counter is used only in such
+// addresses retires the counter (see retire()): the loop then tests a pointer against its end,
+// and a small body with an even trip count runs twice per test.
 // Keeps: every load and store of the source, in the same order (only address arithmetic moves;
-// it has no side effects and cannot trap), and the loop's control flow. Inner loops are reduced
-// first, so an inner loop's starting pointer can in turn step with the outer loop.
+// it has no side effects and cannot trap), and the loop's exits. Inner loops are reduced first,
+// so an inner loop's starting pointer can in turn step with the outer loop.
 #include "live_ranges.h"
 #include "loop_counter.h"
 #include "optimize.h"
