@@ -56,7 +56,7 @@ bool countedLoop(Node* loop, const Obj* k, uint32_t step, CountedLoop& out) {
         return false;
     const bool kLeft = isVar(c->lhs, k);
     const Node* bound = kLeft ? c->rhs : c->lhs;
-    if (!(kLeft ? true : isVar(c->rhs, k)) || !bound || bound->kind != NodeKind::Num) return false;
+    if (!(kLeft ? true : isVar(c->rhs, k)) || !bound) return false;
     const bool isUnsigned = k->type->isUnsigned;
     if (!isWordInteger(c->lhs->type) || !isWordInteger(c->rhs->type) ||
         c->lhs->type->isUnsigned != isUnsigned || c->rhs->type->isUnsigned != isUnsigned)
@@ -65,9 +65,21 @@ bool countedLoop(Node* loop, const Obj* k, uint32_t step, CountedLoop& out) {
     const int64_t hi =
         isUnsigned ? std::numeric_limits<uint32_t>::max() : std::numeric_limits<int32_t>::max();
     const int64_t a = wordValue((*assignment)->lhs->rhs->value, isUnsigned);
-    int64_t b = wordValue(bound->value, isUnsigned);
     const int64_t s = static_cast<int32_t>(step);
     if (s == 0) return false;
+    if (bound->kind == NodeKind::Var && bound->var != k && c->kind == NodeKind::Lt) {
+        // k < bound stepping up by one stops at bound exactly, and bound < k stepping down
+        // likewise: k never wraps, whatever the bound
+        if (s != (kLeft ? 1 : -1)) return false;
+        out.first = a;
+        out.trips = 0;
+        out.firstAssignment = assignment;
+        out.bound = bound;
+        out.maxTrips = static_cast<uint64_t>(kLeft ? hi - a : a - lo);
+        return out.maxTrips >= 1;
+    }
+    if (bound->kind != NodeKind::Num) return false;
+    int64_t b = wordValue(bound->value, isUnsigned);
     int64_t trips = 0;
     if (c->kind == NodeKind::Ne) {
         if ((b - a) % s != 0 || (b - a) / s < 0) return false;
@@ -89,6 +101,8 @@ bool countedLoop(Node* loop, const Obj* k, uint32_t step, CountedLoop& out) {
     out.first = a;
     out.trips = static_cast<uint64_t>(trips);
     out.firstAssignment = assignment;
+    out.bound = nullptr;
+    out.maxTrips = out.trips;
     return true;
 }
 

@@ -14,15 +14,21 @@ namespace corvida::lcc {
 
 struct CountedLoop {
     int64_t first = 0;                // the counter's value on entry
-    uint64_t trips = 0;               // times the body runs, at least one
+    uint64_t trips = 0;               // times the body runs, at least one; 0 with a bound below
     Node** firstAssignment = nullptr; // the initialisation's statement `k = first`
+    // A loop `k < bound` counting up by one, or `bound < k` down by one, to a local `bound`:
+    // the body runs bound - first (or first - bound) times when that is positive, at most
+    // `maxTrips`. Null for a constant bound.
+    const Node* bound = nullptr;
+    uint64_t maxTrips = 0;
 };
 
 // Whether `loop`, a `for` that steps 32-bit integer local `k` by `step` (mod 2^32) once per
 // iteration and changes it nowhere else, is counted: its initialisation sets k to a constant in
 // a statement of its own and reads or writes k nowhere else; its condition is k <, <=, > or >=
 // a constant, or k != a constant, compared in k's own type; k never wraps on the way; and the
-// body runs at least once.
+// body runs at least once. Or its condition compares k with a local that the caller must check
+// the loop never changes (out.bound), k stepping by one towards it.
 bool countedLoop(Node* loop, const Obj* k, uint32_t step, CountedLoop& out);
 
 // The uses (Var nodes) of each local in the trees under `n`; a tree too deep to look at counts

@@ -464,6 +464,9 @@ class Reducer {
             inLoop += usesOf(part, k);
         auto total = uses_.find(k);
         if (uses_.count(nullptr) || total == uses_.end() || total->second != inLoop) return false;
+        uint32_t boundStride = 0;
+        if (counted.bound && !(affine.of(counted.bound, boundStride) && boundStride == 0))
+            return false;
         int addresses = 0;
         return onlyInAddresses(loop->then, k, affine, addresses, 0) && addresses <= budget_;
     }
@@ -508,7 +511,8 @@ class Reducer {
             int zeros = 0;
             while (!((m >> zeros) & 1u))
                 ++zeros;
-            if (counted.trips <= (uint64_t{1} << (32 - zeros))) {
+            const bool scalable = static_cast<int32_t>(m) != INT32_MIN;
+            if (counted.maxTrips <= (uint64_t{1} << (32 - zeros)) && scalable) {
                 tested = &i;
                 break;
             }
@@ -517,19 +521,25 @@ class Reducer {
         *counted.firstAssignment = prog_.newNode(NodeKind::Null, loop->pos);
         Node* init = block(loop->pos);
         if (loop->init) init->body.push_back(loop->init);
+        // With a bound in a local, the loop may run no iteration: its first test stays, as k's
+        // first value compared with the bound, and the pointers start behind it.
+        Node* start = counted.bound ? block(loop->pos) : init;
         // A small body with an even trip count runs twice per test.
-        const bool twice = counted.trips % 2 == 0 && unrollable(loop->then, kMaxUnrolledNodes);
+        const bool twice =
+            !counted.bound && counted.trips % 2 == 0 && unrollable(loop->then, kMaxUnrolledNodes);
         Node* advance = block(loop->pos);
         for (const Induced& i : induced) {
-            init->body.push_back(
+            start->body.push_back(
                 assign(i.pointer, substituteConstant(prog_, i.start, k, counted.first)));
             advance->body.push_back(
                 assign(i.pointer, stepped(i.pointer, i.stride * step * (twice ? 2u : 1u))));
         }
         Obj* end = newPointer(tested->pointer->type, loop->pos);
-        init->body.push_back(
-            assign(end, stepped(tested->pointer,
-                                static_cast<uint32_t>(counted.trips) * (tested->stride * step))));
+        const uint32_t perTrip = tested->stride * step;
+        start->body.push_back(assign(
+            end, counted.bound
+                     ? steppedBy(tested->pointer, trips(k, counted, step), perTrip)
+                     : stepped(tested->pointer, static_cast<uint32_t>(counted.trips) * perTrip)));
         Node* test = node(NodeKind::Ne, prog_.types.intT, loop->pos);
         test->lhs = var(tested->pointer, loop->pos);
         test->rhs = var(end, loop->pos);
@@ -552,6 +562,13 @@ class Reducer {
         repeat->continueLabel = loop->continueLabel;
         loop->kind = NodeKind::Block;
         loop->body = {init, repeat};
+        if (counted.bound) {
+            Node* entry = node(NodeKind::If, nullptr, loop->pos);
+            entry->cond = substituteConstant(prog_, loop->cond, k, counted.first);
+            entry->then = block(loop->pos);
+            entry->then->body = {start, repeat};
+            loop->body = {init, entry};
+        }
         loop->init = loop->cond = loop->inc = loop->then = nullptr;
         // k is read and written nowhere now: it needs neither a register nor a stack slot
         fn_->locals.erase(std::remove(fn_->locals.begin(), fn_->locals.end(), k),
@@ -673,6 +690,29 @@ class Reducer {
         made_.push_back(loop_);
         --budget_;
         return p;
+    }
+    // The trips of a loop with its bound in a local: bound - first counting up, first - bound
+    // counting down, in k's type.
+    Node* trips(const Obj* k, const CountedLoop& counted, uint32_t step) {
+        const SourcePos& pos = counted.bound->pos;
+        Node* first = node(NodeKind::Num, k->type, pos);
+        first->value = static_cast<int32_t>(static_cast<uint32_t>(counted.first));
+        Node* bound = var(counted.bound->var, pos);
+        const bool up = static_cast<int32_t>(step) > 0;
+        if (up && counted.first == 0) return bound;
+        Node* n = node(NodeKind::Sub, k->type, pos);
+        n->lhs = up ? bound : first;
+        n->rhs = up ? first : bound;
+        return n;
+    }
+    // p + count * bytes (modulo 2^32), as the pointer's own type
+    Node* steppedBy(Obj* p, Node* count, uint32_t bytes) {
+        const int32_t b = static_cast<int32_t>(bytes);
+        Node* n = node(b < 0 ? NodeKind::PtrSub : NodeKind::PtrAdd, p->type, p->pos);
+        n->lhs = var(p, p->pos);
+        n->rhs = count;
+        n->scale = b < 0 ? -b : b;
+        return n;
     }
     // p + bytes, as the pointer's own type
     Node* stepped(Obj* p, uint32_t bytes) {

@@ -186,6 +186,31 @@ static int neighbours(void) {
     return s + j;
 }
 
+/* Bounds in a variable: the loop may run no iteration, and only a counter stepping by one
+   towards the bound, over elements of one or two bytes, can give way to a pointer. */
+static int variable_bounds(int n, unsigned int un) {
+    int s = 0;
+    for (int i = 0; i < n; i++)
+        s += bytes[i] * 3;
+    for (int i = 0; i < n; i++)
+        s ^= wave[i] + wave[i + 2];
+    for (int i = n; i > 0; i--)
+        s += wave[i] - i;
+    for (int i = 3; i > n - 60; i--)
+        s += wave[i + 63] >> 2;
+    for (int i = 0; i < n; i++)
+        s += out[i % N] + table[0][i % N];
+    for (int i = 0; i < n; i++)
+        s -= table[1][i & 7];
+    for (unsigned int u = 0; u < un; u++)
+        s += bytes[u] ^ 0x55;
+    for (unsigned int u = 2; u < un; u++)
+        s += bytes[u - 2] + bytes[u];
+    for (int i = -5; i < n; i++)
+        s += wave[i + 5] & 0xff;
+    return s;
+}
+
 int main(void) {
     for (int i = 0; i < 200; i++)
         wave[i] = (short)((i * 37) % 101 - 50);
@@ -219,6 +244,8 @@ int main(void) {
     note("alias", aliasing(&wave[50]));
     note("alias_again", wave[50]);
     note("neighbours", neighbours());
+    for (int n = -3; n <= 40; n += 43 / 4)
+        note("variable", variable_bounds(n, (unsigned int)(n < 0 ? 0 : n + 7)));
     printf("checksum %08x\n", checksum);
     return 0;
 }
