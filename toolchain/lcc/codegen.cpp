@@ -1,10 +1,14 @@
-// Code generation of one function: storage of its locals, its frame, its statements.
+// Code generation of one function: the use weights of its locals, their storage (registers for
+// the heaviest scalars whose address is never taken, stack slots for the rest) and its
+// statements. Needs: sema's trees, with every local in fn->locals. Keeps: each local's reg/offset
+// for the expression code; the frame around the body is codegen_frame.cpp's.
 #include "codegen.h"
 
 #include "codegen_internal.h"
-#include "peephole.h"
+#include "live_ranges.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace corvida::lcc {
@@ -90,43 +94,67 @@ void Gen::assignStorage() {
     }
     for (int r : kSaved)
         if (!(fn_->hasVla && r == kFramePointer)) pool.push_back(r);
+    // When optimising, locals whose live ranges do not overlap share a register; otherwise
+    // each holds its own for the whole function.
+    std::optional<LiveRanges> live;
+    if (optimize_) live.emplace(fn_);
+    std::vector<std::vector<const Obj*>> holders(pool.size());
+    auto fits = [&](const std::vector<const Obj*>& held, const Obj* v) {
+        return std::none_of(held.begin(), held.end(),
+                            [&](const Obj* u) { return !live || live->overlap(u, v); });
+    };
     // A long long takes two callee-saved registers, never argument registers: the prologue's
     // moves out of the argument registers would overlap.
-    std::vector<bool> taken(pool.size(), false);
-    auto take = [&](bool savedOnly) {
+    auto take = [&](const Obj* v, bool savedOnly, int besides) {
         for (size_t i = 0; i < pool.size(); ++i)
-            if (!taken[i] && (!savedOnly || pool[i] >= 16)) {
-                taken[i] = true;
+            if (pool[i] != besides && fits(holders[i], v) && (!savedOnly || pool[i] >= 16)) {
+                holders[i].push_back(v);
                 if (pool[i] >= 16) savedUsed_[pool[i]] = true;
                 return pool[i];
             }
         return -1;
     };
-    size_t nextF = 0, leafF = 0;
+    // Floating registers in the order they are taken: up to four of the last temporaries in a
+    // function that makes no calls (they need no saving), then the callee-saved ones.
+    std::vector<int> fOrder;
+    if (isLeaf_)
+        for (size_t i = 0; i < 4; ++i)
+            fOrder.push_back(kFTemps[std::size(kFTemps) - 1 - i]);
+    fOrder.insert(fOrder.end(), std::begin(kFSaved), std::end(kFSaved));
+    std::vector<std::vector<const Obj*>> fHolders(fOrder.size());
+    size_t leafF = 0;
     for (Obj* v : cands) {
         if (v->reg >= 0) continue;
         if (isFloating(v->type)) {
-            // a function that makes no calls keeps up to four in the last temporaries, which
-            // need no saving
-            if (isLeaf_ && leafF < 4) {
-                v->reg = kFTemps[std::size(kFTemps) - 1 - leafF++];
-                continue;
-            }
-            if (nextF >= std::size(kFSaved)) continue;
-            v->reg = kFSaved[nextF++];
-            savedUsed_[v->reg] = true;
+            for (size_t i = 0; i < fOrder.size(); ++i)
+                if (fits(fHolders[i], v)) {
+                    fHolders[i].push_back(v);
+                    v->reg = fOrder[i];
+                    if (isLeaf_ && i < 4)
+                        leafF = std::max(leafF, i + 1);
+                    else
+                        savedUsed_[v->reg] = true;
+                    break;
+                }
             continue;
         }
         if (is64(v->type)) {
-            int free = 0;
-            for (size_t i = 0; i < pool.size(); ++i)
-                free += !taken[i] && pool[i] >= 16;
-            if (free < 2) continue;
-            v->reg = take(true);
-            v->regHi = take(true);
+            const int lo = take(v, true, -1);
+            const int hi = lo < 0 ? -1 : take(v, true, lo);
+            if (hi < 0) {
+                // not two: give back the one taken (a saved register, used by no one else)
+                for (size_t i = 0; i < pool.size(); ++i)
+                    if (pool[i] == lo) {
+                        holders[i].pop_back();
+                        if (holders[i].empty()) savedUsed_[lo] = false;
+                    }
+                continue;
+            }
+            v->reg = lo;
+            v->regHi = hi;
             continue;
         }
-        v->reg = take(false);
+        v->reg = take(v, false, -1);
     }
     fTempCount_ = std::size(kFTemps) - leafF;
     // Stack slots for everything else.
@@ -329,115 +357,6 @@ void Gen::stmt(Node* n) {
     case NodeKind::Return: genReturn(n); return;
     default: discard(n); return;
     }
-}
-
-void Gen::run(const std::vector<std::string>& extra) {
-    for (Obj* v : fn_->locals)
-        v->useWeight = 0;
-    scan(fn_->body, 0);
-    // parameters used anywhere count once more so that they win ties
-    assignStorage();
-    retLabel_ = prog_.newLabel();
-    pos_ = fn_->pos;
-    stmt(fn_->body);
-    // Frame: outgoing arguments, locals, spill slots, saved registers.
-    int off = localsEnd_ + spillMax_ * 4;
-    if (fn_->hasVla) savedUsed_[kFramePointer] = true;
-    std::vector<std::pair<int, int>> saves;
-    if (!isLeaf_) saves.push_back({31, 0});
-    for (int r : kSaved)
-        if (savedUsed_[r]) saves.push_back({r, 0});
-    for (auto& s : saves) {
-        s.second = off;
-        off += 4;
-    }
-    // callee-saved floating registers keep their whole pair, 8-aligned
-    if (std::any_of(std::begin(kFSaved), std::end(kFSaved), [&](int r) { return savedUsed_[r]; }))
-        off = (off + 7) / 8 * 8;
-    for (int r : kFSaved)
-        if (savedUsed_[r]) {
-            saves.push_back({r, off});
-            off += 8;
-        }
-    auto saveOp = [](int r) { return isFReg(r) ? "s.d " : "sw "; };
-    auto restoreOp = [](int r) { return isFReg(r) ? "l.d " : "lw "; };
-    int frame = (off + 7) / 8 * 8;
-    std::vector<std::string>& L = out_.lines;
-    L.push_back(fn_->label + ":");
-    if (frame) L.push_back("addu $sp,$sp," + num(-frame));
-    for (auto& [r, o] : saves)
-        L.push_back(saveOp(r) + reg(r) + "," + num(o) + "($sp)");
-    if (fn_->hasVla) L.push_back("move $30,$sp");
-    auto frameOp = [&](int k) { return num(frame + k) + "($sp)"; };
-    // Register arguments that live in memory go to their home slots in the caller's frame.
-    int namedWords = isStructLike(fn_->type->base) ? 1 : 0;
-    for (Obj* p : fn_->params)
-        namedWords = std::max(namedWords, p->paramWord + (p->type->size + 3) / 4);
-    if (fn_->isVariadic) {
-        for (int w = 0; w < 4; ++w)
-            L.push_back("sw $" + std::to_string(4 + w) + "," + frameOp(w * 4));
-    } else {
-        if (isStructLike(fn_->type->base)) L.push_back("sw $4," + frameOp(0));
-        for (Obj* p : fn_->params) {
-            if (p->reg >= 0) continue;
-            int words = (p->type->size + 3) / 4;
-            for (int w = p->paramWord; w < p->paramWord + words && w < 4; ++w)
-                L.push_back("sw $" + std::to_string(4 + w) + "," + frameOp(w * 4));
-        }
-    }
-    for (Obj* p : fn_->params) {
-        if (p->regHi >= 0) {
-            for (int half = 0; half < 2; ++half) {
-                const int w = p->paramWord + half, r = half ? p->regHi : p->reg;
-                if (w < 4)
-                    L.push_back("move " + reg(r) + ",$" + std::to_string(4 + w));
-                else
-                    L.push_back("lw " + reg(r) + "," + frameOp(w * 4));
-            }
-            continue;
-        }
-        if (p->reg < 0 || p->reg == 4 + p->paramWord) continue;
-        if (isFloating(p->type)) {
-            // the argument words hold the value's bits
-            if (p->paramWord < 4) {
-                for (int w = 0; w < p->type->size / 4; ++w)
-                    L.push_back("mtc1 $" + std::to_string(4 + p->paramWord + w) + "," +
-                                reg(p->reg + w));
-            } else {
-                L.push_back(std::string(p->type->kind == TypeKind::Float ? "l.s " : "l.d ") +
-                            reg(p->reg) + "," + frameOp(p->paramWord * 4));
-            }
-            continue;
-        }
-        if (p->paramWord < 4)
-            L.push_back("move " + reg(p->reg) + ",$" + std::to_string(4 + p->paramWord));
-        else
-            L.push_back("lw " + reg(p->reg) + "," + frameOp(p->paramWord * 4));
-        // a narrow parameter arrives promoted; it is already in range for its type
-    }
-    for (const std::string& s : extra)
-        L.push_back(s);
-    if (optimize_) peephole(body_, label(retLabel_));
-    std::string fstr = std::to_string(frame);
-    // the outgoing arguments stay at the bottom of the stack below variable length arrays
-    const std::string ostr = std::to_string((outArea_ + 7) / 8 * 8);
-    for (std::string& s : body_) {
-        size_t at;
-        while ((at = s.find("@F")) != std::string::npos)
-            s.replace(at, 2, fstr);
-        if (fn_->hasVla)
-            while ((at = s.find("@O")) != std::string::npos)
-                s.replace(at, 2, ostr);
-        L.push_back(std::move(s));
-    }
-    // drop a branch to the return label right before it
-    if (!L.empty() && L.back() == "b " + label(retLabel_)) L.pop_back();
-    L.push_back(label(retLabel_) + ":");
-    if (fn_->hasVla) L.push_back("move $sp,$30");
-    for (auto& [r, o] : saves)
-        L.push_back(restoreOp(r) + reg(r) + "," + num(o) + "($sp)");
-    if (frame) L.push_back("addu $sp,$sp," + num(frame));
-    L.push_back("j $31");
 }
 
 void generateFunction(Program& prog, Obj* fn, const std::vector<std::string>& extra,

@@ -1,4 +1,7 @@
-// Integer and pointer expressions, and conditions compiled to branches.
+// Expressions and conditions compiled to branches. gen() dispatches every node kind once; the
+// type chooses the register class and, for arithmetic, the instructions: floating ones are in
+// codegen_float.cpp, long long pairs in codegen_int64.cpp, one-word integers and pointers here.
+// Needs: storage assigned to every local. Keeps: a temporary is busy from allocation to release.
 #include "codegen_internal.h"
 
 #include <algorithm>
@@ -72,10 +75,43 @@ void Gen::genTo(Node* n, int dst) {
     release(v);
 }
 
+namespace {
+
+// The node kinds that may have a floating type: the others compute integers or pointers only.
+bool hasFloatingForm(NodeKind k) {
+    switch (k) {
+    case NodeKind::FNum:
+    case NodeKind::Var:
+    case NodeKind::Deref:
+    case NodeKind::Member:
+    case NodeKind::Add:
+    case NodeKind::Sub:
+    case NodeKind::Mul:
+    case NodeKind::Div:
+    case NodeKind::Neg:
+    case NodeKind::Cast:
+    case NodeKind::Assign:
+    case NodeKind::OpAssign:
+    case NodeKind::PreInc:
+    case NodeKind::PostInc:
+    case NodeKind::Cond:
+    case NodeKind::Comma:
+    case NodeKind::Call: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+// One dispatch for every node kind; the type decides the register class and, for arithmetic,
+// the instructions (floating, long long pair or one word).
 Val Gen::gen(Node* n) {
     Depth d(*this, n->pos);
-    if (isFloating(n->type)) return genFloat(n);
+    const bool floating = isFloating(n->type);
+    if (floating && !hasFloatingForm(n->kind))
+        errorAt(n->pos, "internal: unexpected floating expression");
     switch (n->kind) {
+    case NodeKind::FNum: return floatConstant(n->fvalue, n->type);
     case NodeKind::Num: {
         if (is64(n->type)) {
             Val v = newPair();
@@ -123,7 +159,7 @@ Val Gen::gen(Node* n) {
             return v;
         }
         release(a);
-        int t = allocTemp();
+        const int t = floating ? allocFTemp() : allocTemp();
         load(t, a, n->type);
         return Val{t, true};
     }
@@ -147,6 +183,8 @@ Val Gen::gen(Node* n) {
     case NodeKind::Sub:
     case NodeKind::Mul:
     case NodeKind::Div:
+        if (floating) return genFloatBinary(n);
+        return is64(n->type) ? genBinary64(n) : genBinary(n);
     case NodeKind::Mod:
     case NodeKind::BitAnd:
     case NodeKind::BitOr:
@@ -174,6 +212,12 @@ Val Gen::gen(Node* n) {
     }
     case NodeKind::Neg: {
         Val v = gen(n->lhs);
+        if (floating) {
+            release(v);
+            const int t = allocFTemp();
+            ins(std::string("neg") + fmt(n->type), reg(t), reg(v.reg));
+            return Val{t, true};
+        }
         if (v.hi >= 0) {
             // 0 - x: the high word borrows unless the low word is 0
             int c = allocTemp();

@@ -1,4 +1,6 @@
-// float and double values in the floating registers, and conversions to and from them.
+// float and double values in the floating registers: constants, arithmetic, comparisons, compound
+// assignment and conversions. gen() dispatches to them; loads, stores, calls, assignments and the
+// other shared node kinds are the common code's, which picks the floating registers by type.
 #include "codegen_internal.h"
 
 #include <cstring>
@@ -6,42 +8,6 @@
 namespace corvida::lcc {
 
 // ---- floating point ----
-
-Val Gen::genFloat(Node* n) {
-    switch (n->kind) {
-    case NodeKind::FNum: return floatConstant(n->fvalue, n->type);
-    case NodeKind::Var:
-    case NodeKind::Deref:
-    case NodeKind::Member: {
-        if (isRegisterVar(n)) return Val{n->var->reg, false};
-        Addr a = addressOf(n);
-        release(a);
-        int t = allocFTemp();
-        load(t, a, n->type);
-        return Val{t, true};
-    }
-    case NodeKind::Add:
-    case NodeKind::Sub:
-    case NodeKind::Mul:
-    case NodeKind::Div: return genFloatBinary(n);
-    case NodeKind::Neg: {
-        Val v = gen(n->lhs);
-        release(v);
-        int t = allocFTemp();
-        ins(std::string("neg") + fmt(n->type), reg(t), reg(v.reg));
-        return Val{t, true};
-    }
-    case NodeKind::Cast: return genCast(n);
-    case NodeKind::Assign: return genAssign(n, true);
-    case NodeKind::OpAssign: return genOpAssign(n, true);
-    case NodeKind::PreInc:
-    case NodeKind::PostInc: return genIncDec(n, true);
-    case NodeKind::Cond: return genCond(n);
-    case NodeKind::Comma: discard(n->lhs); return gen(n->rhs);
-    case NodeKind::Call: return genCall(n);
-    default: errorAt(n->pos, "internal: unexpected floating expression");
-    }
-}
 
 // Zero comes from $0; other constants are loaded from the data segment, one copy per value.
 Val Gen::floatConstant(double v, const Type* t) {

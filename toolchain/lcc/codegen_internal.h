@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace corvida::lcc {
@@ -119,6 +120,7 @@ class Gen {
   public:
     Gen(Program& prog, Obj* fn, CodegenOutput& out, bool optimize)
         : prog_(prog), fn_(fn), out_(out), optimize_(optimize) {}
+    // The steps of one function, in this order (codegen_frame.cpp).
     void run(const std::vector<std::string>& extra);
 
   private:
@@ -218,6 +220,17 @@ class Gen {
     Val genStackAlloc(Node* n);
     void genStackRestore(Node* n);
 
+    // the steps of run()
+    void allocateStorage();
+    void generateBody();
+    void layOutFrame();
+    void emitPrologue(std::vector<std::string>& L) const;
+    void homeParameters(std::vector<std::string>& L) const;
+    void appendBody(std::vector<std::string>& L);
+    void emitEpilogue(std::vector<std::string>& L) const;
+    int frame_ = 0;                          // bytes, a multiple of 8
+    std::vector<std::pair<int, int>> saves_; // saved register, its offset in the frame
+
     // analysis
     void scan(Node* n, int loopDepth);
     void assignStorage();
@@ -271,7 +284,6 @@ class Gen {
     Val scaledIndex(Node* idx, int scale);
 
     // floating point
-    Val genFloat(Node* n);
     Val floatConstant(double v, const Type* t);
     Val genFloatBinary(Node* n);
     // Evaluates both operands of a floating operation; the left one goes to the stack while the

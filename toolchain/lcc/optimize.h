@@ -14,7 +14,13 @@ struct CompileOptions {
 
 void optimizeProgram(Program& prog, const CompileOptions& options);
 
-// Passes (one file each).
-void reduceLoopAddressing(Program& prog, Obj* fn); // strength_reduction.cpp
+// Passes (one file each, with the analyses they use in their own files).
+// Loop addressing (strength_reduction.cpp): addresses that step with a loop's counter become
+// pointers, one per group that differs by constants; a counted loop's counter that only indexes
+// memory retires, the loop testing a pointer against its end (loop_counter.h), and a small body
+// with an even trip count is unrolled by two (loop_unrolling.cpp). Registers are budgeted per
+// loop from the locals' live ranges (live_ranges.h), which the code generator also uses to let
+// locals share registers.
+void reduceLoopAddressing(Program& prog, Obj* fn);
 
 } // namespace corvida::lcc

@@ -26,6 +26,38 @@ TEST(CompilerCode, SummingLoopCostsAtMostSixRecordsPerIteration) {
     EXPECT_LE(large.executed - small.executed, 6u * 200u);
 }
 
+TEST(CompilerCode, MultiplyAccumulateLoopCostsAtMostEightRecordsPerIteration) {
+    // two loads, the multiply (two records) and the sum; two pointer steps and the test of one
+    // of them: the counter is gone
+    auto source = [](int n) {
+        return "int a[400], b[1600];\nint main(void) {\n    int s = 0;\n    for (int k = 0; k < " +
+               std::to_string(n) + "; k++) s += a[k] * b[k * 4];\n    return s;\n}\n";
+    };
+    ProgramRun small = runProgram(source(100));
+    ProgramRun large = runProgram(source(300));
+    ASSERT_TRUE(small.finished && large.finished) << small.diagnostic << large.diagnostic;
+    EXPECT_LE(large.executed - small.executed, 8u * 200u);
+}
+
+TEST(CompilerCode, LoopTestedOnAPointerRunsItsFullCountWhenThePointerStepWraps) {
+    // The pointer advances by 2^30 bytes: after four steps it is back where it began, so only a
+    // loop of at most four iterations may end on it; with eight the counter must stay.
+    for (const char* trips : {"4u", "8u"}) {
+        const std::string source =
+            std::string("static char bytes[16];\nint main(void) {\n    int s = 0, n = 0;\n"
+                        "    for (unsigned u = 0; u < ") +
+            trips +
+            "; u++) {\n        s += (int)((bytes + u * 0x40000000u) - bytes) >> 28;\n"
+            "        n++;\n    }\n    return s * 100 + n;\n}\n";
+        ProgramRun straight = runProgram(source, true, 0);
+        ProgramRun optimised = runProgram(source, true, 2);
+        ASSERT_TRUE(straight.finished && optimised.finished)
+            << straight.diagnostic << optimised.diagnostic;
+        EXPECT_EQ(straight.exitValue, std::string(trips) == "4u" ? -800 + 4 : -1600 + 8) << trips;
+        EXPECT_EQ(optimised.exitValue, straight.exitValue) << trips;
+    }
+}
+
 TEST(CompilerCode, AvoidsWhatTheSimulatorDoesNotModelFaithfully) {
     // Comparisons of arbitrary operands, multiplication and a program that exercises both.
     ProgramRun run = runProgram(R"(

@@ -72,9 +72,11 @@ ProgramRun assembleAndRun(const lcc::CompileResult& r) {
 
 namespace corvida::testing {
 
-ProgramRun runProgram(const std::string& source, bool includeCorvida) {
-    return assembleAndRun(
-        lcc::compile(preprocess(includeCorvida ? "#include <corvida.h>\n" + source : source)));
+ProgramRun runProgram(const std::string& source, bool includeCorvida, int optimizationLevel) {
+    lcc::CompileOptions options;
+    options.optimizationLevel = optimizationLevel;
+    return assembleAndRun(lcc::compile(
+        preprocess(includeCorvida ? "#include <corvida.h>\n" + source : source), options));
 }
 
 ProgramRun runProgramFiles(const std::vector<SourceFile>& files) {

@@ -21,7 +21,9 @@ struct ProgramRun {
 };
 
 // `source` is C text; when `includeCorvida` the line `#include <corvida.h>` is put first.
-ProgramRun runProgram(const std::string& source, bool includeCorvida = true);
+// `optimizationLevel` as lcc's -O (0: the straightforward code; 2, the default).
+ProgramRun runProgram(const std::string& source, bool includeCorvida = true,
+                      int optimizationLevel = 2);
 
 struct SourceFile {
     std::string name; // the file name the diagnostics show

@@ -1,0 +1,73 @@
+#include "live_ranges.h"
+
+#include <algorithm>
+
+namespace corvida::lcc {
+
+namespace {
+
+constexpr int kMaxDepth = 1000;
+
+bool isStatement(NodeKind k) {
+    return k >= NodeKind::Return;
+}
+bool isLoop(NodeKind k) {
+    return k == NodeKind::For || k == NodeKind::DoWhile;
+}
+
+} // namespace
+
+LiveRanges::LiveRanges(const Obj* fn) {
+    walk(fn->body, nullptr, nullptr, 0);
+    for (const Use& u : uses_) {
+        const LiveRange s = spans_.at(u.span);
+        LiveRange& r = ranges_[u.var];
+        if (r.last < r.first) {
+            r = s;
+        } else {
+            r.first = std::min(r.first, s.first);
+            r.last = std::max(r.last, s.last);
+        }
+    }
+    for (const Obj* p : fn->params) {
+        auto it = ranges_.find(p);
+        if (it != ranges_.end()) it->second.first = 0;
+    }
+    if (everywhere_)
+        for (auto& [v, r] : ranges_)
+            r = LiveRange{0, next_};
+}
+
+LiveRange LiveRanges::of(const Obj* v) const {
+    auto it = ranges_.find(v);
+    return it == ranges_.end() ? LiveRange{} : it->second;
+}
+
+LiveRange LiveRanges::loop(const Node* loop) const {
+    auto it = spans_.find(loop);
+    return it == spans_.end() ? LiveRange{0, next_} : it->second;
+}
+
+void LiveRanges::walk(const Node* n, const Node* expr, const Node* outerLoop, int depth) {
+    if (!n) return;
+    if (depth > kMaxDepth) {
+        everywhere_ = true;
+        return;
+    }
+    const int start = next_++;
+    if (n->kind == NodeKind::Label) everywhere_ = true;
+    // the outermost expression (a statement inside a statement expression stays in it)
+    if (!expr && !isStatement(n->kind)) expr = n;
+    if (!outerLoop && isLoop(n->kind)) outerLoop = n;
+    if ((n->kind == NodeKind::Var || n->kind == NodeKind::MemZero) && n->var && n->var->isLocal)
+        uses_.push_back({n->var, outerLoop ? outerLoop : expr});
+    for (const Node* c : {n->lhs, n->rhs, n->cond, n->then, n->els, n->init, n->inc, n->callee})
+        walk(c, expr, outerLoop, depth + 1);
+    for (const Node* c : n->body)
+        walk(c, expr, outerLoop, depth + 1);
+    for (const Node* c : n->args)
+        walk(c, expr, outerLoop, depth + 1);
+    if (expr == n || isLoop(n->kind)) spans_[n] = LiveRange{start, next_};
+}
+
+} // namespace corvida::lcc

@@ -1,0 +1,48 @@
+// Where in a function each local may hold a value, as ranges of positions in a walk of the
+// function's tree: two locals whose ranges do not overlap may share a register. Needs: the tree
+// as it will be compiled. A local used inside a loop is live over the whole outermost loop
+// around that use (its value may go round the loop); one used in an expression is live over the
+// whole of the outermost expression around it (the code generator may evaluate the operands in
+// any order); parameters are live from the start. A function with a label (a goto may jump
+// backwards) or a tree too deep to walk has every local live everywhere.
+#pragma once
+
+#include "program.h"
+
+#include <unordered_map>
+#include <vector>
+
+namespace corvida::lcc {
+
+struct LiveRange {
+    int first = 0;
+    int last = -1; // empty while last < first
+    bool overlaps(const LiveRange& o) const {
+        return first <= last && o.first <= o.last && first <= o.last && o.first <= last;
+    }
+};
+
+class LiveRanges {
+  public:
+    explicit LiveRanges(const Obj* fn);
+    // The range of local `v`, empty when the tree never names it.
+    LiveRange of(const Obj* v) const;
+    // The positions of loop node `loop` (a For or DoWhile of the walked tree).
+    LiveRange loop(const Node* loop) const;
+    bool overlap(const Obj* a, const Obj* b) const { return of(a).overlaps(of(b)); }
+
+  private:
+    struct Use {
+        const Obj* var;
+        const Node* span; // the outermost loop or expression around the use
+    };
+    void walk(const Node* n, const Node* expr, const Node* outerLoop, int depth);
+
+    int next_ = 0;
+    bool everywhere_ = false;
+    std::vector<Use> uses_;
+    std::unordered_map<const Node*, LiveRange> spans_;
+    std::unordered_map<const Obj*, LiveRange> ranges_;
+};
+
+} // namespace corvida::lcc
