@@ -58,7 +58,7 @@ struct Obj {
     bool reachable = false;
 };
 
-enum class NodeKind {
+enum class NodeKind : uint8_t {
     // expressions
     Num,
     FNum, // floating constant of type float or double
@@ -124,13 +124,16 @@ enum class NodeKind {
 };
 
 struct Node {
+    // Fields are ordered so that the node has no padding; a parse holds many of them.
     NodeKind kind = NodeKind::Null;
+    NodeKind op = NodeKind::Null; // OpAssign: the arithmetic operator
+    // PtrAdd/PtrSub/PtrDiff/PreInc/PostInc: element size
+    int scale = 1;
     Type* type = nullptr; // expressions
     SourcePos pos;
 
     Node* lhs = nullptr;
     Node* rhs = nullptr;
-    NodeKind op = NodeKind::Null; // OpAssign: the arithmetic operator
 
     // Num: the value of a 64-bit type in full, of a narrower one as a sign-extended 32-bit word
     int64_t value = 0;
@@ -140,8 +143,6 @@ struct Node {
     Obj* var = nullptr;
     // Member
     const Member* member = nullptr;
-    // PtrAdd/PtrSub/PtrDiff/PreInc/PostInc: element size
-    int scale = 1;
 
     // Call
     Node* callee = nullptr;
@@ -159,17 +160,16 @@ struct Node {
     // Block / StmtExpr
     std::vector<Node*> body;
 
-    // Labels: break/continue targets, goto names
-    std::string labelName;
+    // Labels: break/continue targets
     int breakLabel = -1;
     int continueLabel = -1;
     int label = -1; // Case / Label / Goto target
 
     // Switch
-    std::vector<Node*> cases;
-    Node* defaultCase = nullptr;
     int64_t caseLow = 0;
     int64_t caseHigh = 0;
+    std::vector<Node*> cases;
+    Node* defaultCase = nullptr;
 };
 
 } // namespace corvida::lcc

@@ -36,16 +36,13 @@ ModuleResult compileModule(const std::string& source, bool libraryMode,
                            const CompileOptions& options) {
     return diagnosed<ModuleResult>([&](ModuleResult& r) {
         Program prog;
-        Lexer lexer(source, prog.fileNames);
-        std::vector<Token> tokens = lexer.tokenize();
-        SourcePos end = tokens.back().pos;
-        prog.systemFiles = lexer.systemFiles();
+        Lexer lexer(source, prog.fileNames, prog.systemFiles);
         prog.libraryMode = libraryMode;
-        parseProgram(std::move(tokens), prog);
+        const SourcePos end = parseProgram(lexer, prog);
         r.warnings = prog.warnings;
         optimizeProgram(prog, options);
         Module m =
-            buildModule(prog, lexer.systemFiles(), libraryMode, end, options.optimizationLevel > 0);
+            buildModule(prog, prog.systemFiles, libraryMode, end, options.optimizationLevel > 0);
         m.name = end.file ? *end.file : std::string("<input>");
         r.module = std::move(m);
     });

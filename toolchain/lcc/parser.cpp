@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -66,16 +67,24 @@ struct Init {
 
 class Parser {
   public:
-    Parser(std::vector<Token> toks, Program& prog) : toks_(std::move(toks)), prog_(prog), s_(prog) {
+    Parser(Lexer& lexer, Program& prog) : lexer_(lexer), prog_(prog), s_(prog) {
         s_.runtimeHelper = [this](const char* name, const SourcePos& pos) {
             return runtimeFunction(name, pos);
         };
     }
     void run();
+    SourcePos endPos() const { return tok().pos; }
 
   private:
-    std::vector<Token> toks_;
-    size_t p_ = 0;
+    // Tokens come from the lexer as the parser reaches them. Those behind the current one are
+    // dropped, all but the last kKeptBehind (references to a token just passed stay valid),
+    // unless a mark holds them for parsing again from there.
+    static constexpr size_t kKeptBehind = 64;
+    Lexer& lexer_;
+    mutable std::deque<Token> toks_;
+    mutable size_t first_ = 0; // index in the whole stream of toks_.front()
+    size_t p_ = 0;             // index in the whole stream of the current token
+    int marks_ = 0;
     Program& prog_;
     Sema s_;
     std::vector<Scope> scopes_{Scope{}};
@@ -99,25 +108,39 @@ class Parser {
         ~DepthGuard() { --p.depth_; }
     };
 
-    // tokens
-    const Token& tok() const { return toks_[p_]; }
-    const Token& peek(int n = 1) const {
-        return toks_[std::min(p_ + static_cast<size_t>(n), toks_.size() - 1)];
+    // tokens: index i of the stream, or its End token past the end
+    const Token& at(size_t i) const {
+        while (first_ + toks_.size() <= i && (toks_.empty() || toks_.back().kind != TokKind::End))
+            toks_.push_back(lexer_.next());
+        return toks_[std::min(i - first_, toks_.size() - 1)];
     }
+    const Token& tok() const { return at(p_); }
+    const Token& peek(int n = 1) const { return at(p_ + static_cast<size_t>(n)); }
     bool is(const char* s) const {
         return (tok().kind == TokKind::Punct || tok().kind == TokKind::Keyword) && tok().text == s;
     }
     bool isAt(size_t i, const char* s) const {
-        const Token& t = toks_[std::min(i, toks_.size() - 1)];
+        const Token& t = at(i);
         return (t.kind == TokKind::Punct || t.kind == TokKind::Keyword) && t.text == s;
     }
+    // Keeps the tokens from the current one on while it lives, so that p_ may go back to them.
+    struct TokenMark {
+        Parser& p;
+        explicit TokenMark(Parser& parser) : p(parser) { ++p.marks_; }
+        ~TokenMark() { --p.marks_; }
+    };
     bool accept(const char* s) {
         if (!is(s)) return false;
         advance();
         return true;
     }
     void advance() {
-        if (tok().kind != TokKind::End) ++p_;
+        if (tok().kind == TokKind::End) return;
+        ++p_;
+        while (marks_ == 0 && p_ - first_ > kKeptBehind) {
+            toks_.pop_front();
+            ++first_;
+        }
     }
     void expect(const char* s) {
         if (!accept(s))
@@ -1062,12 +1085,13 @@ Type* Parser::declarator(Type* base, std::string& name, SourcePos& namePos) {
         break;
     }
     if (is("(") && !isTypeStart(peek()) && !isAt(p_ + 1, ")")) {
+        TokenMark mark(*this);
         size_t start = p_;
         // skip the nested declarator to find its suffix
         int level = 0;
         do {
             if (tok().kind == TokKind::End)
-                errorAt(toks_[start].pos, "unbalanced parentheses in declarator");
+                errorAt(at(start).pos, "unbalanced parentheses in declarator");
             if (is("("))
                 ++level;
             else if (is(")"))
@@ -1633,6 +1657,7 @@ bool Parser::initElement(Init* in, int index) {
         }
         if (ct->kind != TypeKind::Array) {
             // A struct may be initialised by an expression of its type, else braces are elided.
+            TokenMark mark(*this);
             size_t save = p_;
             int saveLabels = prog_.labelCount;
             Node* e = nullptr;
@@ -2391,6 +2416,7 @@ Node* Parser::binaryExpr(int prec) {
         advance();
         DepthGuard g(*this, pos);
         Node* r = binaryExpr(table[found].prec);
+        Node* const left = l;
         if (op == "||")
             l = s_.logical(NodeKind::LogOr, l, r, pos);
         else if (op == "&&")
@@ -2427,6 +2453,15 @@ Node* Parser::binaryExpr(int prec) {
             l = s_.binary(NodeKind::Div, l, r, pos);
         else
             l = s_.binary(NodeKind::Mod, l, r, pos);
+        // Constants folded into a new one are held by nothing else: a long constant expression
+        // takes no more nodes than a short one.
+        const auto isConstant = [](const Node* n) {
+            return n->kind == NodeKind::Num || n->kind == NodeKind::FNum;
+        };
+        if (isConstant(l) && isConstant(left) && isConstant(r) && l != left && l != r) {
+            prog_.releaseNode(left);
+            prog_.releaseNode(r);
+        }
     }
 }
 
@@ -2947,9 +2982,10 @@ void Parser::run() {
 
 } // namespace
 
-void parseProgram(std::vector<Token> tokens, Program& prog) {
-    Parser p(std::move(tokens), prog);
+SourcePos parseProgram(Lexer& lexer, Program& prog) {
+    Parser p(lexer, prog);
     p.run();
+    return p.endPos();
 }
 
 } // namespace corvida::lcc

@@ -365,6 +365,13 @@ Node* Sema::fold(Node* n) {
     return num(static_cast<int32_t>(r), n->pos, n->type);
 }
 
+// fold(n) for an operation node that nothing else refers to: when folded, the node is garbage.
+Node* Sema::folded(Node* n) {
+    Node* f = fold(n);
+    if (f != n) prog_.releaseNode(n);
+    return f;
+}
+
 Node* Sema::fold64(Node* n) {
     bool u = n->lhs->type->isUnsigned || n->rhs->type->isUnsigned;
     if (n->kind == NodeKind::Shl || n->kind == NodeKind::Shr) u = n->lhs->type->isUnsigned;
@@ -408,7 +415,7 @@ Node* Sema::binary(NodeKind k, Node* l, Node* r, const SourcePos& pos) {
         n->lhs = cast(l, t, pos);
         n->rhs = cast(r, t, pos);
     }
-    n = fold(n);
+    n = folded(n);
     if (n->kind == k && is64(n->type)) attachHelper(n, k, n->type->isUnsigned);
     return wrapped(n);
 }
@@ -502,7 +509,7 @@ Node* Sema::compare(NodeKind k, Node* l, Node* r, const SourcePos& pos) {
         Type* t = usualArith(l->type, r->type);
         n->lhs = cast(l, t, pos);
         n->rhs = cast(r, t, pos);
-        return fold(n);
+        return folded(n);
     }
     if (isFloating(l->type) || isFloating(r->type))
         errorAt(pos, "comparison between pointer and '" +
