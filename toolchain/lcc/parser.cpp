@@ -94,6 +94,7 @@ class Parser {
     int breakLabel_ = -1;
     int continueLabel_ = -1;
     Node* switch_ = nullptr;
+    std::map<const Node*, std::map<int64_t, int64_t>> caseRanges_; // each switch's, low to high
     std::map<std::string, int> fnLabels_;
     std::map<std::string, SourcePos> gotoUses_;
     std::map<std::string, bool> labelDefined_;
@@ -1438,6 +1439,7 @@ void Parser::functionDefinition(Obj* f, Type* ft, std::vector<std::string> param
         scopes_.back().names["__func__"] = e;
         scopes_.back().names["__FUNCTION__"] = e;
     }
+    prog_.beginFunctionNodes(f);
     std::vector<Node*> sizes = parameterVlaSizes(f);
     f->body = compoundStatement();
     for (size_t i = 0; i < sizes.size(); ++i) {
@@ -1456,6 +1458,7 @@ void Parser::functionDefinition(Obj* f, Type* ft, std::vector<std::string> param
     for (auto& [name, pos] : gotoUses_)
         if (!labelDefined_[name]) errorAt(pos, "use of undeclared label '" + name + "'");
     checkGotos();
+    prog_.endFunctionNodes();
     fn_ = nullptr;
     refOwner_ = nullptr;
 }
@@ -2241,6 +2244,7 @@ Node* Parser::statement() {
         breakVla_ = switchVla_ = vla_;
         n->breakLabel = breakLabel_ = prog_.newLabel();
         n->then = statement();
+        caseRanges_.erase(n);
         switch_ = sw;
         breakLabel_ = sb;
         breakVla_ = outerBreakVla;
@@ -2273,9 +2277,13 @@ Node* Parser::statement() {
             if (accept("...")) hi = constExpr();
         }
         expect(":");
-        if (sw->cond->type->isUnsigned == false || true) {
-            for (Node* c : sw->cases)
-                if (!(hi < c->caseLow || v > c->caseHigh)) errorAt(vpos, "duplicate case value");
+        {
+            // the ranges so far are disjoint: only the last one starting at or below hi can
+            // reach v
+            std::map<int64_t, int64_t>& ranges = caseRanges_[sw];
+            auto below = ranges.upper_bound(hi);
+            if (below != ranges.begin() && std::prev(below)->second >= v)
+                errorAt(vpos, "duplicate case value");
         }
         if (sw->cases.size() > 100000) errorAt(vpos, "too many case labels");
         Node* n = prog_.newNode(NodeKind::Case, pos);
@@ -2284,6 +2292,7 @@ Node* Parser::statement() {
         if (hi < v) errorAt(vpos, "empty case range");
         n->label = prog_.newLabel();
         sw->cases.push_back(n);
+        caseRanges_[sw].emplace(v, hi);
         n->then = is("}") ? prog_.newNode(NodeKind::Null, pos) : statement();
         return n;
     }
