@@ -7,9 +7,11 @@
 #include "parser.h"
 #include "runtime_library_path.h"
 
+#include <deque>
 #include <fstream>
 #include <mutex>
 #include <new>
+#include <set>
 #include <sstream>
 
 namespace corvida::lcc {
@@ -30,12 +32,23 @@ template <class Result, class Work> Result diagnosed(Work work) {
     return r;
 }
 
+// The parser reads tokens as it goes; a lexical error anywhere is still reported before any
+// syntax error, as when the whole input was read into tokens first. This pass keeps none.
+void lexicalCheck(const std::string& source) {
+    std::deque<std::string> names;
+    std::set<const std::string*> systemFiles;
+    Lexer lexer(source, names, systemFiles);
+    while (lexer.next().kind != TokKind::End) {
+    }
+}
+
 } // namespace
 
 ModuleResult compileModule(const std::string& source, bool libraryMode,
                            const CompileOptions& options) {
     return diagnosed<ModuleResult>([&](ModuleResult& r) {
         Program prog;
+        lexicalCheck(source);
         Lexer lexer(source, prog.fileNames, prog.systemFiles);
         prog.libraryMode = libraryMode;
         const SourcePos end = parseProgram(lexer, prog);
