@@ -20,6 +20,10 @@ constexpr int kMaxAlignment = 4096;
 constexpr int kStackAlignment = 8;
 constexpr int kMaxTypeDepth = 100; // pointer, array and function levels in one type
 
+bool isConstant(const Node* n) {
+    return n->kind == NodeKind::Num || n->kind == NodeKind::FNum;
+}
+
 struct ScopeEntry {
     Obj* var = nullptr;
     bool throughPointer = false; // `var` points to the object (see placeOverAligned)
@@ -1638,6 +1642,8 @@ void Parser::initializer(Init* in) {
                          typeName(r->type) + "'");
     }
     in->expr = s_.implicitConvert(e, t, pos, "initialization");
+    // a constant converted to another type is a new one: the one written is held by nothing
+    if (in->expr != e && isConstant(e) && isConstant(in->expr)) prog_.releaseNode(e);
 }
 
 bool Parser::initElement(Init* in, int index) {
@@ -2464,9 +2470,6 @@ Node* Parser::binaryExpr(int prec) {
             l = s_.binary(NodeKind::Mod, l, r, pos);
         // Constants folded into a new one are held by nothing else: a long constant expression
         // takes no more nodes than a short one.
-        const auto isConstant = [](const Node* n) {
-            return n->kind == NodeKind::Num || n->kind == NodeKind::FNum;
-        };
         if (isConstant(l) && isConstant(left) && isConstant(r) && l != left && l != r) {
             prog_.releaseNode(left);
             prog_.releaseNode(r);
