@@ -85,8 +85,9 @@ constexpr std::array kPuncts = {"<<=", ">>=", "...", "->", "++", "--", "<<", ">>
 } // namespace
 
 bool isKeyword(const std::string& s) {
+    // the first letter settles most comparisons without measuring the keyword
     return std::find_if(kKeywords.begin(), kKeywords.end(),
-                        [&](const char* k) { return s == k; }) != kKeywords.end();
+                        [&](const char* k) { return s[0] == k[0] && s == k; }) != kKeywords.end();
 }
 
 Lexer::Lexer(const std::string& src, std::deque<std::string>& names,
@@ -471,7 +472,7 @@ Token Lexer::next() {
         t.kind = TokKind::Punct;
         t.pos = pos;
         for (const char* p : kPuncts) {
-            if (src_.compare(i_, std::char_traits<char>::length(p), p) == 0) {
+            if (p[0] == c && src_.compare(i_, std::char_traits<char>::length(p), p) == 0) {
                 t.text = p;
                 break;
             }

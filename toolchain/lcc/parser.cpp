@@ -119,15 +119,25 @@ class Parser {
             toks_.push_back(lexer_.next());
         return toks_[std::min(i - first_, toks_.size() - 1)];
     }
-    const Token& tok() const { return at(p_); }
+    // The current token, asked for many times in a row: the last answer is kept (the deque never
+    // moves a token it holds, and drops none at or after the current one).
+    const Token& tok() const {
+        if (tokIndex_ != p_) {
+            tokIndex_ = p_;
+            tok_ = &at(p_);
+        }
+        return *tok_;
+    }
+    mutable size_t tokIndex_ = SIZE_MAX;
+    mutable const Token* tok_ = nullptr;
     const Token& peek(int n = 1) const { return at(p_ + static_cast<size_t>(n)); }
-    bool is(const char* s) const {
-        return (tok().kind == TokKind::Punct || tok().kind == TokKind::Keyword) && tok().text == s;
+    // the first bytes decide most comparisons without measuring `s`
+    static bool spelled(const Token& t, const char* s) {
+        return (t.kind == TokKind::Punct || t.kind == TokKind::Keyword) && t.text[0] == s[0] &&
+               t.text == s;
     }
-    bool isAt(size_t i, const char* s) const {
-        const Token& t = at(i);
-        return (t.kind == TokKind::Punct || t.kind == TokKind::Keyword) && t.text == s;
-    }
+    bool is(const char* s) const { return spelled(tok(), s); }
+    bool isAt(size_t i, const char* s) const { return spelled(at(i), s); }
     // Keeps the tokens from the current one on while it lives, so that p_ may go back to them.
     struct TokenMark {
         Parser& p;
