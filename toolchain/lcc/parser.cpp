@@ -67,6 +67,16 @@ struct Init {
     std::string bytes;
     bool fromString = false;
     SourcePos pos;
+    // Likewise the leading elements of an array of integers written as constants keep just
+    // their values (a large table costs a few words per element); expandPacked makes the
+    // children and their nodes again when something needs them one by one.
+    struct PackedScalar {
+        int64_t value;
+        Type* type;        // of the constant's node
+        SourcePos exprPos; // of the constant's node
+        SourcePos pos;     // of the element
+    };
+    std::vector<PackedScalar> packed; // elements 0, 1, ...; the children come after them
 };
 
 class Parser {
@@ -280,6 +290,7 @@ class Parser {
     bool initElement(Init* in, int index);
     Init* child(Init* in, int index);
     void expandString(Init* in);
+    void expandPacked(Init* in);
     int memberCount(Type* t) const { return static_cast<int>(t->members.size()); }
     Type* completeArrayFromInit(Type* t, Init* in);
     enum class FlexibleContext { Static, Automatic, CompoundLiteral, Nested };
@@ -1511,8 +1522,22 @@ void Parser::expandString(Init* in) {
     std::string().swap(in->bytes);
 }
 
+void Parser::expandPacked(Init* in) {
+    std::vector<Init::PackedScalar> packed;
+    packed.swap(in->packed);
+    for (size_t i = 0; i < packed.size(); ++i) {
+        std::unique_ptr<Init>& k = in->kids[static_cast<int>(i)];
+        k = makeInit(in->type->base);
+        k->pos = packed[i].pos;
+        k->expr = prog_.newNode(NodeKind::Num, packed[i].exprPos);
+        k->expr->type = packed[i].type;
+        k->expr->value = packed[i].value;
+    }
+}
+
 Init* Parser::child(Init* in, int index) {
     expandString(in);
+    if (index < static_cast<int>(in->packed.size())) expandPacked(in);
     auto& k = in->kids[index];
     if (!k) {
         Type* t =
@@ -1585,6 +1610,7 @@ Node* Parser::stringInitExpr(Init* in) {
     if (in->type->arrayLen >= 0 && n > in->type->arrayLen + 1)
         errorAt(pos, "initializer-string for char array is too long");
     in->kids.clear();
+    in->packed.clear();
     int limit = in->type->arrayLen >= 0 ? std::min(n, in->type->arrayLen) : n;
     if (wide) {
         for (int i = 0; i < limit; ++i) {
@@ -1697,6 +1723,13 @@ bool Parser::initElement(Init* in, int index) {
         return true;
     }
     initializer(c);
+    // An integer constant that continues the leading run of them is kept as its value.
+    if (t->kind == TypeKind::Array && isInteger(ct) && c->expr && c->expr->kind == NodeKind::Num &&
+        index == static_cast<int>(in->packed.size()) && in->kids.size() == 1) {
+        in->packed.push_back({c->expr->value, c->expr->type, c->expr->pos, c->pos});
+        prog_.releaseNode(c->expr);
+        in->kids.erase(index);
+    }
     return true;
 }
 
@@ -1835,7 +1868,8 @@ int Parser::checkFlexibleInit(Init* in, FlexibleContext context) {
 Type* Parser::completeArrayFromInit(Type* t, Init* in) {
     if (t->kind != TypeKind::Array || t->arrayLen >= 0) return t;
     if (in->type->kind == TypeKind::Array && in->type->arrayLen >= 0) return in->type;
-    int n = in->kids.empty() ? 0 : in->kids.rbegin()->first + 1;
+    int n = std::max(in->kids.empty() ? 0 : in->kids.rbegin()->first + 1,
+                     static_cast<int>(in->packed.size()));
     in->type = prog_.types.arrayOf(t->base, n);
     return in->type;
 }
@@ -1854,6 +1888,7 @@ void Parser::initializeLocal(Obj* v, Init* in, Node* lv, SourcePos pos, std::vec
 
 void Parser::lowerLocalInit(Init* in, Node* lv, std::vector<Node*>& out) {
     expandString(in);
+    expandPacked(in);
     SourcePos pos = lv->pos;
     if (in->expr) {
         Node* a = prog_.newNode(NodeKind::Assign, pos);
@@ -1940,6 +1975,13 @@ void Parser::writeStaticInit(Init* in, Obj* obj, int offset) {
         return;
     }
     if (t->kind == TypeKind::Array) {
+        // as for an element's own constant node (see below)
+        for (size_t i = 0; i < in->packed.size(); ++i) {
+            const uint64_t x = static_cast<uint64_t>(in->packed[i].value);
+            const size_t at = static_cast<size_t>(offset) + i * static_cast<size_t>(t->base->size);
+            for (int b = 0; b < t->base->size; ++b)
+                obj->init[at + static_cast<size_t>(b)] = static_cast<uint8_t>(x >> (8 * b));
+        }
         for (auto& [i, kid] : in->kids)
             writeStaticInit(kid.get(), obj, offset + i * t->base->size);
         return;
