@@ -108,10 +108,14 @@ int main(int argc, char** argv) {
     std::printf("\n");
     for (const char* kind : {"expression", "functions", "table", "string"})
         for (double mb : sizes) {
-            const std::string source = generate(kind, static_cast<size_t>(mb * 1e6));
             const fs::path in = dir / "source.i", out = dir / "out.s";
-            std::ofstream(in, std::ios::binary) << source;
-            const double size = static_cast<double>(source.size()) / (1 << 20);
+            double size = 0;
+            {
+                // gone before the compiler starts: a child's peak counts what it was spawned with
+                const std::string source = generate(kind, static_cast<size_t>(mb * 1e6));
+                std::ofstream(in, std::ios::binary) << source;
+                size = static_cast<double>(source.size()) / (1 << 20);
+            }
             const Figures f = compile(lcc, in, out);
             std::printf("%-10s %6.1f  %9.2f %9.1f %7.1f %8s", kind, mb, f.seconds, f.peakMiB,
                         f.peakMiB / size, f.ok ? "ok" : "refused");
