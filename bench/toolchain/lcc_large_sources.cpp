@@ -3,7 +3,6 @@
 // expression, many small functions, a large table of integer constants, a long string literal.
 // With --compare, OTHER_LCC compiles the same sources in the same run and the ratios are shown.
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,8 +15,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -62,14 +59,17 @@ Figures compile(const std::string& lcc, const fs::path& in, const fs::path& out)
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const auto start = std::chrono::steady_clock::now();
-    pid_t pid = -1;
     Figures f;
-    if (posix_spawn(&pid, lcc.c_str(), &actions, nullptr, argv.data(), environ) != 0) return f;
-    posix_spawn_file_actions_destroy(&actions);
+    // fork, not a spawn that shares this process's memory: the child's peak would count ours
+    const pid_t pid = fork();
+    if (pid < 0) return f;
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        execv(lcc.c_str(), argv.data());
+        _exit(127);
+    }
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
