@@ -1,8 +1,9 @@
 #pragma once
-// What one run showed its models, in order: every fetched record index and every data read
-// and write address (the output bytes are kept by the bank). Another run checked against it
-// access by access, and ending where it ended, showed every model exactly the same, so any
-// configuration's counters from the first run are those of the second.
+// What one run showed its models, in order: every fetched record index, and every data read
+// and write address with the fetch it belongs to (the output bytes are kept apart). Another
+// run checked against it access by access, and ending where it ended, showed every model
+// exactly the same, so any configuration's counters from the first run are those of the
+// second; and the models can be driven from it without running the program again.
 
 #include "mipsvm/platform.h"
 
@@ -10,41 +11,83 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace corvida {
 
 class AccessStream {
   public:
-    // Words kept; a longer run is not kept (overflowed) and cannot be checked against.
+    // Fetches, and data accesses, kept at most; a longer run is not kept (overflowed) and
+    // cannot be checked against or counted from.
     static constexpr size_t kLimit = size_t{8} << 20;
 
     void clear();
-    // Keeps at most `words` (up to kLimit) from the next clear on: for tests.
-    void setLimit(size_t words) { limit_ = words < kLimit ? words : kLimit; }
-    // Only the address of a data access is kept: with the same records fetched in the same
-    // order, which accesses each one makes follows from its type.
-    void fetch(uint32_t index) { put(index); }
-    void access(uint32_t address) { put(address); }
-    bool overflowed() const { return overflowed_; }
-    const uint32_t* data() const { return words_.get(); }
-    size_t size() const { return size_; }
+    // Keeps at most `entries` (up to kLimit) of each from the next clear on: for tests.
+    void setLimit(size_t entries) { limit_ = entries < kLimit ? entries : kLimit; }
 
-  private:
-    void put(uint32_t word) {
-        if (size_ < limit_)
-            words_[size_++] = word;
+    void fetch(uint32_t index) {
+        if (fetchCount_ < limit_)
+            fetches_[fetchCount_++] = index;
         else
             overflowed_ = true;
+    }
+    void read(uint32_t address) { data(address, 0); }
+    void write(uint32_t address) { data(address, 1); }
+
+    bool overflowed() const { return overflowed_; }
+    size_t fetchCount() const { return fetchCount_; }
+    const uint32_t* fetches() const { return fetches_; }
+    size_t dataCount() const { return dataCount_; }
+    const uint32_t* addresses() const { return addresses_; }
+    // Per data access: the number of the fetch it belongs to times two, plus one for a write.
+    const uint32_t* tags() const { return tags_; }
+    static uint32_t tagOf(size_t fetchNumber, uint32_t isWrite) {
+        return static_cast<uint32_t>(fetchNumber << 1) | isWrite;
+    }
+
+  private:
+    void data(uint32_t address, uint32_t isWrite) {
+        if (dataCount_ < limit_ && fetchCount_ != 0) {
+            addresses_[dataCount_] = address;
+            tags_[dataCount_++] = tagOf(fetchCount_ - 1, isWrite);
+        } else {
+            overflowed_ = true;
+        }
     }
     struct Free {
         void operator()(uint32_t* p) const;
     };
-    std::unique_ptr<uint32_t[], Free> words_;
-    size_t size_ = 0;
+    std::unique_ptr<uint32_t[], Free> buffer_; // fetches, addresses, tags: kLimit each
+    uint32_t* fetches_ = nullptr;
+    uint32_t* addresses_ = nullptr;
+    uint32_t* tags_ = nullptr;
+    size_t fetchCount_ = 0, dataCount_ = 0;
     size_t limit_ = kLimit;
     bool overflowed_ = false;
 };
+
+// The program's output of a shared run: kept (up to a limit) for the configurations that did
+// not see it, and passed on as it comes when `live` is given.
+struct KeptOutput {
+    std::string& output;
+    size_t limit;
+    OutputSink* live;
+    bool overflowed = false;
+
+    void put(char c) {
+        if (live) live->putOutputChar(c);
+        if (output.size() < limit)
+            output.push_back(c);
+        else
+            overflowed = true;
+    }
+};
+
+// Runs the platform's program from its current state keeping its accesses in `stream` (cleared
+// first) and its output in `output`, with no other models.
+RunOutcome runRecorded(Platform& platform, AccessStream& stream, KeptOutput& output,
+                       const std::atomic<bool>* stop);
 
 // How a run checked against a recorded one ended.
 enum class StreamCheck {
@@ -55,7 +98,8 @@ enum class StreamCheck {
 
 // Runs the platform's program from its current state with no models, checking each access and
 // output byte against `stream` and `output`, and cutting the run short at the first
-// difference. `printed` receives how many output bytes the run printed (all as recorded).
+// difference. `printed` receives how many output bytes the run printed (all as recorded). A run
+// that diverged leaves the platform's count of accesses outside the data segment as it was.
 StreamCheck runChecked(Platform& platform, const AccessStream& stream, std::string_view output,
                        const std::atomic<bool>* stop, size_t& printed);
 

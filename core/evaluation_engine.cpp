@@ -1,6 +1,8 @@
 #include "evaluation_engine.h"
 
+#include "carried_reads.h"
 #include "model_bank.h"
+#include "stream_counters.h"
 
 #include <algorithm>
 #include <array>
@@ -87,7 +89,9 @@ struct EvaluationEngine::Pass {
     std::vector<uint32_t> groupOf;      // per served configuration
     std::vector<uint32_t> indexInGroup; // its position in its group's bank
     std::vector<std::vector<Configuration>> groups;
-    std::vector<std::unique_ptr<ModelBank>> banks;
+    std::vector<std::unique_ptr<ModelBank>> banks; // or, when counted from the run's stream:
+    std::unique_ptr<StreamCounters> counters;
+    bool outputOverflowed = false;
     std::vector<std::string> outputs;
     std::vector<RunOutcome> outcomes;
     std::vector<double> weighted;
@@ -101,6 +105,10 @@ struct EvaluationEngine::Pass {
         return RunOutcome::Finished;
     }
     ConfigurationRecord recordOf(size_t k) const {
+        if (counters) {
+            const RunSummary summary = counters->summaryOf(k, weighted[0]);
+            return {summary, statisticsOf(summary)};
+        }
         const uint32_t g = groupOf[k];
         const RunSummary counters = banks[g]->summaryOf(indexInGroup[k], weighted[g]);
         return {counters, statisticsOf(counters)};
@@ -116,8 +124,7 @@ unsigned EvaluationEngine::jobs() const {
     return cores == 0 ? 1 : cores;
 }
 
-void EvaluationEngine::runPass(Pass& pass, const std::atomic<bool>* stop, OutputSink& live,
-                               AccessStream* record) {
+void EvaluationEngine::runPass(Pass& pass, const std::atomic<bool>* stop, OutputSink& live) {
     pass.groupOf = splitByModels(pass.served, jobs());
     const uint32_t groupCount = *std::max_element(pass.groupOf.begin(), pass.groupOf.end()) + 1;
     pass.groups.assign(groupCount, {});
@@ -136,7 +143,6 @@ void EvaluationEngine::runPass(Pass& pass, const std::atomic<bool>* stop, Output
     for (uint32_t g = 0; g < groupCount; ++g)
         pass.banks.push_back(std::make_unique<ModelBank>(
             pass.groups[g], pass.outputs[g], g == 0 ? kReplayLimit : 0, g == 0 ? &live : nullptr));
-    pass.banks[0]->record(record);
 
     const CarriedState start = platform_.carriedState();
     while (workers_.size() + 1 < groupCount)
@@ -156,6 +162,38 @@ void EvaluationEngine::runPass(Pass& pass, const std::atomic<bool>* stop, Output
     pass.ends[0] = platform_.carriedState();
     for (std::thread& t : threads)
         t.join();
+    pass.outputOverflowed = pass.banks[0]->outputOverflowed();
+}
+
+namespace {
+
+// Passes nothing on: for a run whose output was already delivered.
+struct NoOutput final : OutputSink {
+    void putOutputChar(char) override {}
+};
+
+} // namespace
+
+void EvaluationEngine::runStreamPass(Pass& pass, const std::atomic<bool>* stop, OutputSink& live) {
+    const CarriedState start = platform_.carriedState();
+    pass.outputs.assign(1, {});
+    KeptOutput output{pass.outputs[0], kReplayLimit, &live};
+    pass.outcomes.assign(1, runRecorded(platform_, stream_, output, stop));
+    pass.outputOverflowed = output.overflowed;
+    if (pass.outcomes[0] == RunOutcome::Finished && stream_.overflowed()) {
+        // Too long to keep: once more with the models, as shared runs of this image go from
+        // now on. The output was passed on already and is printed alike again.
+        runsTooLong_ = true;
+        platform_.setCarriedState(start);
+        NoOutput none;
+        runPass(pass, stop, none);
+        return;
+    }
+    pass.weighted.assign(1, weightedRecordCount(platform_.execCount));
+    pass.ends.assign(1, platform_.carriedState());
+    if (pass.outcomes[0] != RunOutcome::Finished) return;
+    pass.counters = std::make_unique<StreamCounters>(pass.served);
+    if (!pass.counters->count(stream_, jobs(), stop)) pass.outcomes[0] = RunOutcome::Stopped;
 }
 
 bool isAccepted(const Configuration& c) {
@@ -241,12 +279,18 @@ BatchOutcome EvaluationEngine::evaluate(std::span<const Configuration> batch,
             servedIndex.push_back(j);
             if (!share) break;
         }
-        const bool check = !atFixpoint && !runsTooLong_ && served.size() > 1;
+        // A shared run keeps its accesses, to count every configuration from them and to check
+        // the next run against them.
+        const bool fromStream = !runsTooLong_ && served.size() > 1;
 
         receiver.started(i);
         Pass pass;
         pass.served = served;
-        runPass(pass, stop, live, check ? &stream_ : nullptr);
+        if (fromStream)
+            runStreamPass(pass, stop, live);
+        else
+            runPass(pass, stop, live);
+        const bool check = fromStream && !atFixpoint && !runsTooLong_;
         const RunOutcome run = pass.outcome();
         if (run != RunOutcome::Finished) {
             receiver.finished(i, outcomeOf(run), nullptr);
@@ -255,7 +299,6 @@ BatchOutcome EvaluationEngine::evaluate(std::span<const Configuration> batch,
         }
         const CarriedState end = pass.ends[0];
         lastEnd_ = end;
-        if (check && stream_.overflowed()) runsTooLong_ = true;
         // Every group ran the same program from the same state, so all end alike.
         bool unchanged = true;
         for (const CarriedState& e : pass.ends)
@@ -271,10 +314,18 @@ BatchOutcome EvaluationEngine::evaluate(std::span<const Configuration> batch,
         // the next one, and when it also ends where it started, for all of them.
         size_t sharedCount = 1;
         bool checked = false;
-        if (served.size() > 1 && !pass.banks[0]->outputOverflowed()) {
+        if (served.size() > 1 && !pass.outputOverflowed) {
             if (unchanged) {
                 sharedCount = served.size();
-            } else if (check && !stream_.overflowed()) {
+            } else if (check &&
+                       agreeOn(start, end,
+                               carriedReads(stream_, platform_.codeSeg(), platform_.szCodeSeg() + 1,
+                                            platform_.szDataSeg()))) {
+                // The next run would read only what it read from this start: it would do the
+                // same and end where it starts, so this run serves all.
+                fixpoint_ = end;
+                sharedCount = served.size();
+            } else if (check) {
                 if (!refuseUpTo(servedIndex[1]) || stopRequested(stop))
                     return BatchOutcome::Stopped;
                 size_t printed = 0;

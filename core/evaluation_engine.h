@@ -6,21 +6,23 @@
 // A run's behaviour depends only on the image and on the state the previous run left in the
 // processor (the data segment is restored, the registers are not; see CarriedState), never on
 // the configuration, which only decides what the caches and buses count. So the engine runs
-// the program once for many configurations, with their distinct caches and bus line groups
-// attached (ModelBank):
-//  - from a state that a run is known to leave unchanged (a fixpoint), all at once;
-//  - from any other state, all at once as well, keeping the run's accesses (AccessStream).
-//    Its first configuration counts. When it ends in a state alike the one it started from,
-//    that is a fixpoint and all count. Otherwise the next configuration's run, from the new
-//    state, goes with no models and is checked access by access against the kept ones; when
-//    they agree it counts for that one too, and when that run leaves the state unchanged, for
-//    all. When a shared run serves fewer than all (at most kSpeculations times per job), the
-//    configurations run one at a time, as the reference does. Runs too long to keep their
-//    accesses are shared only from the state a run of this job left, unchecked.
-// A run shared by configurations with several distinct caches (or bus line groups) is split
-// over worker threads: each runs the program from the same state on a data segment of its own
-// with a share of the models (split by the instruction cache, the data cache or a bus line
-// group, whichever has the most distinct values).
+// the program once for many configurations:
+//  - The shared run keeps its accesses (AccessStream), and every distinct cache shape and bus
+//    line group of the configurations it serves counts from them once, spread over worker
+//    threads (StreamCounters); the memory bus of each cache pair comes from the pair's misses.
+//  - From a state that a run is known to leave unchanged (a fixpoint), it serves all.
+//  - From any other state its first configuration counts. When it ends in a state alike the
+//    one it started from, that is a fixpoint and all count. When the state it ended in agrees
+//    with its start wherever it read the carried state before writing it (carriedReads), the
+//    next run would do exactly the same and end there too: all count. Otherwise the next
+//    configuration's run, from the new state, goes with no models and is checked access by
+//    access against the kept ones; when they agree it counts for that one too, and when that
+//    run leaves the state unchanged, for all. When a shared run serves fewer than all (at most
+//    kSpeculations times per job), the configurations run one at a time, as the reference
+//    does.
+//  - Runs too long to keep their accesses run with the models attached instead (ModelBank),
+//    split over threads that each run the program from the same state with a share of the
+//    models, and are shared only from the state a run of this job left, unchecked.
 // The results are those of configuring and running each configuration in turn, to the byte;
 // evaluateOneByOne does exactly that and is the reference the tests compare with.
 
@@ -73,7 +75,8 @@ class EvaluationEngine {
   private:
     struct Worker;
     struct Pass;
-    void runPass(Pass& pass, const std::atomic<bool>* stop, OutputSink& live, AccessStream* record);
+    void runPass(Pass& pass, const std::atomic<bool>* stop, OutputSink& live);
+    void runStreamPass(Pass& pass, const std::atomic<bool>* stop, OutputSink& live);
 
     Platform& platform_;
     unsigned jobs_ = 0;

@@ -17,23 +17,8 @@ template <typename Key> uint32_t indexOf(std::vector<Key>& keys, const Key& key)
     return static_cast<uint32_t>(keys.size() - 1);
 }
 
-using Shape = std::array<int32_t, 3>;
-using GroupKey = std::array<int32_t, 2>;
-
-std::vector<LineGroup> lineGroups(const std::vector<GroupKey>& keys) {
-    std::vector<LineGroup> groups(keys.size());
-    for (size_t g = 0; g < keys.size(); ++g)
-        groups[g].configure(uint32_t(keys[g][0]), BusCode(keys[g][1]));
-    return groups;
-}
-
-std::vector<Cache> caches(const std::vector<Shape>& shapes) {
-    std::vector<Cache> result(shapes.size());
-    for (size_t c = 0; c < shapes.size(); ++c)
-        result[c].configure(uint32_t(shapes[c][0]), uint32_t(shapes[c][1]), uint32_t(shapes[c][2]),
-                            0);
-    return result;
-}
+using Shape = ModelIndex::Shape;
+using GroupKey = ModelIndex::GroupKey;
 
 CORVIDA_WITH_BIT_COUNT_INSTRUCTION
 RunOutcome runWithInstruction(Platform& platform, ModelBank& bank, const std::atomic<bool>* stop) {
@@ -43,19 +28,29 @@ RunOutcome runWithInstruction(Platform& platform, ModelBank& bank, const std::at
 
 } // namespace
 
+std::vector<LineGroup> lineGroupsFor(const std::vector<GroupKey>& keys) {
+    std::vector<LineGroup> groups(keys.size());
+    for (size_t g = 0; g < keys.size(); ++g)
+        groups[g].configure(uint32_t(keys[g][0]), BusCode(keys[g][1]));
+    return groups;
+}
+
+std::vector<Cache> cachesFor(const std::vector<Shape>& shapes) {
+    std::vector<Cache> result(shapes.size());
+    for (size_t c = 0; c < shapes.size(); ++c)
+        result[c].configure(uint32_t(shapes[c][0]), uint32_t(shapes[c][1]), uint32_t(shapes[c][2]),
+                            0);
+    return result;
+}
+
 RunOutcome runWithBank(Platform& platform, ModelBank& bank, const std::atomic<bool>* stop) {
     if (hardwareBitCount()) return runWithInstruction(platform, bank, stop);
     BankModels<false> models{bank};
     return platform.runWith(models, stop);
 }
 
-ModelBank::ModelBank(std::span<const Configuration> configs, std::string& output,
-                     size_t outputLimit, OutputSink* live)
-    : output_(output), outputLimit_(outputLimit), live_(live) {
-    std::vector<Shape> ishapes, dshapes;
-    std::vector<GroupKey> ciKeys, cdKeys, memKeys;
-    std::vector<std::array<uint32_t, 2>> pairs;
-    uses_.reserve(configs.size());
+ModelIndex::ModelIndex(std::span<const Configuration> configs) {
+    uses.reserve(configs.size());
     for (const Configuration& c : configs) {
         Uses u;
         u.icache = indexOf(ishapes, Shape{c[ICacheSize], c[ICacheLine], c[ICacheAssoc]});
@@ -68,42 +63,56 @@ ModelBank::ModelBank(std::span<const Configuration> configs, std::string& output
         u.memData = indexOf(memKeys, GroupKey{c[MemBusWidth], c[MemBusCode]});
         u.memAddr = indexOf(memKeys, GroupKey{c[MemBusAddrWidth], c[MemBusAddrCode]});
         u.voltage = c.volts();
-        uses_.push_back(u);
+        uses.push_back(u);
     }
-    icaches_ = caches(ishapes);
-    dcaches_ = caches(dshapes);
-    ipairs_.resize(ishapes.size());
-    dpairs_.resize(dshapes.size());
-    for (uint32_t p = 0; p < pairs.size(); ++p) {
-        ipairs_[pairs[p][0]].push_back(p);
-        dpairs_[pairs[p][1]].push_back(p);
+}
+
+ProcessorModels::ProcessorModels(const ModelIndex& index)
+    : icaches(cachesFor(index.ishapes)), dcaches(cachesFor(index.dshapes)),
+      ciGroups(lineGroupsFor(index.ciKeys)), cdGroups(lineGroupsFor(index.cdKeys)),
+      ciCounts(ciGroups.size(), 0), cdCounts(cdGroups.size(), 0) {}
+
+RunSummary ProcessorModels::summaryOf(const ModelIndex::Uses& u, double weightedRecords,
+                                      const BusSummary& memBus) const {
+    RunSummary s;
+    s.weightedRecords = weightedRecords;
+    s.icache = icaches[u.icache].summary();
+    s.dcache = dcaches[u.dcache].summary();
+    s.ciBus = {ciGroups[u.ciData].width, ciGroups[u.ciAddr].width, ciCounts[u.ciData],
+               ciCounts[u.ciAddr]};
+    s.cdBus = {cdGroups[u.cdData].width, cdGroups[u.cdAddr].width, cdCounts[u.cdData],
+               cdCounts[u.cdAddr]};
+    s.memBus = memBus;
+    s.voltage = u.voltage;
+    return s;
+}
+
+ModelBank::ModelBank(std::span<const Configuration> configs, std::string& output,
+                     size_t outputLimit, OutputSink* live)
+    : ModelBank(ModelIndex(configs), output, outputLimit, live) {}
+
+ModelBank::ModelBank(ModelIndex index, std::string& output, size_t outputLimit, OutputSink* live)
+    : models_(index), uses_(std::move(index.uses)), output_{output, outputLimit, live} {
+    ipairs_.resize(index.ishapes.size());
+    dpairs_.resize(index.dshapes.size());
+    for (uint32_t p = 0; p < index.pairs.size(); ++p) {
+        ipairs_[index.pairs[p][0]].push_back(p);
+        dpairs_[index.pairs[p][1]].push_back(p);
     }
-    ciGroups_ = lineGroups(ciKeys);
-    cdGroups_ = lineGroups(cdKeys);
-    ciCounts_.assign(ciGroups_.size(), 0);
-    cdCounts_.assign(cdGroups_.size(), 0);
-    memGroupCount_ = static_cast<uint32_t>(memKeys.size());
-    const std::vector<LineGroup> memGroups = lineGroups(memKeys);
-    for (size_t p = 0; p < pairs.size(); ++p)
+    memGroupCount_ = static_cast<uint32_t>(index.memKeys.size());
+    const std::vector<LineGroup> memGroups = lineGroupsFor(index.memKeys);
+    for (size_t p = 0; p < index.pairs.size(); ++p)
         memGroups_.insert(memGroups_.end(), memGroups.begin(), memGroups.end());
     memCounts_.assign(memGroups_.size(), 0);
 }
 
 RunSummary ModelBank::summaryOf(size_t k, double weightedRecords) const {
-    const Uses& u = uses_[k];
-    RunSummary s;
-    s.weightedRecords = weightedRecords;
-    s.icache = icaches_[u.icache].summary();
-    s.dcache = dcaches_[u.dcache].summary();
-    s.ciBus = {ciGroups_[u.ciData].width, ciGroups_[u.ciAddr].width, ciCounts_[u.ciData],
-               ciCounts_[u.ciAddr]};
-    s.cdBus = {cdGroups_[u.cdData].width, cdGroups_[u.cdAddr].width, cdCounts_[u.cdData],
-               cdCounts_[u.cdAddr]};
+    const ModelIndex::Uses& u = uses_[k];
     const size_t base = size_t{u.pair} * memGroupCount_;
-    s.memBus = {memGroups_[base + u.memData].width, memGroups_[base + u.memAddr].width,
-                memCounts_[base + u.memData], memCounts_[base + u.memAddr]};
-    s.voltage = u.voltage;
-    return s;
+    return models_.summaryOf(u, weightedRecords,
+                             {memGroups_[base + u.memData].width,
+                              memGroups_[base + u.memAddr].width, memCounts_[base + u.memData],
+                              memCounts_[base + u.memAddr]});
 }
 
 } // namespace corvida

@@ -12,6 +12,7 @@
 #include "mipsvm/platform.h"
 #include "mipsvm/run_summary.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <span>
@@ -19,6 +20,40 @@
 #include <vector>
 
 namespace corvida {
+
+// Which distinct caches, line groups and cache pairs a set of configurations uses, and which of
+// them each configuration uses (indices into the key lists, in order of first use).
+struct ModelIndex {
+    using Shape = std::array<int32_t, 3>;    // size, line, associativity
+    using GroupKey = std::array<int32_t, 2>; // width, code
+    struct Uses {
+        uint32_t icache, dcache, pair;
+        uint32_t ciData, ciAddr, cdData, cdAddr, memData, memAddr;
+        double voltage;
+    };
+    explicit ModelIndex(std::span<const Configuration> configs);
+
+    std::vector<Shape> ishapes, dshapes;
+    std::vector<GroupKey> ciKeys, cdKeys, memKeys;
+    std::vector<std::array<uint32_t, 2>> pairs; // instruction and data cache of each
+    std::vector<Uses> uses;
+};
+
+// One line group per key, and one empty cache per shape.
+std::vector<LineGroup> lineGroupsFor(const std::vector<ModelIndex::GroupKey>& keys);
+std::vector<Cache> cachesFor(const std::vector<ModelIndex::Shape>& shapes);
+
+// The caches and processor-bus line groups of a ModelIndex, each with its transition count,
+// and a configuration's counters from those it uses.
+struct ProcessorModels {
+    explicit ProcessorModels(const ModelIndex& index);
+    RunSummary summaryOf(const ModelIndex::Uses& u, double weightedRecords,
+                         const BusSummary& memBus) const;
+
+    std::vector<Cache> icaches, dcaches;
+    std::vector<LineGroup> ciGroups, cdGroups;
+    std::vector<uint32_t> ciCounts, cdCounts;
+};
 
 class ModelBank {
   public:
@@ -29,57 +64,38 @@ class ModelBank {
 
     // The run loop's model interface (through Models below). kInstruction: see bitCountFor.
     template <bool kInstruction> void fetch(uint32_t index) {
-        if (recording_) recording_->fetch(index);
-        for (size_t g = 0; g < ciGroups_.size(); ++g)
-            ciCounts_[g] += ciGroups_[g].send<kInstruction>(index);
-        for (size_t c = 0; c < icaches_.size(); ++c)
-            if (const uint32_t moved = icaches_[c].read(index * 4))
-                moveLines<kInstruction>(ipairs_[c], icaches_[c].lineSize, moved, index);
+        for (size_t g = 0; g < models_.ciGroups.size(); ++g)
+            models_.ciCounts[g] += models_.ciGroups[g].send<kInstruction>(index);
+        for (size_t c = 0; c < models_.icaches.size(); ++c)
+            if (const uint32_t moved = models_.icaches[c].read(index * 4))
+                moveLines<kInstruction>(ipairs_[c], models_.icaches[c].lineSize, moved, index);
     }
     template <bool kInstruction> void read(uint32_t address) {
-        if (recording_) recording_->access(address);
         sendData<kInstruction>(address);
-        for (size_t c = 0; c < dcaches_.size(); ++c)
-            if (const uint32_t moved = dcaches_[c].read(address))
-                moveLines<kInstruction>(dpairs_[c], dcaches_[c].lineSize, moved, address);
+        for (size_t c = 0; c < models_.dcaches.size(); ++c)
+            if (const uint32_t moved = models_.dcaches[c].read(address))
+                moveLines<kInstruction>(dpairs_[c], models_.dcaches[c].lineSize, moved, address);
     }
     template <bool kInstruction> void write(uint32_t address) {
-        if (recording_) recording_->access(address);
         sendData<kInstruction>(address);
-        for (size_t c = 0; c < dcaches_.size(); ++c)
-            if (const uint32_t moved = dcaches_[c].write(address))
-                moveLines<kInstruction>(dpairs_[c], dcaches_[c].lineSize, moved, address);
+        for (size_t c = 0; c < models_.dcaches.size(); ++c)
+            if (const uint32_t moved = models_.dcaches[c].write(address))
+                moveLines<kInstruction>(dpairs_[c], models_.dcaches[c].lineSize, moved, address);
     }
-    void output(char c) {
-        if (live_) live_->putOutputChar(c);
-        if (output_.size() < outputLimit_)
-            output_.push_back(c);
-        else
-            outputOverflowed_ = true;
-    }
-    // Also keep every access of the run in `stream` (cleared first), so that another run can
-    // be checked against it.
-    void record(AccessStream* stream) {
-        recording_ = stream;
-        if (stream) stream->clear();
-    }
+    void output(char c) { output_.put(c); }
     // Whether the run printed more than the output limit.
-    bool outputOverflowed() const { return outputOverflowed_; }
+    bool outputOverflowed() const { return output_.overflowed; }
 
     // The counters of configuration k (in the constructor's order) after a finished run whose
     // records, weighted by type, sum to `weightedRecords`.
     RunSummary summaryOf(size_t k, double weightedRecords) const;
 
   private:
-    struct Uses {
-        uint32_t icache, dcache, pair;
-        uint32_t ciData, ciAddr, cdData, cdAddr, memData, memAddr;
-        double voltage;
-    };
+    ModelBank(ModelIndex index, std::string& output, size_t outputLimit, OutputSink* live);
 
     template <bool kInstruction> void sendData(uint32_t address) {
-        for (size_t g = 0; g < cdGroups_.size(); ++g)
-            cdCounts_[g] += cdGroups_[g].send<kInstruction>(address);
+        for (size_t g = 0; g < models_.cdGroups.size(); ++g)
+            models_.cdCounts[g] += models_.cdGroups[g].send<kInstruction>(address);
     }
     // Each moved line is lineSize / 4 words at the access's address plus 4j, on the memory bus
     // of every pair that holds the cache.
@@ -96,19 +112,13 @@ class ModelBank {
         }
     }
 
-    std::vector<Cache> icaches_, dcaches_;
+    ProcessorModels models_;
     std::vector<std::vector<uint32_t>> ipairs_, dpairs_; // pairs holding each cache
-    std::vector<LineGroup> ciGroups_, cdGroups_;
-    std::vector<uint32_t> ciCounts_, cdCounts_;
     uint32_t memGroupCount_ = 0;
     std::vector<LineGroup> memGroups_; // pair-major: memGroupCount_ per pair
     std::vector<uint32_t> memCounts_;
-    std::vector<Uses> uses_;
-    std::string& output_;
-    size_t outputLimit_;
-    OutputSink* live_;
-    bool outputOverflowed_ = false;
-    AccessStream* recording_ = nullptr;
+    std::vector<ModelIndex::Uses> uses_;
+    KeptOutput output_;
 };
 
 // A bank as the run loop's models.

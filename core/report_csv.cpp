@@ -1,4 +1,5 @@
 #include "report_csv.h"
+#include "report_fields.h"
 
 #include <charconv>
 #include <cstring>
@@ -52,15 +53,14 @@ std::string_view codeLabel(int32_t code) {
     return "?";
 }
 
-// The four bus parameters in parameter order: width, code, address width, address code.
-void bus(CsvLine& line, int32_t width, int32_t code, int32_t addrWidth, int32_t addrCode) {
-    line.integer(width);
-    line.text(codeLabel(code));
-    line.integer(addrWidth);
-    line.text(codeLabel(addrCode));
-}
-
 } // namespace
+
+void CsvLine::bus(int32_t width, int32_t code, int32_t addrWidth, int32_t addrCode) {
+    integer(width);
+    text(codeLabel(code));
+    integer(addrWidth);
+    text(codeLabel(addrCode));
+}
 
 void CsvLine::separate() {
     if (len_ > 0 && len_ < sizeof buf_) buf_[len_++] = ',';
@@ -96,36 +96,11 @@ std::string_view parCsvHeader() {
 }
 
 void formatRepCsvRow(const ReportFigures& f, CsvLine& line) {
-    for (int32_t v : f.cache)
-        line.integer(v);
-    for (const auto& b : f.bus)
-        bus(line, b[0], b[1], b[2], b[3]);
-    line.real(f.voltage);
-    for (double p : f.power)
-        line.real(p);
-    for (uint32_t n : f.cacheCounts)
-        line.integer(n);
-    line.integer(f.memReads);
-    line.integer(f.memWrites);
-    const DerivedFigures d = deriveFigures(f);
-    line.real(d.speedMHz);
-    line.real(d.cycles);
-    line.real(f.totalPower);
-    line.real(f.time);
-    line.real(d.energy);
-    line.real(d.energyDelay);
+    writeRepFields(f, line);
 }
 
 void formatParCsvRow(const Configuration& c, double power, double time, CsvLine& line) {
-    for (int p = ICacheSize; p <= DCacheAssoc; ++p)
-        line.integer(c[p]);
-    for (int p = CpuIBusWidth; p <= MemBusWidth; p += 4)
-        bus(line, c[p], c[p + 1], c[p + 2], c[p + 3]);
-    line.real(c.volts());
-    line.real(power);
-    line.real(time);
-    line.real(energyOf(power, time));
-    line.real(energyDelayOf(power, time));
+    writeParFields(c, power, time, line);
 }
 
 } // namespace corvida

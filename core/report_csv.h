@@ -20,6 +20,8 @@ class CsvLine {
     void integer(int64_t v);
     // Shortest round-trip form ("0.1", "3.432e-07", "2.8").
     void real(double v);
+    // Width, code label, address width, address code label: four fields.
+    void bus(int32_t width, int32_t code, int32_t addrWidth, int32_t addrCode);
 
     std::string_view view() const { return {buf_, len_}; }
 

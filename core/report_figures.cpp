@@ -6,6 +6,30 @@
 
 namespace corvida {
 
+namespace {
+
+// The voltage, powers, counts, speed and time of a run, from its counters (the platform or a
+// RunSummary) and its power and time figures (the platform or a RunStatistics).
+template <class Counters, class Figures>
+void addRunFigures(const Counters& s, const Figures& r, ReportFigures& f) {
+    f.voltage = s.voltage;
+    const double power[7] = {r.cpuPower,   r.icachePower, r.dcachePower, r.ciBusPower,
+                             r.cdBusPower, r.memBusPower, r.memPower};
+    for (int i = 0; i < 7; ++i)
+        f.power[i] = power[i];
+    const uint32_t counts[6] = {s.icache.reads,      s.icache.readMisses, s.dcache.reads,
+                                s.dcache.readMisses, s.dcache.writes,     s.dcache.writeMisses};
+    for (int i = 0; i < 6; ++i)
+        f.cacheCounts[i] = counts[i];
+    f.memReads = s.memReads();
+    f.memWrites = s.memWrites();
+    f.clockHz = speed(s.voltage);
+    f.totalPower = r.totalPower;
+    f.time = r.time;
+}
+
+} // namespace
+
 ReportFigures figuresOf(const Platform& p) {
     ReportFigures f{};
     const Cache* caches[2] = {&p.icache, &p.dcache};
@@ -21,20 +45,7 @@ ReportFigures figuresOf(const Platform& p) {
         f.bus[i][2] = static_cast<int32_t>(buses[i]->addr.width);
         f.bus[i][3] = buses[i]->addr.code;
     }
-    f.voltage = p.voltage;
-    const double power[7] = {p.cpuPower,   p.icachePower, p.dcachePower, p.ciBusPower,
-                             p.cdBusPower, p.memBusPower, p.memPower};
-    for (int i = 0; i < 7; ++i)
-        f.power[i] = power[i];
-    const uint32_t counts[6] = {p.icache.reads,      p.icache.readMisses, p.dcache.reads,
-                                p.dcache.readMisses, p.dcache.writes,     p.dcache.writeMisses};
-    for (int i = 0; i < 6; ++i)
-        f.cacheCounts[i] = counts[i];
-    f.memReads = p.memReads();
-    f.memWrites = p.memWrites();
-    f.clockHz = speed(p.voltage);
-    f.totalPower = p.totalPower;
-    f.time = p.time;
+    addRunFigures(p, p, f);
     return f;
 }
 
@@ -45,22 +56,7 @@ ReportFigures figuresOf(const Configuration& c, const ConfigurationRecord& recor
     for (int i = 0; i < 3; ++i)
         for (int k = 0; k < 4; ++k)
             f.bus[i][k] = c[CpuIBusWidth + 4 * i + k];
-    const RunSummary& s = record.counters;
-    const RunStatistics& r = record.figures;
-    f.voltage = s.voltage;
-    const double power[7] = {r.cpuPower,   r.icachePower, r.dcachePower, r.ciBusPower,
-                             r.cdBusPower, r.memBusPower, r.memPower};
-    for (int i = 0; i < 7; ++i)
-        f.power[i] = power[i];
-    const uint32_t counts[6] = {s.icache.reads,      s.icache.readMisses, s.dcache.reads,
-                                s.dcache.readMisses, s.dcache.writes,     s.dcache.writeMisses};
-    for (int i = 0; i < 6; ++i)
-        f.cacheCounts[i] = counts[i];
-    f.memReads = s.memReads();
-    f.memWrites = s.memWrites();
-    f.clockHz = speed(s.voltage);
-    f.totalPower = r.totalPower;
-    f.time = r.time;
+    addRunFigures(record.counters, record.figures, f);
     return f;
 }
 

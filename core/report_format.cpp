@@ -1,4 +1,5 @@
 #include "report_format.h"
+#include "report_fields.h"
 
 #include <charconv>
 #include <cmath>
@@ -120,24 +121,7 @@ std::string_view parHeader() {
 }
 
 void formatRepRow(const ReportFigures& f, ReportLine& line) {
-    for (int32_t v : f.cache)
-        line.integer(v);
-    for (const auto& b : f.bus)
-        line.bus(b[0], b[1], b[2], b[3]);
-    line.real(f.voltage);
-    for (double p : f.power)
-        line.real(p);
-    for (uint32_t n : f.cacheCounts)
-        line.integer(n);
-    line.integer(f.memReads);
-    line.integer(f.memWrites);
-    const DerivedFigures d = deriveFigures(f);
-    line.real(d.speedMHz);
-    line.real(d.cycles);
-    line.real(f.totalPower);
-    line.real(f.time);
-    line.real(d.energy);
-    line.real(d.energyDelay);
+    writeRepFields(f, line);
 }
 
 DerivedFigures deriveFigures(const ReportFigures& f) {
@@ -147,15 +131,7 @@ DerivedFigures deriveFigures(const ReportFigures& f) {
 }
 
 void formatParRow(const Configuration& c, double power, double time, ReportLine& line) {
-    for (int p = ICacheSize; p <= DCacheAssoc; ++p)
-        line.integer(c[p]);
-    for (int p = CpuIBusWidth; p <= MemBusWidth; p += 4)
-        line.bus(c[p], c[p + 1], c[p + 2], c[p + 3]);
-    line.real(c.volts());
-    line.real(power);
-    line.real(time);
-    line.real(energyOf(power, time));
-    line.real(energyDelayOf(power, time));
+    writeParFields(c, power, time, line);
 }
 
 } // namespace corvida

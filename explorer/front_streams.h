@@ -7,13 +7,10 @@
 // transitions come from merging its two shapes' misses in run order and sending the merged
 // words through the bus's line groups: the platform's own sequence of words, without a run.
 //
-// Sending every word of every pair would still cost words x groups per pair, so each miss also
-// keeps, per line group, the transitions of its words after the first and the group's state
-// after it: once the first word is on the lines, the rest of the miss no longer depends on what
-// came before (plain and Gray codes), or only through the bus-invert line's level (two cases,
-// both kept). A pair's merge then sends one word per miss per group.
+// (mipsvm/memory_bus_merge.h has the merge.)
 
 #include "explorer/front_counters.h"
+#include "mipsvm/memory_bus_merge.h"
 
 #include <atomic>
 #include <cstdint>
@@ -21,28 +18,9 @@
 
 namespace corvida {
 
-// A miss: at access `position` of the run (fetches and data accesses numbered together), `lines`
-// whole lines moved (1, or 2 with a write-back) as words address, address + 4, ... per line.
-struct MissEvent {
-    uint64_t position = 0;
-    uint32_t address = 0;
-    uint32_t lines = 0;
-};
-
-// The memory bus's (width, code) combinations a selection needs, as line groups.
-struct MemCombo {
-    int width = 0; // index 0..3
-    int code = 0;
-};
-
-struct ShapeStream {
+// A cache shape's counts and misses.
+struct ShapeStream : MissStream {
     CacheCounts counts;
-    uint32_t lineWords = 0; // words per line
-    std::vector<MissEvent> events;
-    // Per event, per combination, per level of the invert line after the event's first word:
-    // transitions of the event's other words (low 15 bits) and the line's level after the
-    // event (bit 15). Empty when the events have one word each.
-    std::vector<uint16_t> rest;
 };
 
 struct ShapeRecording {
@@ -62,17 +40,5 @@ RecordOutcome recordShapeStreams(Platform& platform, const CarriedState& start,
                                  const std::vector<MemCombo>& combos, unsigned jobs,
                                  const std::atomic<bool>* stop, ShapeRecording& out,
                                  uint64_t& runs);
-
-// The memory bus's transitions of one line group per combination, for the pair of shapes whose
-// streams are given, as the platform counts them (32-bit sums).
-void mergeMemoryBus(const ShapeStream& istream, const ShapeStream& dstream,
-                    const std::vector<MemCombo>& combos, uint32_t* transitions);
-
-// The same by sending every word of the merged stream: the straightforward form, for tests.
-void mergeMemoryBusWordByWord(const ShapeStream& istream, const ShapeStream& dstream,
-                              const std::vector<MemCombo>& combos, uint32_t* transitions);
-
-// Fills a stream's `rest` for `combos` from its events (recordShapeStreams does this).
-void computeRest(ShapeStream& stream, const std::vector<MemCombo>& combos);
 
 } // namespace corvida

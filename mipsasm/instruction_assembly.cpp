@@ -230,10 +230,14 @@ void MipsAssembler::assembleStatement(const MnemonicEntry& entry) {
         OperandForm form = parseOperand(operand(1), b, value);
         if (form == OperandForm::Malformed) return;
         if (form == OperandForm::Register && entry.shape == Shape::LoadAddress) return badForm();
-        InstructionRecord& record = appendRecord(entry.type);
-        record.r1 = reg(a);
-        if (form != OperandForm::Absolute) record.r2 = reg(b);
-        if (form != OperandForm::Register) record.imm = value;
+        const uint8_t base = form != OperandForm::Absolute ? reg(b) : 0;
+        const int32_t offset = form != OperandForm::Register ? value : 0;
+        if (entry.shape == Shape::LoadAddress)
+            appendRecord(entry.type)
+                .set(OperationOperands{.rd = reg(a), .rs = base, .immediate = offset});
+        else
+            appendRecord(entry.type)
+                .set(MemoryOperands{.rt = reg(a), .base = base, .offset = offset});
         return;
     }
     case Shape::RegisterOrImm:
@@ -245,8 +249,8 @@ void MipsAssembler::assembleStatement(const MnemonicEntry& entry) {
         if (form == OperandForm::Malformed) return;
         if (form == OperandForm::BaseOffset) return badForm();
         if (form == OperandForm::Register) {
-            InstructionRecord& record = appendRecord(entry.type);
-            record.r1 = reg(a), record.r2 = reg(b), record.r3 = reg(c);
+            appendRecord(entry.type)
+                .set(OperationOperands{.rd = reg(a), .rs = reg(b), .rt = reg(c)});
             return;
         }
         if (entry.shape == Shape::SubtractOrImm) {
@@ -254,25 +258,23 @@ void MipsAssembler::assembleStatement(const MnemonicEntry& entry) {
             if (patches_.size() != patchesBefore) return reject(Fault::UndefinedSubtrahend);
             value = wrapNegate(value);
         }
-        InstructionRecord& record = appendRecord(entry.type2);
-        record.r1 = reg(a), record.r2 = reg(b), record.imm = value;
+        appendRecord(entry.type2)
+            .set(OperationOperands{.rd = reg(a), .rs = reg(b), .immediate = value});
         return;
     }
     case Shape::HiLo: {
         if (!need(3) || (a = parseRegister(operand(0))) < 0 ||
             (b = parseRegister(operand(1))) < 0 || (c = parseRegister(operand(2))) < 0)
             return;
-        InstructionRecord& operation = appendRecord(entry.type);
-        operation.r1 = reg(b), operation.r2 = reg(c);
-        appendRecord(entry.type2).r1 = reg(a);
+        appendRecord(entry.type).set(BranchOperands{.rs = reg(b), .rt = reg(c)});
+        appendRecord(entry.type2).set(OperationOperands{.rd = reg(a)});
         return;
     }
     case Shape::ThreeRegisters: {
         if (!need(3) || (a = parseRegister(operand(0))) < 0 ||
             (b = parseRegister(operand(1))) < 0 || (c = parseRegister(operand(2))) < 0)
             return;
-        InstructionRecord& record = appendRecord(entry.type);
-        record.r1 = reg(a), record.r2 = reg(b), record.r3 = reg(c);
+        appendRecord(entry.type).setRegisters(reg(a), reg(b), reg(c));
         return;
     }
     case Shape::TwoRegisters:
@@ -281,13 +283,15 @@ void MipsAssembler::assembleStatement(const MnemonicEntry& entry) {
     case Shape::Negate: {
         if (!need(2) || (a = parseRegister(operand(0))) < 0 || (b = parseRegister(operand(1))) < 0)
             return;
-        InstructionRecord& record = appendRecord(entry.type);
-        record.r1 = reg(a), record.r2 = reg(b);
-        if (entry.shape == Shape::Not || entry.shape == Shape::Negate) record.imm = -1;
-        if (entry.shape == Shape::Negate) {
-            InstructionRecord& increment = appendRecord(entry.type2);
-            increment.r1 = reg(a), increment.r2 = reg(a), increment.imm = 1;
-        }
+        if (entry.shape == Shape::TwoRegisters)
+            return appendRecord(entry.type).setRegisters(reg(a), reg(b));
+        // move is addu rd, rs, $0; not is xori rd, rs, -1; negu adds 1 to the not.
+        const int32_t inverted = entry.shape == Shape::Move ? 0 : -1;
+        appendRecord(entry.type)
+            .set(OperationOperands{.rd = reg(a), .rs = reg(b), .immediate = inverted});
+        if (entry.shape == Shape::Negate)
+            appendRecord(entry.type2)
+                .set(OperationOperands{.rd = reg(a), .rs = reg(a), .immediate = 1});
         return;
     }
     case Shape::CopyRegister: {
@@ -295,18 +299,17 @@ void MipsAssembler::assembleStatement(const MnemonicEntry& entry) {
         OperandForm form = parseOperand(operand(1), b, value);
         if (form == OperandForm::Malformed) return;
         if (form != OperandForm::Register) return badForm();
-        InstructionRecord& record = appendRecord(entry.type);
-        record.r1 = reg(a), record.r2 = reg(b);
+        appendRecord(entry.type).setRegisters(reg(a), reg(b));
         return;
     }
     case Shape::Jump: {
         if (!need(1) || !absoluteOperand(operand(0), value)) return;
-        appendRecord(entry.type).imm = value;
+        appendRecord(entry.type).set(JumpOperands{.target = value});
         return;
     }
     case Shape::JumpRegister: {
         if (!need(1) || (a = parseRegister(operand(0))) < 0) return;
-        appendRecord(entry.type).r1 = reg(a);
+        appendRecord(entry.type).set(JumpOperands{.rs = reg(a)});
         return;
     }
     case Shape::JumpAndLink: {
@@ -314,9 +317,9 @@ void MipsAssembler::assembleStatement(const MnemonicEntry& entry) {
         OperandForm form = parseOperand(operand(0), a, value);
         if (form == OperandForm::Malformed) return;
         if (form == OperandForm::Absolute)
-            appendRecord(entry.type).imm = value;
+            appendRecord(entry.type).set(JumpOperands{.target = value});
         else if (form == OperandForm::Register)
-            appendRecord(entry.type2).r1 = reg(a);
+            appendRecord(entry.type2).set(JumpOperands{.rs = reg(a)});
         else
             badForm();
         return;
@@ -325,9 +328,8 @@ void MipsAssembler::assembleStatement(const MnemonicEntry& entry) {
         if (!need(3) || (a = parseRegister(operand(0))) < 0 ||
             (b = parseRegister(operand(1))) < 0 || !absoluteOperand(operand(2), value))
             return;
-        uint32_t index = nextCode_;
-        InstructionRecord& record = appendRecord(entry.type);
-        record.r1 = reg(a), record.r2 = reg(b), record.imm = displacement(value, index);
+        const int32_t offset = displacement(value, nextCode_);
+        appendRecord(entry.type).set(BranchOperands{.rs = reg(a), .rt = reg(b), .offset = offset});
         return;
     }
     case Shape::CompoundBranch: {
@@ -338,40 +340,38 @@ void MipsAssembler::assembleStatement(const MnemonicEntry& entry) {
         bool targetOk = absoluteOperand(operand(2), value);
         --nextCode_;
         if (!targetOk) return;
-        InstructionRecord& difference = appendRecord(entry.type);
-        difference.r1 = kScratchRegister, difference.r2 = reg(a), difference.r3 = reg(b);
-        uint32_t index = nextCode_;
-        InstructionRecord& branch = appendRecord(entry.type2);
-        branch.r1 = kScratchRegister, branch.imm = displacement(value, index);
+        appendRecord(entry.type)
+            .set(OperationOperands{.rd = kScratchRegister, .rs = reg(a), .rt = reg(b)});
+        const int32_t offset = displacement(value, nextCode_);
+        appendRecord(entry.type2).set(BranchOperands{.rs = kScratchRegister, .offset = offset});
         return;
     }
     case Shape::Immediate: {
         if (!need(3) || (a = parseRegister(operand(0))) < 0 ||
             (b = parseRegister(operand(1))) < 0 || !absoluteOperand(operand(2), value))
             return;
-        InstructionRecord& record = appendRecord(entry.type);
-        record.r1 = reg(a), record.r2 = reg(b), record.imm = value;
+        appendRecord(entry.type)
+            .set(OperationOperands{.rd = reg(a), .rs = reg(b), .immediate = value});
         return;
     }
     case Shape::LoadUpper: {
         if (!need(2) || (a = parseRegister(operand(0))) < 0 || !absoluteOperand(operand(1), value))
             return;
-        InstructionRecord& record = appendRecord(entry.type);
-        record.r1 = reg(a), record.imm = value;
+        appendRecord(entry.type).set(OperationOperands{.rd = reg(a), .immediate = value});
         return;
     }
     case Shape::OneRegister: {
         if (!need(1) || (a = parseRegister(operand(0))) < 0) return;
-        appendRecord(entry.type).r1 = reg(a);
+        // mfhi and mflo write rd, mthi and mtlo read rs: the same field.
+        appendRecord(entry.type).set(OperationOperands{.rd = reg(a)});
         return;
     }
     case Shape::NoOperands: appendRecord(entry.type); return;
     case Shape::ZeroBranch: {
         if (!need(2) || (a = parseRegister(operand(0))) < 0 || !absoluteOperand(operand(1), value))
             return;
-        uint32_t index = nextCode_;
-        InstructionRecord& record = appendRecord(entry.type);
-        record.r1 = reg(a), record.imm = displacement(value, index);
+        const int32_t offset = displacement(value, nextCode_);
+        appendRecord(entry.type).set(BranchOperands{.rs = reg(a), .offset = offset});
         return;
     }
     case Shape::None: return; // never in the statement table

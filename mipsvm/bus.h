@@ -6,6 +6,7 @@
 #include "bus_code.h"
 #include "run_summary.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace corvida {
@@ -35,6 +36,16 @@ struct LineGroup {
         }
         return 0; // no other code exists in the parameter space
     }
+    // The transitions of sending `count` values one after another (32-bit sum), as send does
+    // for each, with the choice of code and width made once for all of them.
+    template <bool kInstruction = false> uint32_t sendEach(const uint32_t* values, size_t count) {
+        switch (code) {
+        case Bi: return sendEachAs<Bi, kInstruction>(values, count);
+        case Gr: return sendEachAs<Gr, kInstruction>(values, count);
+        case In: return sendEachAs<In, kInstruction>(values, count);
+        }
+        return 0;
+    }
     // The same as send, with the Gray and bus-invert codes chunk by chunk at every width: the
     // straightforward form the lane-parallel ones are checked and timed against.
     uint32_t sendByChunks(uint32_t value) {
@@ -47,6 +58,41 @@ struct LineGroup {
     }
 
   private:
+    template <BusCode kCode, bool kInstruction>
+    uint32_t sendEachAs(const uint32_t* values, size_t count) {
+        switch (width) {
+        case 4: return sendEachAs<kCode, 4, kInstruction>(values, count);
+        case 8: return sendEachAs<kCode, 8, kInstruction>(values, count);
+        case 16: return sendEachAs<kCode, 16, kInstruction>(values, count);
+        default: return sendEachAs<kCode, 32, kInstruction>(values, count);
+        }
+    }
+    template <BusCode kCode, uint32_t kWidth, bool kInstruction>
+    uint32_t sendEachAs(const uint32_t* values, size_t count) {
+        uint32_t transitions = 0;
+        for (size_t k = 0; k < count; ++k) {
+            const uint32_t value = values[k];
+            if constexpr (kCode == Bi) {
+                const uint32_t previous = kWidth == 32 ? last : (value << (kWidth % 32)) | last;
+                last = kWidth == 32 ? value : value >> (32 - kWidth);
+                transitions += bitCountFor<kInstruction>(value ^ previous);
+            } else if constexpr (kCode == Gr) {
+                if constexpr (kWidth == 32) { // one chunk: |a - b| mod 16
+                    const uint32_t d = last - value;
+                    transitions += (static_cast<int32_t>(d) < 0 ? 0u - d : d) & 15u;
+                    last = value;
+                } else {
+                    transitions += sendGrayLanes<kWidth>(value);
+                }
+            } else if constexpr (kWidth <= 8) {
+                transitions += sendInvertedLanes<kWidth>(value);
+            } else {
+                transitions += sendInverted<kInstruction>(value);
+            }
+        }
+        return transitions;
+    }
+
     // Plain code in one step: each chunk is compared with the one before it, so the changed
     // lines are the bits of value XOR (value shifted up one chunk, `last` in the lowest chunk).
     template <bool kInstruction> uint32_t sendPlain(uint32_t value) {

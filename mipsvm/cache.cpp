@@ -42,18 +42,6 @@ uint32_t Cache::newestStamp(uint32_t first) const {
     return newest;
 }
 
-// The least recently used way (lowest-numbered among equals); its stamp is then subtracted from
-// every way so that stamps stay small.
-uint32_t Cache::victim(uint32_t first) {
-    uint32_t oldest = first;
-    for (uint32_t w = first + 1; w < first + assoc; ++w)
-        if (lru_[w] < lru_[oldest]) oldest = w;
-    const uint32_t smallest = lru_[oldest];
-    for (uint32_t w = first; w < first + assoc; ++w)
-        lru_[w] -= smallest;
-    return oldest;
-}
-
 uint32_t Cache::compressStamps(uint32_t first) {
     std::vector<uint32_t> ranks(assoc); // once per 2^32 hits to one set
     for (uint32_t w = first; w < first + assoc; ++w) {
@@ -67,6 +55,8 @@ uint32_t Cache::compressStamps(uint32_t first) {
     return newestStamp(first);
 }
 
+// One pass over the set finds the way holding the line and the newest stamp; a miss then looks
+// for the first free way and the oldest way (lowest-numbered among equals).
 uint32_t Cache::search(uint32_t address, bool isWrite) {
     const uint32_t line = address >> lineShift_;
     const uint32_t set = line & setMask_;
@@ -75,17 +65,21 @@ uint32_t Cache::search(uint32_t address, bool isWrite) {
     const uint32_t end = first + assoc;
     lastLinePlusOne_ = line + 1;
 
+    uint32_t newest = 0, hit = end;
     for (uint32_t w = first; w < end; ++w) {
-        if (valid_[w] && tag_[w] == tag) {
-            uint32_t newest = newestStamp(first);
-            // A set hit 2^32 times without a replacement would wrap its stamps and lose the
-            // order: compress them to ranks first, which keeps the order and every tie.
-            if (newest == std::numeric_limits<uint32_t>::max()) newest = compressStamps(first);
-            lru_[w] = newest + 1;
-            dirty_[w] |= static_cast<uint8_t>(isWrite);
-            lastWay_ = w;
-            return 0;
-        }
+        const uint32_t stamp = lru_[w];
+        newest = stamp > newest ? stamp : newest;
+        hit = valid_[w] && tag_[w] == tag ? w : hit;
+    }
+
+    if (hit != end) {
+        // A set hit 2^32 times without a replacement would wrap its stamps and lose the
+        // order: compress them to ranks first, which keeps the order and every tie.
+        if (newest == std::numeric_limits<uint32_t>::max()) newest = compressStamps(first);
+        lru_[hit] = newest + 1;
+        dirty_[hit] |= static_cast<uint8_t>(isWrite);
+        lastWay_ = hit;
+        return 0;
     }
 
     if (isWrite)
@@ -93,27 +87,34 @@ uint32_t Cache::search(uint32_t address, bool isWrite) {
     else
         ++readMisses;
 
+    uint32_t free = end, oldest = first;
     for (uint32_t w = first; w < end; ++w) {
-        if (!valid_[w]) {
-            lru_[w] = newestStamp(first) + 1;
-            tag_[w] = tag;
-            valid_[w] = 1;
-            dirty_[w] = isWrite;
-            lastWay_ = w;
-            return 1;
-        }
+        free = free == end && !valid_[w] ? w : free;
+        oldest = lru_[w] < lru_[oldest] ? w : oldest;
+    }
+    if (free != end) {
+        lru_[free] = newest + 1;
+        tag_[free] = tag;
+        valid_[free] = 1;
+        dirty_[free] = isWrite;
+        lastWay_ = free;
+        return 1;
     }
 
-    const uint32_t w = victim(first);
+    // Every way is valid: the oldest goes, and its stamp is subtracted from every way so that
+    // stamps stay small.
+    const uint32_t smallest = lru_[oldest];
+    for (uint32_t w = first; w < end; ++w)
+        lru_[w] -= smallest;
     uint32_t moved = 1;
-    if (dirty_[w]) {
+    if (dirty_[oldest]) {
         ++writeBacks;
         moved = 2;
     }
-    lru_[w] = newestStamp(first) + 1;
-    tag_[w] = tag;
-    dirty_[w] = isWrite;
-    lastWay_ = w;
+    lru_[oldest] = newest - smallest + 1;
+    tag_[oldest] = tag;
+    dirty_[oldest] = isWrite;
+    lastWay_ = oldest;
     return moved;
 }
 

@@ -69,7 +69,6 @@ class Cache {
     }
     uint32_t search(uint32_t address, bool isWrite);
     uint32_t newestStamp(uint32_t first) const;
-    uint32_t victim(uint32_t first);
     uint32_t compressStamps(uint32_t first);
 
     // Address split: line = a / lineSize, set = line mod setCount, tag = line / setCount.

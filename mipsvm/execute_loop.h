@@ -66,161 +66,176 @@ RunOutcome Platform::execute(Models& models, const std::atomic<bool>& stop) {
         models.fetch(pc);
         const InstructionRecord& cur = codeSeg_[pc];
         ++pc; // branches and links see the index of the next record
-        const uint32_t imm = static_cast<uint32_t>(cur.imm);
-        const unsigned n1 = cur.r1 & 31u, n2 = cur.r2 & 31u, n3 = cur.r3 & 31u;
+        const uint32_t immediate = static_cast<uint32_t>(cur.imm);
+        // The record's operands under each layout's names; all read the same fields once.
+        const OperationOperands op = cur.operation();
+        const ShiftOperands sh = cur.shift();
+        const BranchOperands br = cur.branch();
+        const JumpOperands jp = cur.jump();
+        const MemoryOperands mem = cur.memory();
+        const FloatMemoryOperands fm = cur.floatMemory();
+        const FloatOperands fp = cur.floating();
+        const FloatCompareOperands fc = cur.floatCompare();
+        const CoprocessorMoveOperands cm = cur.coprocessorMove();
         const uint32_t type = static_cast<uint32_t>(cur.type);
 
         switch (type) {
         case ADD:
-        case ADDU: R[n1] = R[n2] + R[n3]; break;
+        case ADDU: R[op.rd] = R[op.rs] + R[op.rt]; break;
         case ADDI:
-        case ADDIU: R[n1] = R[n2] + imm; break;
-        case AND: R[n1] = R[n2] & R[n3]; break;
-        case ANDI: R[n1] = R[n2] & imm; break;
-        case LUI: R[n1] = imm << 16; break;
-        case NOR: R[n1] = ~(R[n2] | R[n3]); break;
-        case OR: R[n1] = R[n2] | R[n3]; break;
-        case ORI: R[n1] = R[n2] | imm; break;
+        case ADDIU: R[op.rd] = R[op.rs] + immediate; break;
+        case AND: R[op.rd] = R[op.rs] & R[op.rt]; break;
+        case ANDI: R[op.rd] = R[op.rs] & immediate; break;
+        case LUI: R[op.rd] = immediate << 16; break;
+        case NOR: R[op.rd] = ~(R[op.rs] | R[op.rt]); break;
+        case OR: R[op.rd] = R[op.rs] | R[op.rt]; break;
+        case ORI: R[op.rd] = R[op.rs] | immediate; break;
         case SUB:
-        case SUBU: R[n1] = R[n2] - R[n3]; break;
-        case XOR: R[n1] = R[n2] ^ R[n3]; break;
-        case XORI: R[n1] = R[n2] ^ imm; break;
+        case SUBU: R[op.rd] = R[op.rs] - R[op.rt]; break;
+        case XOR: R[op.rd] = R[op.rs] ^ R[op.rt]; break;
+        case XORI: R[op.rd] = R[op.rs] ^ immediate; break;
         case NOP: break;
 
-        case SLL: R[n1] = R[n2] << (imm & 31); break;
-        case SLLV: R[n1] = R[n2] << (R[n3] & 31); break;
-        case SRA: R[n1] = static_cast<uint32_t>(asSigned(R[n2]) >> (imm & 31)); break;
-        case SRAV: R[n1] = static_cast<uint32_t>(asSigned(R[n2]) >> (R[n3] & 31)); break;
-        case SRL: R[n1] = R[n2] >> (imm & 31); break;
-        case SRLV: R[n1] = R[n2] >> (R[n3] & 31); break;
+        case SLL: R[sh.rd] = R[sh.rs] << (sh.sa & 31); break;
+        case SLLV: R[sh.rd] = R[sh.rs] << (R[sh.rt] & 31); break;
+        case SRA: R[sh.rd] = static_cast<uint32_t>(asSigned(R[sh.rs]) >> (sh.sa & 31)); break;
+        case SRAV: R[sh.rd] = static_cast<uint32_t>(asSigned(R[sh.rs]) >> (R[sh.rt] & 31)); break;
+        case SRL: R[sh.rd] = R[sh.rs] >> (sh.sa & 31); break;
+        case SRLV: R[sh.rd] = R[sh.rs] >> (R[sh.rt] & 31); break;
 
-        case SLT: R[n1] = asSigned(R[n2]) < asSigned(R[n3]); break;
-        case SLTI: R[n1] = asSigned(R[n2]) < asSigned(imm); break;
-        case SLTU: R[n1] = R[n2] < R[n3]; break;
-        case SLTIU: R[n1] = R[n2] < imm; break;
+        case SLT: R[op.rd] = asSigned(R[op.rs]) < asSigned(R[op.rt]); break;
+        case SLTI: R[op.rd] = asSigned(R[op.rs]) < op.immediate; break;
+        case SLTU: R[op.rd] = R[op.rs] < R[op.rt]; break;
+        case SLTIU: R[op.rd] = R[op.rs] < immediate; break;
 
         // Only the low word of a product is kept; HI is always cleared.
         case MULT:
         case MULTU:
-            lo_ = R[n1] * R[n2];
+            lo_ = R[br.rs] * R[br.rt];
             hi_ = 0;
             break;
-        case DIV: divideSigned(R[n1], R[n2], lo_, hi_); break;
-        case DIVU: divideUnsigned(R[n1], R[n2], lo_, hi_); break;
-        case MFHI: R[n1] = hi_; break;
-        case MFLO: R[n1] = lo_; break;
-        case MTHI: hi_ = R[n1]; break;
-        case MTLO: lo_ = R[n1]; break;
+        case DIV: divideSigned(R[br.rs], R[br.rt], lo_, hi_); break;
+        case DIVU: divideUnsigned(R[br.rs], R[br.rt], lo_, hi_); break;
+        case MFHI: R[op.rd] = hi_; break;
+        case MFLO: R[op.rd] = lo_; break;
+        case MTHI: hi_ = R[br.rs]; break;
+        case MTLO: lo_ = R[br.rs]; break;
 
         case BEQ:
-            if (R[n1] == R[n2]) pc += imm;
+            if (R[br.rs] == R[br.rt]) pc += br.offset;
             break;
         case BNE:
-            if (R[n1] != R[n2]) pc += imm;
+            if (R[br.rs] != R[br.rt]) pc += br.offset;
             break;
         case BGEZ:
-            if (asSigned(R[n1]) >= 0) pc += imm;
+            if (asSigned(R[br.rs]) >= 0) pc += br.offset;
             break;
         case BGTZ:
-            if (asSigned(R[n1]) > 0) pc += imm;
+            if (asSigned(R[br.rs]) > 0) pc += br.offset;
             break;
         case BLEZ:
-            if (asSigned(R[n1]) <= 0) pc += imm;
+            if (asSigned(R[br.rs]) <= 0) pc += br.offset;
             break;
         case BLTZ:
-            if (asSigned(R[n1]) < 0) pc += imm;
+            if (asSigned(R[br.rs]) < 0) pc += br.offset;
             break;
         case BGEZAL:
-            if (asSigned(R[n1]) >= 0) {
+            if (asSigned(R[br.rs]) >= 0) {
                 R[kReturnAddress] = pc;
-                pc += imm;
+                pc += br.offset;
             }
             break;
         case BLTZAL:
-            if (asSigned(R[n1]) < 0) {
+            if (asSigned(R[br.rs]) < 0) {
                 R[kReturnAddress] = pc;
-                pc += imm;
+                pc += br.offset;
             }
             break;
         case BC1T:
-            if (fpCond_) pc = imm;
+            if (fpCond_) pc = jp.target;
             break;
         case BC1F:
-            if (!fpCond_) pc = imm;
+            if (!fpCond_) pc = jp.target;
             break;
-        case J: pc = imm; break;
+        case J: pc = jp.target; break;
         case JAL:
             R[kReturnAddress] = pc;
-            pc = imm;
+            pc = jp.target;
             break;
         case JALR: // links first, so a jalr through R31 continues after itself
             R[kReturnAddress] = pc;
-            pc = R[n1];
+            pc = R[jp.rs];
             break;
-        case JR: pc = R[n1]; break;
+        case JR: pc = R[jp.rs]; break;
 
         case LB:
-            R[n1] = static_cast<uint32_t>(int8_t(readData<uint8_t>(models, R[n2] + imm)));
+            R[mem.rt] =
+                static_cast<uint32_t>(int8_t(readData<uint8_t>(models, R[mem.base] + mem.offset)));
             break;
-        case LBU: R[n1] = readData<uint8_t>(models, R[n2] + imm); break;
+        case LBU: R[mem.rt] = readData<uint8_t>(models, R[mem.base] + mem.offset); break;
         case LH:
-            R[n1] = static_cast<uint32_t>(int16_t(readData<uint16_t>(models, R[n2] + imm)));
+            R[mem.rt] = static_cast<uint32_t>(
+                int16_t(readData<uint16_t>(models, R[mem.base] + mem.offset)));
             break;
-        case LHU: R[n1] = readData<uint16_t>(models, R[n2] + imm); break;
-        case LW: R[n1] = readData<uint32_t>(models, R[n2] + imm); break;
-        case SB: writeData(models, R[n2] + imm, static_cast<uint8_t>(R[n1])); break;
-        case SH: writeData(models, R[n2] + imm, static_cast<uint16_t>(R[n1])); break;
-        case SW: writeData(models, R[n2] + imm, R[n1]); break;
+        case LHU: R[mem.rt] = readData<uint16_t>(models, R[mem.base] + mem.offset); break;
+        case LW: R[mem.rt] = readData<uint32_t>(models, R[mem.base] + mem.offset); break;
+        case SB:
+            writeData(models, R[mem.base] + mem.offset, static_cast<uint8_t>(R[mem.rt]));
+            break;
+        case SH:
+            writeData(models, R[mem.base] + mem.offset, static_cast<uint16_t>(R[mem.rt]));
+            break;
+        case SW: writeData(models, R[mem.base] + mem.offset, R[mem.rt]); break;
 
-        case MFC1: R[n1] = fregs_[n2]; break;
-        case MTC1: fregs_[n2] = R[n1]; break;
-        case MOV_S: fregs_[n1] = fregs_[n2]; break;
+        case MFC1: R[cm.rt] = fregs_[cm.fs]; break;
+        case MTC1: fregs_[cm.fs] = R[cm.rt]; break;
+        case MOV_S: fregs_[fp.fd] = fregs_[fp.fs]; break;
         case MOV_D:
-            fregs_[n1] = fregs_[n2];
-            fregs_[(n1 + 1) & 31] = fregs_[(n2 + 1) & 31];
+            fregs_[fp.fd] = fregs_[fp.fs];
+            fregs_[(fp.fd + 1) & 31] = fregs_[(fp.fs + 1) & 31];
             break;
 
-        case ADD_S: writeSingle(n1, readSingle(n2) + readSingle(n3)); break;
-        case ADD_D: writeDouble(n1, readDouble(n2) + readDouble(n3)); break;
-        case SUB_S: writeSingle(n1, readSingle(n2) - readSingle(n3)); break;
-        case SUB_D: writeDouble(n1, readDouble(n2) - readDouble(n3)); break;
-        case MUL_S: writeSingle(n1, readSingle(n2) * readSingle(n3)); break;
-        case MUL_D: writeDouble(n1, readDouble(n2) * readDouble(n3)); break;
-        case DIV_S: writeSingle(n1, readSingle(n2) / readSingle(n3)); break;
-        case DIV_D: writeDouble(n1, readDouble(n2) / readDouble(n3)); break;
-        case ABS_S: writeSingle(n1, std::fabs(readSingle(n2))); break;
-        case ABS_D: writeDouble(n1, std::fabs(readDouble(n2))); break;
-        case NEG_S: writeSingle(n1, -readSingle(n2)); break;
-        case NEG_D: writeDouble(n1, -readDouble(n2)); break;
+        case ADD_S: writeSingle(fp.fd, readSingle(fp.fs) + readSingle(fp.ft)); break;
+        case ADD_D: writeDouble(fp.fd, readDouble(fp.fs) + readDouble(fp.ft)); break;
+        case SUB_S: writeSingle(fp.fd, readSingle(fp.fs) - readSingle(fp.ft)); break;
+        case SUB_D: writeDouble(fp.fd, readDouble(fp.fs) - readDouble(fp.ft)); break;
+        case MUL_S: writeSingle(fp.fd, readSingle(fp.fs) * readSingle(fp.ft)); break;
+        case MUL_D: writeDouble(fp.fd, readDouble(fp.fs) * readDouble(fp.ft)); break;
+        case DIV_S: writeSingle(fp.fd, readSingle(fp.fs) / readSingle(fp.ft)); break;
+        case DIV_D: writeDouble(fp.fd, readDouble(fp.fs) / readDouble(fp.ft)); break;
+        case ABS_S: writeSingle(fp.fd, std::fabs(readSingle(fp.fs))); break;
+        case ABS_D: writeDouble(fp.fd, std::fabs(readDouble(fp.fs))); break;
+        case NEG_S: writeSingle(fp.fd, -readSingle(fp.fs)); break;
+        case NEG_D: writeDouble(fp.fd, -readDouble(fp.fs)); break;
 
         // A compare with a NaN operand is false.
-        case C_EQ_S: fpCond_ = readSingle(n1) == readSingle(n2); break;
-        case C_EQ_D: fpCond_ = readDouble(n1) == readDouble(n2); break;
-        case C_LE_S: fpCond_ = readSingle(n1) <= readSingle(n2); break;
-        case C_LE_D: fpCond_ = readDouble(n1) <= readDouble(n2); break;
-        case C_LT_S: fpCond_ = readSingle(n1) < readSingle(n2); break;
-        case C_LT_D: fpCond_ = readDouble(n1) < readDouble(n2); break;
+        case C_EQ_S: fpCond_ = readSingle(fc.fs) == readSingle(fc.ft); break;
+        case C_EQ_D: fpCond_ = readDouble(fc.fs) == readDouble(fc.ft); break;
+        case C_LE_S: fpCond_ = readSingle(fc.fs) <= readSingle(fc.ft); break;
+        case C_LE_D: fpCond_ = readDouble(fc.fs) <= readDouble(fc.ft); break;
+        case C_LT_S: fpCond_ = readSingle(fc.fs) < readSingle(fc.ft); break;
+        case C_LT_D: fpCond_ = readDouble(fc.fs) < readDouble(fc.ft); break;
 
-        case CVT_D_S: writeDouble(n1, readSingle(n2)); break;
-        case CVT_S_D: writeSingle(n1, static_cast<float>(readDouble(n2))); break;
-        case CVT_D_W: writeDouble(n1, asSigned(fregs_[n2])); break;
-        case CVT_S_W: writeSingle(n1, static_cast<float>(asSigned(fregs_[n2]))); break;
-        case CVT_W_D: fregs_[n1] = truncateToWord(readDouble(n2)); break;
-        case CVT_W_S: fregs_[n1] = truncateToWord(readSingle(n2)); break;
+        case CVT_D_S: writeDouble(fp.fd, readSingle(fp.fs)); break;
+        case CVT_S_D: writeSingle(fp.fd, static_cast<float>(readDouble(fp.fs))); break;
+        case CVT_D_W: writeDouble(fp.fd, asSigned(fregs_[fp.fs])); break;
+        case CVT_S_W: writeSingle(fp.fd, static_cast<float>(asSigned(fregs_[fp.fs]))); break;
+        case CVT_W_D: fregs_[fp.fd] = truncateToWord(readDouble(fp.fs)); break;
+        case CVT_W_S: fregs_[fp.fd] = truncateToWord(readSingle(fp.fs)); break;
 
         // The word at the lower address is a double's low-order word.
-        case L_S: fregs_[n1] = readData<uint32_t>(models, R[n2] + imm); break;
-        case S_S: writeData(models, R[n2] + imm, fregs_[n1]); break;
+        case L_S: fregs_[fm.ft] = readData<uint32_t>(models, R[fm.base] + fm.offset); break;
+        case S_S: writeData(models, R[fm.base] + fm.offset, fregs_[fm.ft]); break;
         case L_D: {
-            const uint32_t address = R[n2] + imm;
-            fregs_[n1] = readData<uint32_t>(models, address);
-            fregs_[(n1 + 1) & 31] = readData<uint32_t>(models, address + 4);
+            const uint32_t address = R[fm.base] + fm.offset;
+            fregs_[fm.ft] = readData<uint32_t>(models, address);
+            fregs_[(fm.ft + 1) & 31] = readData<uint32_t>(models, address + 4);
             break;
         }
         case S_D: {
-            const uint32_t address = R[n2] + imm;
-            writeData(models, address, fregs_[n1]);
-            writeData(models, address + 4, fregs_[(n1 + 1) & 31]);
+            const uint32_t address = R[fm.base] + fm.offset;
+            writeData(models, address, fregs_[fm.ft]);
+            writeData(models, address + 4, fregs_[(fm.ft + 1) & 31]);
             break;
         }
 

@@ -140,6 +140,11 @@ class Platform {
     // stack that grew past address 0.
     uint64_t outsideAccesses() const { return outsideAccesses_; }
     uint32_t firstOutsideAddress() const { return firstOutsideAddress_; }
+    // Puts back what an earlier run counted, for a caller that undoes a run of its own.
+    void restoreOutsideAccesses(uint64_t count, uint32_t firstAddress) {
+        outsideAccesses_ = count;
+        firstOutsideAddress_ = firstAddress;
+    }
 
     // Statistics of the last finished run.
     double cpuPower = 0, icachePower = 0, dcachePower = 0, ciBusPower = 0, cdBusPower = 0,

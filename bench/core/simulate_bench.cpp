@@ -5,13 +5,11 @@
 #include "core/loader.h"
 #include "core/report_format.h"
 #include "core/simultr.h"
+#include "tests/support/temporary_folder.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace corvida {
 namespace {
@@ -39,20 +37,13 @@ constexpr const char* kProgram = ".text\n"
 
 struct Workspace {
     Workspace() {
-        dir =
-            std::filesystem::temp_directory_path() / ("corvida-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        std::ofstream(dir / "bench.s") << kProgram;
-        loader = std::make_unique<Loader>(dir.string());
+        loader = std::make_unique<Loader>(dir.path().string());
         std::string message;
-        if (!loader->loadAssembly((dir / "bench.s").string(), message)) std::abort();
+        if (!loader->loadAssembly(dir.write("bench.s", kProgram).string(), message)) std::abort();
         loader->grid().selectAll(SupplyVoltage); // 32 configurations per driver run
     }
-    ~Workspace() {
-        loader.reset();
-        std::filesystem::remove_all(dir);
-    }
-    std::filesystem::path dir;
+    ~Workspace() { loader.reset(); } // before its folder goes
+    corvida::testing::TemporaryFolder dir{"simulate-bench"};
     std::unique_ptr<Loader> loader;
 };
 

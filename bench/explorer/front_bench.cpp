@@ -16,11 +16,11 @@
 #include "core/loader.h"
 #include "explorer/front_search.h"
 #include "mipsasm/mips_assembler.h"
+#include "tests/support/temporary_folder.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -78,11 +78,9 @@ int main(int argc, char** argv) {
     const bool whole = argc > 1 && std::strcmp(argv[1], "--whole") == 0;
     // --threads: only the --jobs 2 against --jobs 1 comparison.
     const bool threadsOnly = argc > 1 && std::strcmp(argv[1], "--threads") == 0;
-    const std::filesystem::path scratch =
-        std::filesystem::temp_directory_path() / "corvida-front-bench";
-    std::filesystem::create_directories(scratch);
+    const corvida::testing::TemporaryFolder scratch("front-bench");
     for (const char* program : {"fir.c", "fft.c"}) {
-        Loader loader(scratch.string());
+        Loader loader(scratch.path().string());
         loader.setToolchainDirectory(CORVIDA_TOOLCHAIN_DIR);
         std::string message;
         if (!loader.build(std::string(CORVIDA_EXAMPLES_DIR) + "/" + program, message)) {
@@ -135,6 +133,5 @@ int main(int argc, char** argv) {
             report(program, "whole space", "(none)", all, all);
         }
     }
-    std::filesystem::remove_all(scratch);
     return 0;
 }

@@ -31,6 +31,8 @@ TEST_F(CliTest, DefaultExplorationEvaluatesSeventeenTimes) {
     EXPECT_EQ(r.out, d + "/prog.s.out.txt\n" + d + "/prog.s.rep.txt\n" + d + "/prog.s.par.txt\n");
 }
 
+// The front end's smoke test of the exploration's cost; the explorer's own tests hold the table
+// of voltage rows and survivors.
 TEST_F(CliTest, VoltageOnlyExplorationCost) {
     program(testing::kStubProgram);
     const Result r = corvida({"explore", "prog.s", "--set", "SupplyVoltage=1.0,2.0,3.3,4.1"});
@@ -40,11 +42,23 @@ TEST_F(CliTest, VoltageOnlyExplorationCost) {
     EXPECT_GE(p, 1);
     EXPECT_EQ(finalProgress(r.err), std::make_pair(13 + m + 3 * p, 13 + m + 3 * p));
     EXPECT_EQ(static_cast<long>(rows("prog.s.rep.txt", repHeader())), 13 + m + 3 * p);
+    // The front in ascending time and descending power (time, power: the last two fields).
+    const std::vector<std::string> par = readLines(dir_ / "prog.s.par.txt");
+    const auto number = [](const std::string& line, size_t field) {
+        return std::stod(line.substr(field * 14, 14));
+    };
+    for (size_t i = 2; i < par.size(); ++i) {
+        EXPECT_LE(number(par[i - 1], 11), number(par[i], 11)) << par[i];
+        EXPECT_GT(number(par[i - 1], 10), number(par[i], 10)) << par[i];
+    }
 }
 
 TEST_F(CliTest, EmptyRowLeavesHeadersOnlyAndIsNamed) {
     program(testing::kHelloProgram);
     for (const char* command : {"simulate", "explore"}) {
+        // The results of an earlier job are replaced, not left behind.
+        ASSERT_EQ(corvida({command, "prog.s"}).status, 0) << command;
+        ASSERT_NE(readFile(dir_ / "prog.s.out.txt"), "") << command;
         const Result r = corvida({command, "prog.s", "--set", "CpuDBusAddrWidth=none"});
         ASSERT_EQ(r.status, 3) << command << r.err;
         EXPECT_EQ(rows("prog.s.rep.txt", repHeader()), 0u) << command;
@@ -57,14 +71,32 @@ TEST_F(CliTest, EmptyRowLeavesHeadersOnlyAndIsNamed) {
 
 TEST_F(CliTest, RefusedCachesAreCountedNotReported) {
     program(testing::kStubProgram);
-    const Result r = corvida({"simulate", "prog.s", "--set", "ICacheSize=128,256", "--set",
-                              "ICacheLine=64", "--set", "ICacheAssoc=4,8"});
+    const std::vector<std::string> caches = {
+        "--set", "ICacheSize=128,256", "--set", "ICacheLine=64", "--set", "ICacheAssoc=4"};
+    const auto with = [&caches](std::vector<std::string> args) {
+        args.insert(args.begin() + 2, caches.begin(), caches.end()); // a later --set wins
+        return args;
+    };
+    const Result r = corvida(with({"simulate", "prog.s", "--set", "ICacheAssoc=4,8"}));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(finalProgress(r.err), std::make_pair(4L, 4L));
     // Only 256 bytes with four 64-byte ways can be built.
     const std::vector<std::string> lines = readLines(dir_ / "prog.s.rep.txt");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1].substr(0, 42), "           256            64             4");
+
+    // Explored, the instruction cache's cluster reports the one it can build; every merge has an
+    // empty side, so no configuration reaches the front, and the job says so in its status.
+    const Result explored = corvida(with({"explore", "prog.s"}));
+    EXPECT_EQ(explored.status, 1) << explored.err;
+    EXPECT_NE(explored.err.find("cannot be built together"), std::string::npos) << explored.err;
+    EXPECT_NE(explored.err.find("failed an internal check"), std::string::npos) << explored.err;
+    const std::vector<std::string> rep = readLines(dir_ / "prog.s.rep.txt");
+    ASSERT_EQ(rep.size(), 2u);
+    EXPECT_EQ(rep[1].substr(0, 42), "           256            64             4");
+    EXPECT_EQ(rows("prog.s.par.txt", parHeader()), 0u);
+    const std::pair<long, long> progress = finalProgress(explored.err);
+    EXPECT_EQ(progress.first, progress.second);
 }
 
 TEST_F(CliTest, RunPrintsTheProgramOutputAndItsExitValue) {

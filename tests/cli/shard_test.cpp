@@ -143,6 +143,28 @@ class ShardTest : public ::testing::Test {
         return corvida(f, args);
     }
 
+    // A way to spoil a copy of a folder of shards, and what the refused merge must say.
+    struct SpoiltShards {
+        const char* what;
+        std::function<void(const fs::path&)> spoil;
+        const char* message;
+    };
+    // Merges a spoilt copy of `base` per case (named `prefix` and the case): each is refused
+    // with its message and leaves every file of its folder as it was.
+    void expectRefusedMerges(const fs::path& base, const std::string& source,
+                             const std::vector<SpoiltShards>& cases, const std::string& prefix) {
+        for (const SpoiltShards& c : cases) {
+            const fs::path f = dir_.path() / (prefix + c.what);
+            fs::copy(base, f);
+            c.spoil(f);
+            const Snapshot before = snapshot(f);
+            const Result r = corvida(f, {"merge", source});
+            EXPECT_EQ(r.status, 1) << c.what << r.err;
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+            EXPECT_EQ(snapshot(f), before) << c.what;
+        }
+    }
+
     static Snapshot snapshot(const fs::path& f) {
         Snapshot files;
         for (const fs::directory_entry& e : fs::directory_iterator(f))
@@ -232,18 +254,13 @@ TEST_F(ShardTest, RefusedMergeLeavesEveryFileAsItWas) {
     ASSERT_EQ(single(base, source).status, 0);
     writeFile((base / "count.s.rep.txt").string(), "an earlier result\n");
 
-    struct Case {
-        const char* what;
-        std::function<void(const fs::path&)> spoil;
-        const char* message;
-    };
     auto copyShard = [](const fs::path& f, int from, int to) {
         for (const char* suffix : {".json", ".out.txt", ".rep.txt", ".par.txt"})
             fs::copy_file(f / ("count.s.shard-" + std::to_string(from) + "-of-3" + suffix),
                           f / ("count.s.shard-" + std::to_string(to) + "-of-3" + suffix),
                           fs::copy_options::overwrite_existing);
     };
-    const std::vector<Case> cases = {
+    const std::vector<SpoiltShards> cases = {
         {"missing manifest", [](const fs::path& f) { fs::remove(f / "count.s.shard-2-of-3.json"); },
          "missing shard 2 of 3"},
         {"missing rep file",
@@ -289,16 +306,7 @@ TEST_F(ShardTest, RefusedMergeLeavesEveryFileAsItWas) {
          [](const fs::path& f) { writeFile((f / "count.s.shard-1-of-3.json").string(), "{"); },
          "not valid JSON"},
     };
-    for (const Case& c : cases) {
-        const fs::path f = dir_.path() / (std::string("case-") + c.what);
-        fs::copy(base, f);
-        c.spoil(f);
-        const Snapshot before = snapshot(f);
-        const Result r = corvida(f, {"merge", source});
-        EXPECT_EQ(r.status, 1) << c.what << r.err;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
-        EXPECT_EQ(snapshot(f), before) << c.what;
-    }
+    expectRefusedMerges(base, source, cases, "case-");
     // The unspoilt shards merge, next to their own files, which stay as they were.
     const Snapshot before = snapshot(base);
     ASSERT_EQ(corvida(base, {"merge", source}).status, 0);
@@ -365,12 +373,7 @@ TEST_F(ShardTest, RefusedFrontMergeLeavesEveryFileAsItWas) {
         ASSERT_EQ(corvida(base, frontArgs(source, {"-q", "--shard", k})).status, 0) << k;
     writeFile((base / "count.s.front.txt").string(), "an earlier front\n");
 
-    struct Case {
-        const char* what;
-        std::function<void(const fs::path&)> spoil;
-        const char* message;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<SpoiltShards> cases = {
         {"missing shard", [](const fs::path& f) { fs::remove(f / "count.s.shard-3-of-3.json"); },
          "missing shard 3 of 3"},
         {"repeated shard",
@@ -401,16 +404,7 @@ TEST_F(ShardTest, RefusedFrontMergeLeavesEveryFileAsItWas) {
          },
          "changed after its shard wrote it"},
     };
-    for (const Case& c : cases) {
-        const fs::path f = dir_.path() / (std::string("front-case-") + c.what);
-        fs::copy(base, f);
-        c.spoil(f);
-        const Snapshot before = snapshot(f);
-        const Result r = corvida(f, {"merge", source});
-        EXPECT_EQ(r.status, 1) << c.what << r.err;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
-        EXPECT_EQ(snapshot(f), before) << c.what;
-    }
+    expectRefusedMerges(base, source, cases, "front-case-");
     // A merge whose result files cannot all be replaced changes none of them: here the front
     // file's name is taken by a folder.
     const fs::path blocked = dir_.path() / "front-blocked";

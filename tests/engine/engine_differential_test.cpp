@@ -33,11 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-    std::stringstream s;
-    s << std::ifstream(path).rdbuf();
-    return s.str();
-}
+using testing::readFile;
 
 // Each run adds one to R9, HI and F6 before reading them, and prints and loops according to
 // R9: no two runs alike, ever.
@@ -422,6 +418,9 @@ class Twins {
     void expectSameCarriedState() {
         EXPECT_TRUE(engine->platform().carriedState() == reference->platform().carriedState())
             << "the registers the next run starts from differ";
+        EXPECT_EQ(engine->platform().outsideAccesses(), reference->platform().outsideAccesses());
+        EXPECT_EQ(engine->platform().firstOutsideAddress(),
+                  reference->platform().firstOutsideAddress());
     }
 
     std::unique_ptr<Loader> engine, reference;

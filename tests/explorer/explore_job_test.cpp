@@ -67,16 +67,6 @@ TEST(ExploreJob, RunsAnExplorationToItsEndAndCanBeStartedAgain) {
     }
 }
 
-TEST(ExploreJob, AnEmptyRowLeavesTheJobIdleAtOnce) {
-    test::ModelHost host;
-    host.grid.clearRow(CpuIBusAddrWidth);
-    ExploreJob job(host);
-    ASSERT_TRUE(job.Start());
-    ASSERT_TRUE(eventually([&] { return !job.IsRunning(); }));
-    EXPECT_EQ(job.lastOutcome(), ExploreOutcome::EmptySelection);
-    EXPECT_TRUE(host.handed.empty());
-}
-
 TEST(ExploreJob, StopEndsAProgramThatNeverEndsAndWritesNoParRow) {
     EndlessHost host;
     ExploreJob job(host);

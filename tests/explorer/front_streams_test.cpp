@@ -4,17 +4,14 @@
 #include "core/loader.h"
 #include "explorer/front_counters.h"
 #include "explorer/front_streams.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
-#include <unistd.h>
 
 using namespace corvida;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -100,12 +97,9 @@ const char* const kProgram = ".data\n"
                              "j $31\n";
 
 TEST(FrontCounters, PerShapeEqualsPlatformRunsOfEveryPair) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("corvida-front-streams-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const std::string source = (dir / "prog.s").string();
-    std::ofstream(source) << kProgram;
-    Loader loader(dir.string());
+    const corvida::testing::ScratchFolder dir;
+    const std::string source = dir.write("prog.s", kProgram).string();
+    Loader loader(dir.path().string());
     std::string message;
     ASSERT_TRUE(loader.loadAssembly(source, message)) << message;
     Platform& platform = loader.platform();
@@ -170,7 +164,6 @@ TEST(FrontCounters, PerShapeEqualsPlatformRunsOfEveryPair) {
     SpaceCounters refused;
     EXPECT_EQ(collectSpaceCounters(platform, drifted, s, options, refused, shapeRuns),
               CollectOutcome::Inconsistent);
-    fs::remove_all(dir);
 }
 
 } // namespace

@@ -9,22 +9,21 @@
 #include "explorer/front_search.h"
 #include "explorer/pareto.h"
 #include "mipsasm/mips_assembler.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <list>
 #include <random>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 using namespace corvida;
-namespace fs = std::filesystem;
+using corvida::testing::ScratchFolder;
 
 namespace {
 
@@ -110,24 +109,8 @@ const char* const kStub = ".text\n"
                           "la $8,4\n"
                           "j $31\n";
 
-class Scratch {
-  public:
-    Scratch() {
-        static int counter = 0;
-        path_ = fs::temp_directory_path() /
-                ("corvida-front-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::create_directories(path_);
-    }
-    ~Scratch() { fs::remove_all(path_); }
-    std::string path() const { return path_.string(); }
-
-  private:
-    fs::path path_;
-};
-
-void loadProgram(Loader& loader, const Scratch& dir, const char* program) {
-    const std::string source = dir.path() + "/prog.s";
-    std::ofstream(source) << program;
+void loadProgram(Loader& loader, const ScratchFolder& dir, const char* program) {
+    const std::string source = dir.write("prog.s", program).string();
     std::string message;
     ASSERT_TRUE(loader.loadAssembly(source, message)) << message;
 }
@@ -215,8 +198,8 @@ SearchResult searchInParts(const char* program, const SelectionGrid& grid, uint3
     SearchResult joined{FrontOutcome::Finished, {}, {}};
     FrontSet set;
     for (uint32_t part = 1; part <= parts; ++part) {
-        Scratch dir;
-        Loader fresh(dir.path());
+        ScratchFolder dir;
+        Loader fresh(dir.path().string());
         loadProgram(fresh, dir, program);
         fresh.grid() = grid;
         const SearchResult got = search(fresh, true, jobs, part, parts);
@@ -237,8 +220,8 @@ SearchResult searchInParts(const char* program, const SelectionGrid& grid, uint3
 // pruned one-thread search, to see which rules fired.
 bool checkAgainstReference(const char* program, const SelectionGrid& grid,
                            FrontStatistics* rules = nullptr) {
-    Scratch dir;
-    Loader reference(dir.path()), subject(dir.path());
+    ScratchFolder dir;
+    Loader reference(dir.path().string()), subject(dir.path().string());
     loadProgram(reference, dir, program);
     loadProgram(subject, dir, program);
     reference.grid() = grid;
@@ -261,7 +244,7 @@ bool checkAgainstReference(const char* program, const SelectionGrid& grid,
         SCOPED_TRACE(std::string(v.pruning ? "pruned" : "every configuration") + ", " +
                      std::to_string(v.jobs) + " thread(s), " +
                      (v.byShape ? "per shape" : "per pair"));
-        Loader fresh(dir.path());
+        Loader fresh(dir.path().string());
         loadProgram(fresh, dir, program);
         fresh.grid() = grid;
         const SearchResult got = search(fresh, v.pruning, v.jobs, 1, 1, v.byShape, v.checkEvery);
@@ -361,8 +344,8 @@ TEST(FrontSearch, FirstRunDiffersThenTheStateSettles) {
 }
 
 TEST(FrontSearch, EverythingRefusedLeavesAnEmptyFront) {
-    Scratch dir;
-    Loader loader(dir.path());
+    ScratchFolder dir;
+    Loader loader(dir.path().string());
     loadProgram(loader, dir, kArrayWalk);
     loader.grid().clearRow(ICacheSize);
     loader.grid().select(ICacheSize, 0); // 128 bytes
@@ -377,8 +360,8 @@ TEST(FrontSearch, EverythingRefusedLeavesAnEmptyFront) {
 }
 
 TEST(FrontJob, WritesTheFrontInTheParLayoutAndComparesAnExploration) {
-    Scratch dir;
-    Loader loader(dir.path());
+    ScratchFolder dir;
+    Loader loader(dir.path().string());
     loadProgram(loader, dir, kArrayWalk);
     SelectionGrid& grid = loader.grid();
     grid.selectAll(SupplyVoltage);
@@ -434,8 +417,8 @@ TEST(FrontJob, WritesTheFrontInTheParLayoutAndComparesAnExploration) {
 }
 
 TEST(FrontJob, StopsWithinAFewHundredthsOfASecondLeavingTheHeaderAlone) {
-    Scratch dir;
-    Loader loader(dir.path());
+    ScratchFolder dir;
+    Loader loader(dir.path().string());
     loadProgram(loader, dir, kDrifts); // one by one: the slowest path
     for (int p = 0; p < kParameterCount; ++p)
         loader.grid().selectAll(p);
@@ -462,15 +445,15 @@ TEST(FrontCompare, DominatedAreaOfAStaircase) {
 }
 
 TEST(FrontCompare, RejectsAFileThatIsNotAParFile) {
-    Scratch dir;
-    const std::string path = dir.path() + "/x.par.txt";
+    ScratchFolder dir;
+    const std::string path = dir / "x.par.txt";
     std::ofstream(path) << parHeader() << "\n"
                         << "not a row\n";
     std::vector<ParRow> rows;
     std::string error;
     EXPECT_FALSE(readParFile(path, rows, error));
     EXPECT_NE(error.find(":2:"), std::string::npos) << error;
-    EXPECT_FALSE(readParFile(dir.path() + "/missing.par.txt", rows, error));
+    EXPECT_FALSE(readParFile(dir / "missing.par.txt", rows, error));
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace corvida;
 
 namespace {
@@ -176,6 +178,8 @@ TEST(LineGroup, EveryWordSendAgreesWithChunkByChunkEncodingOnRandomStreams) {
                 for (uint32_t k = 0; k < 32 / width; ++k)
                     chunked.encode((opening >> (k * width)) & chunked.mask);
                 uint32_t value = next();
+                std::vector<uint32_t> sent;
+                uint32_t expectedSum = 0;
                 for (int i = 0; i < 20000; ++i) {
                     if (stream == 0) {
                         value = next();
@@ -197,6 +201,8 @@ TEST(LineGroup, EveryWordSendAgreesWithChunkByChunkEncodingOnRandomStreams) {
                     uint32_t expected = 0;
                     for (uint32_t k = 0; k < 32 / width; ++k)
                         expected += chunked.encode((value >> (k * width)) & chunked.mask);
+                    sent.push_back(value);
+                    expectedSum += expected;
                     ASSERT_EQ(fast.send<false>(value), expected) << i << " " << value;
                     ASSERT_EQ(counted.send<true>(value), expected) << i;
                     ASSERT_EQ(byChunks.sendByChunks(value), expected) << i;
@@ -204,6 +210,17 @@ TEST(LineGroup, EveryWordSendAgreesWithChunkByChunkEncodingOnRandomStreams) {
                         ASSERT_EQ(g->last, chunked.last) << i;
                         ASSERT_EQ(g->inverted, chunked.inverted) << i;
                     }
+                }
+                // The whole stream at once, as a recorded run's values are sent.
+                for (bool instruction : {false, true}) {
+                    corvida::LineGroup each;
+                    each.configure(width, code);
+                    each.send(opening);
+                    EXPECT_EQ(instruction ? each.sendEach<true>(sent.data(), sent.size())
+                                          : each.sendEach<false>(sent.data(), sent.size()),
+                              expectedSum);
+                    EXPECT_EQ(each.last, chunked.last);
+                    EXPECT_EQ(each.inverted, chunked.inverted);
                 }
             }
         }

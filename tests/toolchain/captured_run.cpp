@@ -2,21 +2,12 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <fstream>
 #include <spawn.h>
-#include <sstream>
 #include <sys/wait.h>
 
 extern char** environ;
 
 namespace corvida::testing {
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 CapturedRun runCaptured(const std::filesystem::path& program, const std::vector<std::string>& args,
                         const std::filesystem::path& outputFile) {

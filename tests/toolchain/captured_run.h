@@ -1,6 +1,8 @@
 #pragma once
 // Runs a program with its standard output captured in a file.
 
+#include "tests/support/temporary_folder.h" // readFile, for the callers
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,7 +18,5 @@ struct CapturedRun {
 // `outputFile` and then read back.
 CapturedRun runCaptured(const std::filesystem::path& program, const std::vector<std::string>& args,
                         const std::filesystem::path& outputFile);
-
-std::string readFile(const std::filesystem::path& path);
 
 } // namespace corvida::testing

@@ -3,7 +3,7 @@
 if(TARGET lcc_lib AND TARGET cpp_wrapper AND TARGET mipsasm AND TARGET mipsvm)
   add_library(lcc_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/lcc/run_program.cpp)
   target_include_directories(lcc_test_support PUBLIC ${CMAKE_CURRENT_LIST_DIR}/lcc)
-  target_link_libraries(lcc_test_support PUBLIC lcc_lib cpp_wrapper mipsasm mipsvm)
+  target_link_libraries(lcc_test_support PUBLIC lcc_lib cpp_wrapper mipsasm mipsvm test_support)
   target_compile_definitions(lcc_test_support PRIVATE
     CORVIDA_RUNTIME_HEADERS="${PROJECT_SOURCE_DIR}/runtime/include")
 

@@ -4,6 +4,8 @@
 #include "explorer/front_compare.h"
 #include "explorer/front_job.h"
 #include "message_box_catcher.h"
+#include "tests/support/programs.h"
+#include "tests/support/temporary_folder.h"
 #include "ui/app_info.h"
 #include "ui/frame.h"
 #include "ui/job_window.h"
@@ -45,6 +47,7 @@
 
 using namespace corvida;
 using namespace corvida::ui;
+using corvida::testing::kEndlessProgram;
 
 namespace {
 
@@ -59,14 +62,6 @@ const char* const kQuickProgram = ".text\n"
                                   "la $9,107\n"
                                   "sb $9,0($8)\n"
                                   "j $31\n";
-
-// Never returns.
-const char* const kEndlessProgram = ".text\n"
-                                    "__initialize__:\n"
-                                    "j $31\n"
-                                    "main:\n"
-                                    "L.1:\n"
-                                    "b L.1\n";
 
 // Defines no main.
 const char* const kBrokenProgram = ".text\n"
@@ -408,8 +403,11 @@ class FrameTest : public QObject {
         auto* plot = qobject_cast<PlotWindow*>(frame_->mdiArea()->subWindowList().first());
         QVERIFY(plot);
         QVERIFY(QTest::qWaitFor([plot] { return plot->isLoaded(); }, 20000));
-        // The explorer evaluates the one configuration once per cluster and merge; every
-        // evaluation is a rep line, and the par file lists the one configuration.
+        // The explorer evaluates the one configuration once per cluster and merge: 13 + m + 3p
+        // times with m = 1 voltage and p = 1 survivor. Every evaluation is a rep line, and the
+        // par file lists the one configuration.
+        QCOMPARE(frame_->loader().done.load(), 17u);
+        QCOMPARE(corvida::testing::readLines(frame_->loader().repPath()).size(), size_t(1 + 17));
         QVERIFY(plot->set(PointSet::All).points.size() >= 1);
         QCOMPARE(plot->set(PointSet::Pareto).points.size(), size_t(1));
 

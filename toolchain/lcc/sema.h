@@ -58,6 +58,8 @@ class Sema {
     // The runtime function (defined by corvida.h) for a long long operation that is not done
     // inline; set by the parser, which knows the file-scope names and records the reference.
     std::function<Obj*(const char* name, const SourcePos& pos)> runtimeHelper;
+    // A new unnamed local of the function being parsed; set by the parser.
+    std::function<Obj*(Type* type, const SourcePos& pos)> hiddenLocal;
 
   private:
     Program& prog_;
@@ -73,6 +75,7 @@ class Sema {
     Node* convertConstant(Node* e, Type* to, const SourcePos& pos);
     Node* fold64(Node* n);
     void attachHelper(Node* n, NodeKind op, bool isUnsigned);
+    Node* opAssignThroughPlace(NodeKind op, Node* l, Node* r, const SourcePos& pos);
 };
 
 // Finds a member, looking into anonymous struct/union members; extraOffset receives the offset of

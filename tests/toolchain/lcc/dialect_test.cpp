@@ -56,10 +56,30 @@ const RejectedCase kMisused[] = {
      "struct s { int n; int a[]; };\nstruct s x[2] = {{1, {2}}, {3}};\nint main(void) { return "
      "0; }\n",
      ":3:22: error: initialization of a flexible array member in a nested context"},
+    // a compound literal is never of static storage for this, not even at file scope
     {"FlexibleArrayInCompoundLiteral",
      "struct s { int n; int a[]; };\nint main(void) {\n    return (struct s){1, {2}}.n;\n}\n",
-     ":4:26: error: initialization of a flexible array member in a compound literal is not "
-     "supported"},
+     ":4:26: error: non-static initialization of a flexible array member"},
+    {"FlexibleArrayInFileScopeCompoundLiteral",
+     "struct s { int n; int a[]; };\nstruct s *p = &(struct s){1, {2, 3}};\nint main(void) { "
+     "return 0; }\n",
+     ":3:30: error: non-static initialization of a flexible array member"},
+    {"FlexibleArrayEmptyInCompoundLiteral",
+     "struct s { int n; int a[]; };\nint main(void) {\n    return (struct s){.a = {}, .n = "
+     "1}.n;\n}\n",
+     ":4:28: error: non-static initialization of a flexible array member"},
+    // a structure that is a value has no place to assign to, bit-fields included
+    {"AssignToMemberOfCallResult",
+     "struct s { long long wide : 40; };\nstruct s f(void);\nint main(void) {\n    f().wide "
+     "+= 1.5;\n    return 0;\n}\n",
+     ":5:14: error: expression is not assignable"},
+    {"IncrementMemberOfCommaResult",
+     "struct s { int n; } x;\nint main(int argc, char **argv) {\n    (argc, x).n++;\n    return "
+     "0;\n}\n",
+     ":4:16: error: expression is not assignable"},
+    {"ArrayOfOverAlignedPointers",
+     "int * __attribute__((aligned(16))) arr[2];\nint main(void) { return 0; }\n",
+     ":2:39: error: alignment of array elements is greater than element size"},
     {"AlignmentNotAPowerOfTwo",
      "int x __attribute__((aligned(3)));\nint main(void) { return 0; }\n",
      ":2:22: error: requested alignment '3' is not a positive power of 2"},
@@ -163,6 +183,22 @@ int main(void) {
 )");
     ASSERT_TRUE(run.assembled) << run.diagnostic;
     EXPECT_EQ(run.output, "8 4 4 4 8 1 4 1 1234 201710");
+}
+
+// 'aligned' without a value asks for the largest alignment of any type here (a double's), after
+// a '*' as among the specifiers.
+TEST(Dialect, BareAlignedIsTheBiggestAlignment) {
+    ProgramRun run = runProgram(R"(
+#include <stdio.h>
+char c __attribute__((aligned));
+int * __attribute__((aligned)) p;
+int main(void) {
+    printf("%d %d %d", __BIGGEST_ALIGNMENT__, (int)__alignof__(c), (int)__alignof__(p));
+    return 0;
+}
+)");
+    ASSERT_TRUE(run.assembled) << run.diagnostic;
+    EXPECT_EQ(run.output, "8 8 8");
 }
 
 } // namespace

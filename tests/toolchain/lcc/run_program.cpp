@@ -4,18 +4,13 @@
 #include "cpp_command.h"
 #include "mips_assembler.h"
 #include "platform.h"
+#include "tests/support/temporary_folder.h"
 
 #include <atomic>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
 
 namespace corvida::testing {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 struct OutputCollector : OutputSink {
     std::string text;
@@ -24,32 +19,14 @@ struct OutputCollector : OutputSink {
     }
 };
 
-fs::path scratchDir() {
-    static int counter = 0;
-    fs::path d = fs::temp_directory_path() /
-                 ("corvida_lcc_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
-    fs::create_directories(d);
-    return d;
-}
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 } // namespace
 
 std::string preprocess(const std::string& source, const std::string& name) {
-    fs::path dir = scratchDir();
-    std::ofstream(dir / name, std::ios::binary) << source;
-    std::string out = (dir / "cpp.o").string();
-    int status = corvida::runProgram(
-        gnuCppPath(), preprocessorArguments(CORVIDA_RUNTIME_HEADERS, (dir / name).string(), out));
-    std::string text = status == 0 ? readFile(out) : std::string();
-    fs::remove_all(dir);
-    return text;
+    const TemporaryFolder dir("lcc");
+    const std::string in = dir.write(name, source).string(), out = dir / "cpp.o";
+    int status =
+        corvida::runProgram(gnuCppPath(), preprocessorArguments(CORVIDA_RUNTIME_HEADERS, in, out));
+    return status == 0 ? readFile(out) : std::string();
 }
 
 namespace {
@@ -62,16 +39,14 @@ ProgramRun assembleAndRun(const lcc::CompileResult& r) {
     }
     run.compiled = true;
     run.assembly = r.assembly;
-    fs::path dir = scratchDir();
-    std::ofstream(dir / "lcc.o", std::ios::binary) << r.assembly;
     static MipsAssembler assembler(1048575, 32767);
-    bool ok = assembler.assemble(dir / "lcc.o", dir / "error.txt");
-    if (!ok) {
-        run.diagnostic = readFile(dir / "error.txt");
-        fs::remove_all(dir);
-        return run;
+    {
+        const TemporaryFolder dir("lcc");
+        if (!assembler.assemble(dir.write("lcc.o", r.assembly), dir.path() / "error.txt")) {
+            run.diagnostic = readFile(dir.path() / "error.txt");
+            return run;
+        }
     }
-    fs::remove_all(dir);
     run.assembled = true;
     run.codeRecords = assembler.nextCode();
     OutputCollector sink;

@@ -1,5 +1,6 @@
 /* The 'aligned' attribute and _Alignas on variables, members and types: alignment, sizes,
-   offsets, and where objects land, statics and locals alike. */
+   offsets, and where objects land, statics and locals alike. An 'aligned' written after a '*'
+   belongs to that pointer type, as a typedef's does: exactly that alignment, smaller or larger. */
 #include <stddef.h>
 #include <stdio.h>
 
@@ -43,6 +44,18 @@ static struct after table[3];
 static char pad3;
 static int by_type __attribute__((aligned(sizeof(double) * 4)));
 
+struct holds_aligned_pointer {
+    char c;
+    int* __attribute__((aligned(16))) p;
+    char d;
+};
+int* __attribute__((aligned(16))) aligned_pointer;
+int* __attribute__((aligned(16)))* to_aligned_pointer = &aligned_pointer;
+int* __attribute__((aligned(2))) loose_pointer;
+char pad4;
+char* const __attribute__((aligned(32))) const_aligned_pointer = 0;
+typedef int* __attribute__((aligned(16))) aligned_int_pointer;
+
 static int offset_in(const void* p, unsigned align) {
     return (int)((unsigned long)p % align);
 }
@@ -57,6 +70,33 @@ static int depth(int n) {
     int ok = offset_in(&local, 32) == 0 && offset_in(&b, 16) == 0 && offset_in(line, 64) == 0;
     if (n > 0) ok = ok && depth(n - 1);
     return ok && local == n * 3 && b.c == n && line[0] == n && line[39] == n;
+}
+
+static int through_parameter(char c, int* __attribute__((aligned(32))) p) {
+    return offset_in(&p, 32) * 100 + *p + c;
+}
+
+static int* __attribute__((aligned(16))) returned(int* p) {
+    return p + 1;
+}
+
+static void pointers(void) {
+    int x = 4;
+    char pad = 1;
+    int* __attribute__((aligned(64))) local = &x;
+    struct holds_aligned_pointer h = {1, &x, 2};
+    printf("pointers %d %d %d %d %d %d / %d %d %d\n", (int)__alignof__(aligned_pointer),
+           (int)__alignof__(*to_aligned_pointer), (int)(__alignof__(to_aligned_pointer) < 16),
+           (int)__alignof__(loose_pointer), (int)__alignof__(const_aligned_pointer),
+           (int)__alignof__(aligned_int_pointer), (int)sizeof(struct holds_aligned_pointer),
+           (int)_Alignof(struct holds_aligned_pointer),
+           (int)offsetof(struct holds_aligned_pointer, p));
+    printf("pointers placed %d %d %d %d / %d %d %d %d\n", offset_in(&aligned_pointer, 16),
+           offset_in(&const_aligned_pointer, 32), offset_in(&local, 64), offset_in(&h.p, 16),
+           *local, *h.p, h.c + h.d + pad + pad4, const_aligned_pointer == 0);
+    int pair[2] = {5, 6};
+    printf("pointers passed %d %d %d\n", through_parameter(1, &x), *returned(pair),
+           (int)__alignof__(*(int* __attribute__((aligned(8)))*)0));
 }
 
 int main(void) {
@@ -83,5 +123,6 @@ int main(void) {
     printf("values %d %d %d %d %d %d / %d %d %d\n", m.c, m.x, m.d, m.e, m.f, m.g, big, sixteen,
            pad1 + pad2 + pad3);
     printf("recursion %d\n", depth(5));
+    pointers();
     return 0;
 }

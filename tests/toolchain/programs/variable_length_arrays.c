@@ -90,6 +90,12 @@ static int nested(int n) {
     return result;
 }
 
+/* where a called function's locals are: it tells how much stack the caller holds */
+__attribute__((noinline)) static unsigned long stack_depth(void) {
+    volatile char here = 0;
+    return (unsigned long)&here;
+}
+
 static void released(void) {
     long sum = 0;
     for (int i = 0; i < 600; ++i) {
@@ -118,7 +124,20 @@ again:
         }
         sum += n;
     }
-    printf("released sum %ld rounds %d n %d guard %d\n", sum, rounds, n, guard_sum());
+    /* an array of a for statement's first clause goes back when that for ends: a call made
+       before the next round of the loop around it finds the stack where the first round did */
+    unsigned long first_depth = stack_depth();
+    int moved = 0;
+    for (int round = 0; round < 600; ++round) {
+        moved |= stack_depth() != first_depth;
+        for (char line[4000 + n % 7], *end = line + 3; end > line; --end) {
+            line[end - line] = (char)round;
+            sum += line[end - line] & 1;
+        }
+    }
+    moved |= stack_depth() != first_depth;
+    printf("released sum %ld rounds %d n %d moved %d guard %d\n", sum, rounds, n, moved,
+           guard_sum());
 }
 
 int main(void) {
