@@ -265,6 +265,45 @@ TEST_F(Hardening, SourcesThatAreNotRegularFilesAreRefused) {
         EXPECT_FALSE(contains(e.path().filename().string(), ".out.txt")) << e.path();
 }
 
+// Generated sources of a few hundred KiB to a few MiB, each of a shape the compiler once refused
+// for the memory it took (a long constant expression, many small functions, a large table), are
+// compiled and run within the compiler's memory budget.
+TEST_F(Hardening, LargeGeneratedSourcesCompile) {
+    if (!toolchainBuilt()) GTEST_SKIP() << "the C toolchain is not built";
+    const std::string head = "#include <stdio.h>\n";
+    std::string sum = "0";
+    for (int i = 0; i < 1000000; ++i)
+        sum += "+1";
+    std::string functions;
+    for (int i = 0; functions.size() < (size_t{3} << 20); ++i)
+        functions += "int f" + std::to_string(i) + "(int a, int b) { int c = a * " +
+                     std::to_string(i % 97) + " + b; if (c > 7) c -= b; return c; }\n";
+    std::string table = "unsigned char t[] = {"; // its bytes stay within the data segment
+    for (int i = 0; i < 325000; ++i)
+        table += std::to_string(i % 10) + ",";
+    struct Case {
+        const char* name;
+        std::string source;
+        const char* output;
+    } const cases[] = {
+        {"sum.c", head + "int main(void) { printf(\"%d\", " + sum + "); return 0; }\n", "1000000"},
+        {"functions.c",
+         head + functions + "int main(void) { printf(\"%d\", f50(2, 3)); return 0; }\n", "100"},
+        {"table.c",
+         head + table +
+             "7};\nint main(void) { printf(\"%d %d\", t[300001], t[325000]); return 0; }\n",
+         "1 7"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        writeFile(dir_ / k.name, k.source);
+        const Result r = corvida({"run", k.name}, {}, 300s);
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, k.output);
+    }
+}
+
 // ".S" is an assembly file as ".s" is, not C.
 TEST_F(Hardening, UpperCaseDotSIsAssembled) {
     writeFile(dir_ / "prog.S", testing::kHelloProgram);

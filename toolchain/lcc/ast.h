@@ -3,7 +3,10 @@
 
 #include "types.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -12,6 +15,84 @@
 namespace corvida::lcc {
 
 struct Node;
+
+// The children of a node that has a list of them (a call's arguments, a block's statements, a
+// switch's cases): a vector in one pointer, as most nodes have none. It has the vector's ways of
+// use that the compiler needs.
+class NodeList {
+  public:
+    using value_type = Node*;
+    using iterator = Node**;
+    using const_iterator = Node* const*;
+
+    NodeList() = default;
+    NodeList(std::initializer_list<Node*> nodes) { insert(end(), nodes.begin(), nodes.end()); }
+    NodeList(const std::vector<Node*>& nodes) { insert(end(), nodes.begin(), nodes.end()); }
+    NodeList(const NodeList& other) { insert(end(), other.begin(), other.end()); }
+    NodeList(NodeList&& other) noexcept : rep_(other.rep_) { other.rep_ = nullptr; }
+    NodeList& operator=(NodeList other) noexcept {
+        std::swap(rep_, other.rep_);
+        return *this;
+    }
+    ~NodeList() { ::operator delete(rep_); }
+
+    size_t size() const { return rep_ ? rep_->size : 0; }
+    bool empty() const { return size() == 0; }
+    iterator begin() { return rep_ ? items() : nullptr; }
+    iterator end() { return begin() + size(); }
+    const_iterator begin() const { return rep_ ? items() : nullptr; }
+    const_iterator end() const { return begin() + size(); }
+    Node*& operator[](size_t i) { return items()[i]; }
+    Node* operator[](size_t i) const { return items()[i]; }
+    Node*& front() { return items()[0]; }
+    Node*& back() { return items()[rep_->size - 1]; }
+    Node* back() const { return items()[rep_->size - 1]; }
+    void push_back(Node* n) { insert(end(), &n, &n + 1); }
+    iterator insert(const_iterator at, Node* n) { return insert(at, &n, &n + 1); }
+    // [first, last) must not lie in this list
+    template <class It> iterator insert(const_iterator at, It first, It last) {
+        const size_t index = static_cast<size_t>(at - begin());
+        const size_t count = static_cast<size_t>(std::distance(first, last));
+        if (count == 0) return begin() + index;
+        reserve(size() + count);
+        Node** place = items() + index;
+        Node** oldEnd = items() + rep_->size;
+        for (Node** k = oldEnd; k != place; --k) // shift the tail up by count
+            *(k - 1 + count) = *(k - 1);
+        for (Node** k = place; first != last; ++first)
+            *k++ = *first;
+        rep_->size += static_cast<uint32_t>(count);
+        return place;
+    }
+    void clear() {
+        if (rep_) rep_->size = 0;
+    }
+
+  private:
+    // A header, then `capacity` pointers.
+    struct Rep {
+        uint32_t size;
+        uint32_t capacity;
+    };
+    static_assert(sizeof(Rep) % alignof(Node*) == 0);
+    Rep* rep_ = nullptr;
+
+    Node** items() const { return reinterpret_cast<Node**>(rep_ + 1); }
+    void reserve(size_t wanted) {
+        if (rep_ && wanted <= rep_->capacity) return;
+        size_t capacity = rep_ ? rep_->capacity : 2;
+        while (capacity < wanted)
+            capacity *= 2;
+        Rep* grown = static_cast<Rep*>(::operator new(sizeof(Rep) + sizeof(Node*) * capacity));
+        grown->size = rep_ ? rep_->size : 0;
+        grown->capacity = static_cast<uint32_t>(capacity);
+        Node** to = reinterpret_cast<Node**>(grown + 1);
+        for (size_t i = 0; i < grown->size; ++i)
+            to[i] = items()[i];
+        ::operator delete(rep_);
+        rep_ = grown;
+    }
+};
 
 // Bytes of a static object's initial value, with the addresses it holds.
 struct Relocation {
@@ -58,7 +139,7 @@ struct Obj {
     bool reachable = false;
 };
 
-enum class NodeKind {
+enum class NodeKind : uint8_t {
     // expressions
     Num,
     FNum, // floating constant of type float or double
@@ -124,13 +205,16 @@ enum class NodeKind {
 };
 
 struct Node {
+    // Fields are ordered so that the node has no padding; a parse holds many of them.
     NodeKind kind = NodeKind::Null;
+    NodeKind op = NodeKind::Null; // OpAssign: the arithmetic operator
+    // PtrAdd/PtrSub/PtrDiff/PreInc/PostInc: element size
+    int scale = 1;
     Type* type = nullptr; // expressions
     SourcePos pos;
 
     Node* lhs = nullptr;
     Node* rhs = nullptr;
-    NodeKind op = NodeKind::Null; // OpAssign: the arithmetic operator
 
     // Num: the value of a 64-bit type in full, of a narrower one as a sign-extended 32-bit word
     int64_t value = 0;
@@ -140,13 +224,11 @@ struct Node {
     Obj* var = nullptr;
     // Member
     const Member* member = nullptr;
-    // PtrAdd/PtrSub/PtrDiff/PreInc/PostInc: element size
-    int scale = 1;
 
     // Call
     Node* callee = nullptr;
     Type* funcType = nullptr;
-    std::vector<Node*> args;
+    NodeList args;
     Obj* retBuffer = nullptr; // struct results land here
 
     // If / For / DoWhile / Cond / Switch
@@ -157,19 +239,18 @@ struct Node {
     Node* inc = nullptr;
 
     // Block / StmtExpr
-    std::vector<Node*> body;
+    NodeList body;
 
-    // Labels: break/continue targets, goto names
-    std::string labelName;
+    // Labels: break/continue targets
     int breakLabel = -1;
     int continueLabel = -1;
     int label = -1; // Case / Label / Goto target
 
     // Switch
-    std::vector<Node*> cases;
-    Node* defaultCase = nullptr;
     int64_t caseLow = 0;
     int64_t caseHigh = 0;
+    NodeList cases;
+    Node* defaultCase = nullptr;
 };
 
 } // namespace corvida::lcc

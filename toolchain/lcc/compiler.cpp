@@ -7,9 +7,11 @@
 #include "parser.h"
 #include "runtime_library_path.h"
 
+#include <deque>
 #include <fstream>
 #include <mutex>
 #include <new>
+#include <set>
 #include <sstream>
 
 namespace corvida::lcc {
@@ -30,22 +32,30 @@ template <class Result, class Work> Result diagnosed(Work work) {
     return r;
 }
 
+// The parser reads tokens as it goes; a lexical error anywhere is still reported before any
+// syntax error, as when the whole input was read into tokens first. This pass keeps none.
+void lexicalCheck(const std::string& source) {
+    std::deque<std::string> names;
+    std::set<const std::string*> systemFiles;
+    Lexer lexer(source, names, systemFiles);
+    while (lexer.next().kind != TokKind::End) {
+    }
+}
+
 } // namespace
 
 ModuleResult compileModule(const std::string& source, bool libraryMode,
                            const CompileOptions& options) {
     return diagnosed<ModuleResult>([&](ModuleResult& r) {
         Program prog;
-        Lexer lexer(source, prog.fileNames);
-        std::vector<Token> tokens = lexer.tokenize();
-        SourcePos end = tokens.back().pos;
-        prog.systemFiles = lexer.systemFiles();
+        lexicalCheck(source);
+        Lexer lexer(source, prog.fileNames, prog.systemFiles);
         prog.libraryMode = libraryMode;
-        parseProgram(std::move(tokens), prog);
+        const SourcePos end = parseProgram(lexer, prog);
         r.warnings = prog.warnings;
         optimizeProgram(prog, options);
         Module m =
-            buildModule(prog, lexer.systemFiles(), libraryMode, end, options.optimizationLevel > 0);
+            buildModule(prog, prog.systemFiles, libraryMode, end, options.optimizationLevel > 0);
         m.name = end.file ? *end.file : std::string("<input>");
         r.module = std::move(m);
     });

@@ -125,17 +125,25 @@ Module buildModule(Program& prog, const std::set<const std::string*>& systemFile
         m.blocks.push_back(std::move(b));
     }
 
+    // A function's nodes go once its code is made, those of functions left out at once.
+    for (Obj* o : prog.globals)
+        if (o->isFunction && o->body && !o->reachable) {
+            o->body = nullptr;
+            prog.releaseFunctionNodes(o);
+        }
     CodegenOutput code;
     for (Obj* o : prog.globals) {
         if (!o->isFunction || !o->reachable || !o->body) continue;
-        const size_t first = code.lines.size();
         generateFunction(prog, o, {}, code, optimize);
+        o->body = nullptr;
+        prog.releaseFunctionNodes(o);
         Block b;
         b.kind = Block::Kind::Function;
         b.label = o->label;
         b.global = !o->isStatic;
         b.where = whereOf(o->pos);
-        b.lines.assign(code.lines.begin() + static_cast<std::ptrdiff_t>(first), code.lines.end());
+        b.lines = std::move(code.lines);
+        code.lines.clear();
         m.blocks.push_back(std::move(b));
     }
     for (DataRequest& d : code.data) {

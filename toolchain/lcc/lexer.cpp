@@ -85,11 +85,14 @@ constexpr std::array kPuncts = {"<<=", ">>=", "...", "->", "++", "--", "<<", ">>
 } // namespace
 
 bool isKeyword(const std::string& s) {
+    // the first letter settles most comparisons without measuring the keyword
     return std::find_if(kKeywords.begin(), kKeywords.end(),
-                        [&](const char* k) { return s == k; }) != kKeywords.end();
+                        [&](const char* k) { return s[0] == k[0] && s == k; }) != kKeywords.end();
 }
 
-Lexer::Lexer(const std::string& src, std::deque<std::string>& names) : src_(src), names_(names) {
+Lexer::Lexer(const std::string& src, std::deque<std::string>& names,
+             std::set<const std::string*>& systemFiles)
+    : src_(src), names_(names), systemFiles_(systemFiles) {
     names_.emplace_back("<input>");
     file_ = &names_.back();
 }
@@ -393,11 +396,7 @@ Token Lexer::floatingNumber(const std::string& s, const SourcePos& pos) {
     return t;
 }
 
-std::vector<Token> Lexer::tokenize() {
-    std::vector<Token> out;
-    // Ordinary C has well under one token per four bytes: reserving that spares most of the
-    // copies (and the doubled peak) of a growing vector.
-    out.reserve(src_.size() / 4 + 16);
+Token Lexer::next() {
     while (i_ < src_.size()) {
         char c = src_[i_];
         if (c == '\n') {
@@ -437,8 +436,7 @@ std::vector<Token> Lexer::tokenize() {
         if (std::isdigit(static_cast<unsigned char>(c)) ||
             (c == '.' && i_ + 1 < src_.size() &&
              std::isdigit(static_cast<unsigned char>(src_[i_ + 1])))) {
-            out.push_back(number());
-            continue;
+            return number();
         }
         if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
             size_t start = i_;
@@ -455,31 +453,26 @@ std::vector<Token> Lexer::tokenize() {
                 Token w = src_[i_] == '"' ? stringLit(pos, true) : charConst(pos, true);
                 w.isWide = true;
                 w.wideKind = t.text[0];
-                out.push_back(std::move(w));
-                continue;
+                return w;
             }
             if (t.text == "u8" && i_ < src_.size() && src_[i_] == '"') {
                 // UTF-8: the bytes of a plain string
-                out.push_back(stringLit(pos));
-                continue;
+                return stringLit(pos);
             }
             t.kind = isKeyword(t.text) ? TokKind::Keyword : TokKind::Ident;
-            out.push_back(std::move(t));
-            continue;
+            return t;
         }
         if (c == '\'') {
-            out.push_back(charConst(pos, false));
-            continue;
+            return charConst(pos, false);
         }
         if (c == '"') {
-            out.push_back(stringLit(pos));
-            continue;
+            return stringLit(pos);
         }
         Token t;
         t.kind = TokKind::Punct;
         t.pos = pos;
         for (const char* p : kPuncts) {
-            if (src_.compare(i_, std::char_traits<char>::length(p), p) == 0) {
+            if (p[0] == c && src_.compare(i_, std::char_traits<char>::length(p), p) == 0) {
                 t.text = p;
                 break;
             }
@@ -491,13 +484,12 @@ std::vector<Token> Lexer::tokenize() {
             t.text = std::string(1, c);
         }
         i_ += t.text.size();
-        out.push_back(std::move(t));
+        return t;
     }
     Token end;
     end.kind = TokKind::End;
     end.pos = here();
-    out.push_back(end);
-    return out;
+    return end;
 }
 
 } // namespace corvida::lcc

@@ -30,18 +30,20 @@ struct Token {
 
 class Lexer {
   public:
-    // File names are interned in `names` so that positions stay valid after lexing.
-    Lexer(const std::string& src, std::deque<std::string>& names);
-    std::vector<Token> tokenize();
-    // Files the line markers flag as system headers (the runtime library's headers).
-    const std::set<const std::string*>& systemFiles() const { return systemFiles_; }
+    // File names are interned in `names` so that positions stay valid after lexing; those the
+    // line markers flag as system headers (the runtime library's headers) go to `systemFiles`
+    // as they are met.
+    Lexer(const std::string& src, std::deque<std::string>& names,
+          std::set<const std::string*>& systemFiles);
+    // The next token; at the end of the input an End token, again on every later call.
+    Token next();
 
   private:
     const std::string& src_;
     std::deque<std::string>& names_;
     size_t i_ = 0;
     const std::string* file_;
-    std::set<const std::string*> systemFiles_;
+    std::set<const std::string*>& systemFiles_;
     bool system_ = false;
     int line_ = 1;
     size_t lineStart_ = 0;

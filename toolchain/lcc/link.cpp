@@ -16,32 +16,39 @@ namespace {
     throw CompileError(where + ": error: " + text);
 }
 
+// The data section's text, a line at a time (no string per line: a large table has many).
 class DataWriter {
   public:
-    explicit DataWriter(std::vector<std::string>& out) : out_(out) {}
+    explicit DataWriter(std::string& out) : out_(out) {}
     void align(int a) {
         int pad = (a - offset_ % a) % a;
         if (pad) space(pad);
     }
-    void label(const std::string& l) { out_.push_back(l + ":"); }
+    void label(const std::string& l) { line(l, ":"); }
     void space(int n) {
         if (n <= 0) return;
-        out_.push_back(".space " + std::to_string(n));
+        line(".space ", std::to_string(n));
         offset_ += n;
     }
     void byte(uint8_t v) {
-        out_.push_back(".byte " + std::to_string(v));
+        line(".byte ", std::to_string(v));
         offset_ += 1;
     }
     void word(const std::string& v) {
-        out_.push_back(".word " + v);
+        line(".word ", v);
         offset_ += 4;
     }
     int offset() const { return offset_; }
 
   private:
-    std::vector<std::string>& out_;
+    std::string& out_;
     int offset_ = 4; // the assembler reserves the first four bytes
+
+    void line(const std::string& a, const std::string& b) {
+        out_ += a;
+        out_ += b;
+        out_ += '\n';
+    }
 };
 
 void writeObject(DataWriter& w, const Block& o, std::vector<std::string>& fixups) {
@@ -251,7 +258,7 @@ class Linker {
     bool reached(size_t module, size_t block) const { return reached_.count({module, block}) != 0; }
 
     std::string layout() {
-        std::vector<std::string> data;
+        std::string data;
         DataWriter w(data);
         std::vector<std::string> fixups;
         for (size_t i = 0; i < all_.size(); ++i)
@@ -283,10 +290,7 @@ class Linker {
                 }
             }
         out += ".data\n";
-        for (const std::string& l : data) {
-            out += l;
-            out += '\n';
-        }
+        out += data;
         return out;
     }
 

@@ -16,10 +16,22 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: lcc -target=mips-ultrix [-O0|-O1|-O2|-O] [-errout=ERRFILE] IN... OUT\n"
+    "       lcc -library [-O0|-O1|-O2|-O] IN OUT\n";
+
 int usage() {
-    std::cerr << "usage: lcc -target=mips-ultrix [-O0|-O1|-O2|-O] [-errout=ERRFILE] IN... OUT\n"
-                 "       lcc -library [-O0|-O1|-O2|-O] IN OUT\n";
+    std::cerr << kUsage;
     return 1;
+}
+
+int help() {
+    std::cout << kUsage << "Limits: each preprocessed input has at most "
+              << (corvida::lcc::kMaxInputBytes >> 20) << " MiB; compiling takes at most "
+              << (corvida::lcc::kBudgetBase >> 20) << " MiB of memory plus "
+              << corvida::lcc::kBudgetPerByte
+              << " times the inputs' size, and stops with a message beyond either.\n";
+    return 0;
 }
 
 using Report = std::function<void(const std::string&)>;
@@ -85,6 +97,7 @@ int main(int argc, char** argv) {
     corvida::lcc::CompileOptions options;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        if (a == "--help") return help();
         if (a.rfind("-target=", 0) == 0) {
             if (a != "-target=mips-ultrix") {
                 std::cerr << "lcc: unknown target '" << a.substr(8) << "'\n";

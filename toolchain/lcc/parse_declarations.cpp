@@ -813,6 +813,7 @@ void Parser::functionDefinition(Obj* f, Type* ft, std::vector<std::string> param
         scopes_.back().names["__func__"] = e;
         scopes_.back().names["__FUNCTION__"] = e;
     }
+    prog_.beginFunctionNodes(f);
     std::vector<Node*> sizes = alignedParameterCopies(f);
     for (Node* size : parameterVlaSizes(f))
         sizes.push_back(size);
@@ -833,6 +834,7 @@ void Parser::functionDefinition(Obj* f, Type* ft, std::vector<std::string> param
     for (auto& [name, pos] : gotoUses_)
         if (!labelDefined_[name]) errorAt(pos, "use of undeclared label '" + name + "'");
     checkGotos();
+    prog_.endFunctionNodes();
     fn_ = nullptr;
     refOwner_ = nullptr;
 }

@@ -194,12 +194,13 @@ Type* Parser::declarator(Type* base, std::string& name, SourcePos& namePos) {
         break;
     }
     if (is("(") && !isTypeStart(peek()) && !isAt(p_ + 1, ")")) {
+        TokenMark mark(*this);
         size_t start = p_;
         // skip the nested declarator to find its suffix
         int level = 0;
         do {
             if (tok().kind == TokKind::End)
-                errorAt(toks_[start].pos, "unbalanced parentheses in declarator");
+                errorAt(at(start).pos, "unbalanced parentheses in declarator");
             if (is("("))
                 ++level;
             else if (is(")"))

@@ -138,6 +138,7 @@ Node* Parser::binaryExpr(int prec) {
         advance();
         DepthGuard g(*this, pos);
         Node* r = binaryExpr(op->precedence);
+        Node* const left = l;
         switch (op->form) {
         case BinaryForm::Logical: l = s_.logical(op->kind, l, r, pos); break;
         case BinaryForm::Arithmetic: l = s_.binary(op->kind, l, r, pos); break;
@@ -146,6 +147,12 @@ Node* Parser::binaryExpr(int prec) {
             break;
         case BinaryForm::Comparison: l = s_.compare(op->kind, l, r, pos); break;
         case BinaryForm::SwappedCompare: l = s_.compare(op->kind, r, l, pos); break;
+        }
+        // Constants folded into a new one are held by nothing else: a long constant expression
+        // takes no more nodes than a short one.
+        if (isConstant(l) && isConstant(left) && isConstant(r) && l != left && l != r) {
+            prog_.releaseNode(left);
+            prog_.releaseNode(r);
         }
     }
 }

@@ -24,8 +24,22 @@ void Parser::expandString(Init* in) {
     std::string().swap(in->bytes);
 }
 
+void Parser::expandPacked(Init* in) {
+    std::vector<Init::PackedScalar> packed;
+    packed.swap(in->packed);
+    for (size_t i = 0; i < packed.size(); ++i) {
+        std::unique_ptr<Init>& k = in->kids[static_cast<int>(i)];
+        k = makeInit(in->type->base);
+        k->pos = packed[i].pos;
+        k->expr = prog_.newNode(NodeKind::Num, packed[i].exprPos);
+        k->expr->type = packed[i].type;
+        k->expr->value = packed[i].value;
+    }
+}
+
 Init* Parser::child(Init* in, int index) {
     expandString(in);
+    if (index < static_cast<int>(in->packed.size())) expandPacked(in);
     auto& k = in->kids[index];
     if (!k) {
         Type* t =
@@ -65,6 +79,7 @@ Node* Parser::stringInitExpr(Init* in) {
     if (in->type->arrayLen >= 0 && n > in->type->arrayLen + 1)
         errorAt(pos, "initializer-string for char array is too long");
     in->kids.clear();
+    in->packed.clear();
     int limit = in->type->arrayLen >= 0 ? std::min(n, in->type->arrayLen) : n;
     if (wide) {
         for (int i = 0; i < limit; ++i) {
@@ -133,6 +148,8 @@ void Parser::initializer(Init* in) {
                          typeName(r->type) + "'");
     }
     in->expr = s_.implicitConvert(e, t, pos, "initialization");
+    // a constant converted to another type is a new one: the one written is held by nothing
+    if (in->expr != e && isConstant(e) && isConstant(in->expr)) prog_.releaseNode(e);
 }
 
 //   initializer (one element of a brace list, which may lack braces of its own)
@@ -156,6 +173,7 @@ bool Parser::initElement(Init* in, int index) {
         }
         if (ct->kind != TypeKind::Array) {
             // A struct may be initialised by an expression of its type, else braces are elided.
+            TokenMark mark(*this);
             size_t save = p_;
             int saveLabels = prog_.labelCount;
             Node* e = nullptr;
@@ -176,6 +194,13 @@ bool Parser::initElement(Init* in, int index) {
         return true;
     }
     initializer(c);
+    // An integer constant that continues the leading run of them is kept as its value.
+    if (t->kind == TypeKind::Array && isInteger(ct) && c->expr && c->expr->kind == NodeKind::Num &&
+        index == static_cast<int>(in->packed.size()) && in->kids.size() == 1) {
+        in->packed.push_back({c->expr->value, c->expr->type, c->expr->pos, c->pos});
+        prog_.releaseNode(c->expr);
+        in->kids.erase(index);
+    }
     return true;
 }
 
@@ -317,7 +342,8 @@ int Parser::checkFlexibleInit(Init* in, FlexibleContext context) {
 Type* Parser::completeArrayFromInit(Type* t, Init* in) {
     if (t->kind != TypeKind::Array || t->arrayLen >= 0) return t;
     if (in->type->kind == TypeKind::Array && in->type->arrayLen >= 0) return in->type;
-    int n = in->kids.empty() ? 0 : in->kids.rbegin()->first + 1;
+    int n = std::max(in->kids.empty() ? 0 : in->kids.rbegin()->first + 1,
+                     static_cast<int>(in->packed.size()));
     in->type = prog_.types.arrayOf(t->base, n);
     return in->type;
 }
@@ -336,6 +362,7 @@ void Parser::initializeLocal(Obj* v, Init* in, Node* lv, SourcePos pos, std::vec
 
 void Parser::lowerLocalInit(Init* in, Node* lv, std::vector<Node*>& out) {
     expandString(in);
+    expandPacked(in);
     SourcePos pos = lv->pos;
     if (in->expr) {
         Node* a = prog_.newNode(NodeKind::Assign, pos);
@@ -422,6 +449,13 @@ void Parser::writeStaticInit(Init* in, Obj* obj, int offset) {
         return;
     }
     if (t->kind == TypeKind::Array) {
+        // as for an element's own constant node (see below)
+        for (size_t i = 0; i < in->packed.size(); ++i) {
+            const uint64_t x = static_cast<uint64_t>(in->packed[i].value);
+            const size_t at = static_cast<size_t>(offset) + i * static_cast<size_t>(t->base->size);
+            for (int b = 0; b < t->base->size; ++b)
+                obj->init[at + static_cast<size_t>(b)] = static_cast<uint8_t>(x >> (8 * b));
+        }
         for (auto& [i, kid] : in->kids)
             writeStaticInit(kid.get(), obj, offset + i * t->base->size);
         return;

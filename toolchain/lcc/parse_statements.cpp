@@ -168,6 +168,7 @@ Node* Parser::statement() {
         breakVla_ = switchVla_ = vla_;
         n->breakLabel = breakLabel_ = prog_.newLabel();
         n->then = statement();
+        caseRanges_.erase(n);
         switch_ = sw;
         breakLabel_ = sb;
         breakVla_ = outerBreakVla;
@@ -200,9 +201,13 @@ Node* Parser::statement() {
             if (accept("...")) hi = constExpr();
         }
         expect(":");
-        if (sw->cond->type->isUnsigned == false || true) {
-            for (Node* c : sw->cases)
-                if (!(hi < c->caseLow || v > c->caseHigh)) errorAt(vpos, "duplicate case value");
+        {
+            // the ranges so far are disjoint: only the last one starting at or below hi can
+            // reach v
+            std::map<int64_t, int64_t>& ranges = caseRanges_[sw];
+            auto below = ranges.upper_bound(hi);
+            if (below != ranges.begin() && std::prev(below)->second >= v)
+                errorAt(vpos, "duplicate case value");
         }
         if (sw->cases.size() > 100000) errorAt(vpos, "too many case labels");
         Node* n = prog_.newNode(NodeKind::Case, pos);
@@ -211,6 +216,7 @@ Node* Parser::statement() {
         if (hi < v) errorAt(vpos, "empty case range");
         n->label = prog_.newLabel();
         sw->cases.push_back(n);
+        caseRanges_[sw].emplace(v, hi);
         n->then = is("}") ? prog_.newNode(NodeKind::Null, pos) : statement();
         return n;
     }

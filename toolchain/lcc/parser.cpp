@@ -13,9 +13,10 @@ void Parser::run() {
 
 namespace corvida::lcc {
 
-void parseProgram(std::vector<Token> tokens, Program& prog) {
-    parsing::Parser p(std::move(tokens), prog);
+SourcePos parseProgram(Lexer& lexer, Program& prog) {
+    parsing::Parser p(lexer, prog);
     p.run();
+    return p.endPos();
 }
 
 } // namespace corvida::lcc

@@ -9,6 +9,7 @@
 
 namespace corvida::lcc {
 
-void parseProgram(std::vector<Token> tokens, Program& prog);
+// Parses what `lexer` reads; the position of the input's end.
+SourcePos parseProgram(Lexer& lexer, Program& prog);
 
 } // namespace corvida::lcc

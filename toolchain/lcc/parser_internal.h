@@ -5,6 +5,7 @@
 #include "parser.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +22,10 @@ constexpr int kMaxAlignment = 4096;
 // offset; beyond it, at run time (the stack's start has no particular alignment of its own).
 constexpr int kStackAlignment = 8;
 constexpr int kMaxTypeDepth = 100; // pointer, array and function levels in one type
+
+inline bool isConstant(const Node* n) {
+    return n->kind == NodeKind::Num || n->kind == NodeKind::FNum;
+}
 
 struct ScopeEntry {
     Obj* var = nullptr;
@@ -65,21 +70,39 @@ struct Init {
     std::string bytes;
     bool fromString = false;
     SourcePos pos;
+    // Likewise the leading elements of an array of integers written as constants keep just
+    // their values (a large table costs a few words per element); expandPacked makes the
+    // children and their nodes again when something needs them one by one.
+    struct PackedScalar {
+        int64_t value;
+        Type* type;        // of the constant's node
+        SourcePos exprPos; // of the constant's node
+        SourcePos pos;     // of the element
+    };
+    std::vector<PackedScalar> packed; // elements 0, 1, ...; the children come after them
 };
 
 class Parser {
   public:
-    Parser(std::vector<Token> toks, Program& prog) : toks_(std::move(toks)), prog_(prog), s_(prog) {
+    Parser(Lexer& lexer, Program& prog) : lexer_(lexer), prog_(prog), s_(prog) {
         s_.runtimeHelper = [this](const char* name, const SourcePos& pos) {
             return runtimeFunction(name, pos);
         };
         s_.hiddenLocal = [this](Type* t, const SourcePos& pos) { return newLocal("", t, pos); };
     }
     void run();
+    SourcePos endPos() const { return tok().pos; }
 
   private:
-    std::vector<Token> toks_;
-    size_t p_ = 0;
+    // Tokens come from the lexer as the parser reaches them. Those behind the current one are
+    // dropped, all but the last kKeptBehind (references to a token just passed stay valid),
+    // unless a mark holds them for parsing again from there.
+    static constexpr size_t kKeptBehind = 64;
+    Lexer& lexer_;
+    mutable std::deque<Token> toks_;
+    mutable size_t first_ = 0; // index in the whole stream of toks_.front()
+    size_t p_ = 0;             // index in the whole stream of the current token
+    int marks_ = 0;
     Program& prog_;
     Sema s_;
     std::vector<Scope> scopes_{Scope{}};
@@ -89,6 +112,7 @@ class Parser {
     int breakLabel_ = -1;
     int continueLabel_ = -1;
     Node* switch_ = nullptr;
+    std::map<const Node*, std::map<int64_t, int64_t>> caseRanges_; // each switch's, low to high
     std::map<std::string, int> fnLabels_;
     std::map<std::string, SourcePos> gotoUses_;
     std::map<std::string, bool> labelDefined_;
@@ -103,25 +127,49 @@ class Parser {
         ~DepthGuard() { --p.depth_; }
     };
 
-    // tokens
-    const Token& tok() const { return toks_[p_]; }
-    const Token& peek(int n = 1) const {
-        return toks_[std::min(p_ + static_cast<size_t>(n), toks_.size() - 1)];
+    // tokens: index i of the stream, or its End token past the end
+    const Token& at(size_t i) const {
+        while (first_ + toks_.size() <= i && (toks_.empty() || toks_.back().kind != TokKind::End))
+            toks_.push_back(lexer_.next());
+        return toks_[std::min(i - first_, toks_.size() - 1)];
     }
-    bool is(const char* s) const {
-        return (tok().kind == TokKind::Punct || tok().kind == TokKind::Keyword) && tok().text == s;
+    // The current token, asked for many times in a row: the last answer is kept (the deque never
+    // moves a token it holds, and drops none at or after the current one).
+    const Token& tok() const {
+        if (tokIndex_ != p_) {
+            tokIndex_ = p_;
+            tok_ = &at(p_);
+        }
+        return *tok_;
     }
-    bool isAt(size_t i, const char* s) const {
-        const Token& t = toks_[std::min(i, toks_.size() - 1)];
-        return (t.kind == TokKind::Punct || t.kind == TokKind::Keyword) && t.text == s;
+    mutable size_t tokIndex_ = SIZE_MAX;
+    mutable const Token* tok_ = nullptr;
+    const Token& peek(int n = 1) const { return at(p_ + static_cast<size_t>(n)); }
+    // the first bytes decide most comparisons without measuring `s`
+    static bool spelled(const Token& t, const char* s) {
+        return (t.kind == TokKind::Punct || t.kind == TokKind::Keyword) && t.text[0] == s[0] &&
+               t.text == s;
     }
+    bool is(const char* s) const { return spelled(tok(), s); }
+    bool isAt(size_t i, const char* s) const { return spelled(at(i), s); }
+    // Keeps the tokens from the current one on while it lives, so that p_ may go back to them.
+    struct TokenMark {
+        Parser& p;
+        explicit TokenMark(Parser& parser) : p(parser) { ++p.marks_; }
+        ~TokenMark() { --p.marks_; }
+    };
     bool accept(const char* s) {
         if (!is(s)) return false;
         advance();
         return true;
     }
     void advance() {
-        if (tok().kind != TokKind::End) ++p_;
+        if (tok().kind == TokKind::End) return;
+        ++p_;
+        while (marks_ == 0 && p_ - first_ > kKeptBehind) {
+            toks_.pop_front();
+            ++first_;
+        }
     }
     void expect(const char* s) {
         if (!accept(s))
@@ -246,6 +294,7 @@ class Parser {
     bool initElement(Init* in, int index);
     Init* child(Init* in, int index);
     void expandString(Init* in);
+    void expandPacked(Init* in);
     int memberCount(Type* t) const { return static_cast<int>(t->members.size()); }
     Type* completeArrayFromInit(Type* t, Init* in);
     enum class FlexibleContext { Static, Automatic, Nested }; // Automatic: compound literals too

@@ -3,19 +3,55 @@
 
 #include "ast.h"
 
+#include <algorithm>
 #include <deque>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
 
 namespace corvida::lcc {
 
+// Nodes in blocks, with stable addresses; a released node is used again.
+class NodeArena {
+  public:
+    Node* make() {
+        if (!free_.empty()) {
+            Node* n = free_.back();
+            free_.pop_back();
+            *n = Node();
+            return n;
+        }
+        if (leftInBlock_ == 0) {
+            // small functions take small arenas: blocks double up to a largest size
+            blockSize_ = std::min(kLargestBlock, blockSize_ * 2);
+            blocks_.push_back(std::make_unique<Node[]>(blockSize_));
+            leftInBlock_ = blockSize_;
+        }
+        return &blocks_.back()[blockSize_ - leftInBlock_--];
+    }
+    void release(Node* n) { free_.push_back(n); }
+
+  private:
+    static constexpr size_t kLargestBlock = 256;
+    std::vector<std::unique_ptr<Node[]>> blocks_;
+    size_t blockSize_ = 4;
+    size_t leftInBlock_ = 0;
+    std::vector<Node*> free_;
+};
+
 struct Program {
+    Program() = default;
+    Program(const Program&) = delete; // `nodes` points into it
+    Program& operator=(const Program&) = delete;
     TypeArena types;
     std::deque<std::string> fileNames;
     std::vector<std::unique_ptr<Obj>> objPool;
-    // Nodes are many and small: a deque allocates them in blocks, with stable addresses.
-    std::deque<Node> nodePool;
+    // Nodes come from the arena of the function being parsed (released once its code is made),
+    // else from the one of the file scope.
+    NodeArena fileNodes;
+    NodeArena* nodes = &fileNodes;
+    std::map<const Obj*, std::unique_ptr<NodeArena>> functionNodes;
     std::deque<Member> memberPool; // members reached through anonymous members
     std::vector<Obj*> globals;     // statics, functions and string literals in definition order
     int labelCount = 0;
@@ -29,11 +65,22 @@ struct Program {
         return objPool.back().get();
     }
     Node* newNode(NodeKind k, const SourcePos& pos) {
-        Node& n = nodePool.emplace_back();
-        n.kind = k;
-        n.pos = pos;
-        return &n;
+        Node* n = nodes->make();
+        n->kind = k;
+        n->pos = pos;
+        return n;
     }
+    // `n`, made in the current arena, is referred to by nothing any more.
+    void releaseNode(Node* n) { nodes->release(n); }
+    // The nodes made from here to endFunctionNodes are `fn`'s: its body and nothing else.
+    void beginFunctionNodes(const Obj* fn) {
+        std::unique_ptr<NodeArena>& a = functionNodes[fn];
+        a = std::make_unique<NodeArena>();
+        nodes = a.get();
+    }
+    void endFunctionNodes() { nodes = &fileNodes; }
+    // Once nothing reads `fn`'s body any more (its code is made).
+    void releaseFunctionNodes(const Obj* fn) { functionNodes.erase(fn); }
     int newLabel() { return ++labelCount; }
 };
 

@@ -194,6 +194,13 @@ void Sema::requireModifiable(Node* e, const SourcePos& pos) {
     if (!e->type->isComplete) errorAt(pos, "cannot assign to an object of incomplete type");
 }
 
+// fold(n) for an operation node that nothing else refers to: when folded, the node is garbage.
+Node* Sema::folded(Node* n) {
+    Node* f = fold(n);
+    if (f != n) prog_.releaseNode(n);
+    return f;
+}
+
 Node* Sema::binary(NodeKind k, Node* l, Node* r, const SourcePos& pos) {
     l = rvalue(l);
     r = rvalue(r);
@@ -227,7 +234,7 @@ Node* Sema::binary(NodeKind k, Node* l, Node* r, const SourcePos& pos) {
         n->lhs = cast(l, t, pos);
         n->rhs = cast(r, t, pos);
     }
-    n = fold(n);
+    n = folded(n);
     if (n->kind == k && is64(n->type)) attachHelper(n, k, n->type->isUnsigned);
     return wrapped(n);
 }
@@ -321,7 +328,7 @@ Node* Sema::compare(NodeKind k, Node* l, Node* r, const SourcePos& pos) {
         Type* t = usualArith(l->type, r->type);
         n->lhs = cast(l, t, pos);
         n->rhs = cast(r, t, pos);
-        return fold(n);
+        return folded(n);
     }
     if (isFloating(l->type) || isFloating(r->type))
         errorAt(pos, "comparison between pointer and '" +

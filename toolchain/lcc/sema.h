@@ -70,6 +70,7 @@ class Sema {
     void requireInteger(Node* e, const char* what);
     void requireModifiable(Node* e, const SourcePos& pos);
     Node* fold(Node* n);
+    Node* folded(Node* n);
     Node* foldFloat(Node* n);
     Node* convertConstant(Node* e, Type* to, const SourcePos& pos);
     Node* fold64(Node* n);

@@ -403,12 +403,12 @@ class Reducer {
         // that counts down); the pointers step right after it, so they always match k.
         const Obj* k = nullptr;
         uint32_t step = 0;
-        std::vector<Node*>* stepList = nullptr;
+        NodeList* stepList = nullptr;
         size_t stepAt = 0;
         if (!loopStep(loop->inc, k, step) || facts.writes[k] != 1) {
             k = nullptr;
             if (!loop->then || loop->then->kind != NodeKind::Block) return;
-            std::vector<Node*>& body = loop->then->body;
+            NodeList& body = loop->then->body;
             for (size_t i = 0; i < body.size() && !k; ++i)
                 if (loopStep(body[i], k, step) && facts.writes[k] == 1) {
                     stepList = &body;

@@ -153,6 +153,19 @@ const DiagnosticCase kDiagnostics[] = {
      "prog.c:3:5: error: 'break' statement not in loop or switch statement"},
     {"UndefinedFunction", "int g(int);\nint main(void) { return g(1); }\n",
      "prog.c:2:5: error: undefined reference to 'g'"},
+    // A lexical error is reported before a syntax error earlier in the file.
+    {"StrayCharacterAfterASyntaxError", "int x = ;\nint main(void) { return 1 @ 2; }\n",
+     "prog.c:3:27: error: stray character in program (code 64)"},
+    {"CaseInsideAnEarlierRange",
+     "int main(void) {\n    int x = 3;\n    switch (x) { case 10 ... 20: case 1: case 15: return "
+     "1; }\n"
+     "}\n",
+     "prog.c:4:47: error: duplicate case value"},
+    {"RangeOverAnEarlierCase",
+     "int main(void) {\n    int x = 3;\n    switch (x) { case 7: case 30: case 1 ... 8: return 1; "
+     "}\n"
+     "}\n",
+     "prog.c:4:40: error: duplicate case value"},
 };
 
 class DiagnosticTest : public ::testing::TestWithParam<DiagnosticCase> {};
