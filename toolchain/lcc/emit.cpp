@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <exception>
 #include <set>
 
 namespace corvida::lcc {
@@ -77,15 +78,19 @@ void applyLibraryLinkage(Program& prog, const std::set<const std::string*>& syst
 } // namespace
 
 Module buildModule(Program& prog, const std::set<const std::string*>& systemFiles, bool libraryMode,
-                   const SourcePos& endPos, bool optimize) {
+                   const SourcePos& endPos, bool optimize, EarlyCode* early) {
     applyLibraryLinkage(prog, systemFiles, libraryMode);
     std::set<const Obj*> fileScope;
     for (const Obj* o : prog.globals)
         if (isFileScope(o)) fileScope.insert(o);
     auto atFileScope = [&](const Obj* o) { return fileScope.count(o) != 0; };
+    const bool madeEarly = early && (!early->functions.empty() || early->failed);
     for (Obj* o : prog.globals)
-        if (!o->label.empty() && o->label.find('.') == std::string::npos && needsMangling(o->label))
+        if (!o->label.empty() && o->label.find('.') == std::string::npos &&
+            needsMangling(o->label)) {
+            if (madeEarly) throw EarlyCodeMismatch{}; // the early code has the name as it was
             o->label = mangled(o->label);
+        }
 
     // Everything a module exports is a root; its statics go only as far as the roots reach.
     for (Obj* o : prog.globals)
@@ -93,6 +98,12 @@ Module buildModule(Program& prog, const std::set<const std::string*>& systemFile
     if (libraryMode)
         for (Obj* o : prog.globals)
             if (o->isDefined) markReachable(o);
+
+    if (madeEarly) {
+        for (const EarlyCode::Function& f : early->functions)
+            if (!f.fn->reachable) throw EarlyCodeMismatch{};
+        if (early->failed && !early->failed->reachable) throw EarlyCodeMismatch{};
+    }
 
     Module m;
     m.endWhere = whereOf(endPos);
@@ -131,12 +142,26 @@ Module buildModule(Program& prog, const std::set<const std::string*>& systemFile
             o->body = nullptr;
             prog.releaseFunctionNodes(o);
         }
-    CodegenOutput code;
+    CodegenOutput ownCode;
+    CodegenOutput& code = early ? early->code : ownCode;
+    size_t nextEarly = 0;
+    if (early) {
+        renumberEarlyLabels(*early, prog.labelCount);
+        prog.labelCount += early->labels;
+    }
     for (Obj* o : prog.globals) {
-        if (!o->isFunction || !o->reachable || !o->body) continue;
-        generateFunction(prog, o, {}, code, optimize);
-        o->body = nullptr;
-        prog.releaseFunctionNodes(o);
+        if (!o->isFunction || !o->reachable) continue;
+        if (early && o == early->failed) std::rethrow_exception(early->failure);
+        const bool made =
+            early && nextEarly < early->functions.size() && early->functions[nextEarly].fn == o;
+        if (!made && !o->body) continue;
+        if (made) {
+            code.lines = std::move(early->functions[nextEarly++].lines);
+        } else {
+            generateFunction(prog, o, {}, code, optimize);
+            o->body = nullptr;
+            prog.releaseFunctionNodes(o);
+        }
         Block b;
         b.kind = Block::Kind::Function;
         b.label = o->label;
