@@ -1,5 +1,6 @@
 #include "early_code.h"
 
+#include "emit.h"
 #include "optimize.h"
 
 #include <cctype>
@@ -8,13 +9,17 @@ namespace corvida::lcc {
 
 namespace {
 
-// Whether `fn` comes next in buildModule's order and will be made there whatever follows.
+// Whether `fn` comes next among the functions buildModule makes. A static one is taken to be
+// reached and the library's functions to stay the library's; madeInOrder checks both.
 bool madeNext(Program& prog, EarlyCode& early, const Obj* fn) {
-    if (prog.libraryMode || fn->isStatic || prog.systemFiles.count(fn->pos.file)) return false;
-    // an earlier function not made yet may still get a body (a prototype, a library function
-    // the program defines again) or be left out (a static one)
-    while (early.settled < prog.globals.size() && !prog.globals[early.settled]->isFunction)
+    auto library = [&](const Obj* o) { return prog.systemFiles.count(o->pos.file) != 0; };
+    // any other function before it may still get a body (a prototype)
+    while (early.settled < prog.globals.size() &&
+           (!prog.globals[early.settled]->isFunction || library(prog.globals[early.settled])))
         ++early.settled;
+    // the names the code refers to are all declared by now
+    for (; early.labelled < prog.globals.size(); ++early.labelled)
+        mangleLabel(*prog.globals[early.labelled]);
     return early.settled < prog.globals.size() && prog.globals[early.settled] == fn;
 }
 
@@ -42,11 +47,15 @@ void renumber(std::string& text, int parseLabels) {
 
 void makeEarly(Program& prog, EarlyCode& early, Obj* fn, int optimizationLevel) {
     if (early.stopped) return;
-    if (!madeNext(prog, early, fn)) {
+    if (!prog.libraryMode && prog.systemFiles.count(fn->pos.file)) return; // the library's
+    if (prog.libraryMode || !madeNext(prog, early, fn)) {
         early.stopped = true;
         return;
     }
     ++early.settled;
+    // the names the code refers to are all declared by now
+    for (; early.labelled < prog.globals.size(); ++early.labelled)
+        mangleLabel(*prog.globals[early.labelled]);
     const int parseLabels = prog.labelCount;
     prog.labelCount = kFirstEarlyLabel + early.labels;
     prog.resumeFunctionNodes(fn); // the optimiser's nodes go with the function's
@@ -66,6 +75,22 @@ void makeEarly(Program& prog, EarlyCode& early, Obj* fn, int optimizationLevel) 
     prog.labelCount = parseLabels;
     fn->body = nullptr;
     prog.releaseFunctionNodes(fn);
+}
+
+bool madeInOrder(const Program& prog, const EarlyCode& early) {
+    size_t next = 0; // the early functions, then the one that failed
+    const size_t count = early.functions.size() + (early.failed ? 1 : 0);
+    for (const Obj* o : prog.globals) {
+        if (next == count) return true;
+        if (!o->isFunction || !o->reachable) continue;
+        const Obj* expected =
+            next < early.functions.size() ? early.functions[next].fn : early.failed;
+        if (o == expected)
+            ++next;
+        else if (o->body)
+            return false; // made after the parse, but comes first
+    }
+    return next == count;
 }
 
 void renumberEarlyLabels(EarlyCode& early, int parseLabels) {

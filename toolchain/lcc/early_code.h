@@ -26,18 +26,24 @@ struct EarlyCode {
     Obj* failed = nullptr;
     bool stopped = false; // from here on, code is made after the parse
     size_t settled = 0;   // globals before this index are data or made here
+    size_t labelled = 0;  // globals before this index have their final labels
 };
 
-// Thrown when what the whole file says undoes an assumption of the early code (a function made
-// static later and unreached, a name that needs a generated label): the module is then compiled
+// Thrown when what the whole file says undoes an assumption of the early code (a static function
+// left unreached, a library function the program defines later): the module is then compiled
 // again without it.
 struct EarlyCodeMismatch {};
 
 constexpr int kFirstEarlyLabel = 1 << 30;
 
-// Makes `fn`'s code now when it is the next function buildModule would make and is sure to be
-// made; else stops making code early. Called once `fn`'s definition is parsed.
+// Makes `fn`'s code now when it is sure to be made and the functions before it are made already
+// or come from the runtime library's headers (left out unless the program defines them, which
+// madeInOrder finds); else stops making code early. Called once `fn`'s definition is parsed.
 void makeEarly(Program& prog, EarlyCode& early, Obj* fn, int optimizationLevel);
+
+// Whether the functions made early are, once the whole file is known, the first functions
+// buildModule makes and in its order (each is reached; none made after the parse comes before).
+bool madeInOrder(const Program& prog, const EarlyCode& early);
 
 // Gives the early labels their numbers after the parse's `parseLabels` ones.
 void renumberEarlyLabels(EarlyCode& early, int parseLabels);

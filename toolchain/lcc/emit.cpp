@@ -51,9 +51,10 @@ std::string whereOf(const SourcePos& pos) {
            std::to_string(pos.col);
 }
 
-// Before mangling: a static local's label carries a number, a string's has no name.
+// A static local's label carries a number, a string's has no name.
 bool isFileScope(const Obj* o) {
-    return !o->isLocal && o->label == o->name && !o->name.empty();
+    return !o->isLocal && !o->name.empty() &&
+           (o->label == o->name || (needsMangling(o->name) && o->label == mangled(o->name)));
 }
 
 // The runtime headers define the library's functions and data as statics. In a program they
@@ -77,6 +78,11 @@ void applyLibraryLinkage(Program& prog, const std::set<const std::string*>& syst
 
 } // namespace
 
+void mangleLabel(Obj& o) {
+    if (!o.label.empty() && o.label.find('.') == std::string::npos && needsMangling(o.label))
+        o.label = mangled(o.label);
+}
+
 Module buildModule(Program& prog, const std::set<const std::string*>& systemFiles, bool libraryMode,
                    const SourcePos& endPos, bool optimize, EarlyCode* early) {
     applyLibraryLinkage(prog, systemFiles, libraryMode);
@@ -84,13 +90,8 @@ Module buildModule(Program& prog, const std::set<const std::string*>& systemFile
     for (const Obj* o : prog.globals)
         if (isFileScope(o)) fileScope.insert(o);
     auto atFileScope = [&](const Obj* o) { return fileScope.count(o) != 0; };
-    const bool madeEarly = early && (!early->functions.empty() || early->failed);
     for (Obj* o : prog.globals)
-        if (!o->label.empty() && o->label.find('.') == std::string::npos &&
-            needsMangling(o->label)) {
-            if (madeEarly) throw EarlyCodeMismatch{}; // the early code has the name as it was
-            o->label = mangled(o->label);
-        }
+        mangleLabel(*o);
 
     // Everything a module exports is a root; its statics go only as far as the roots reach.
     for (Obj* o : prog.globals)
@@ -99,11 +100,8 @@ Module buildModule(Program& prog, const std::set<const std::string*>& systemFile
         for (Obj* o : prog.globals)
             if (o->isDefined) markReachable(o);
 
-    if (madeEarly) {
-        for (const EarlyCode::Function& f : early->functions)
-            if (!f.fn->reachable) throw EarlyCodeMismatch{};
-        if (early->failed && !early->failed->reachable) throw EarlyCodeMismatch{};
-    }
+    const bool madeEarly = early && (!early->functions.empty() || early->failed);
+    if (madeEarly && !madeInOrder(prog, *early)) throw EarlyCodeMismatch{};
 
     Module m;
     m.endWhere = whereOf(endPos);

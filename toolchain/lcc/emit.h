@@ -11,6 +11,10 @@
 
 namespace corvida::lcc {
 
+// Gives a file-scope name the assembler would misread its generated label (once; a label that
+// has one already, or a number, is left as it is).
+void mangleLabel(Obj& o);
+
 // `systemFiles` are the runtime library's headers: their static definitions are the library's
 // (exported in `libraryMode`, else references to the library). `optimize` runs the code
 // generator's peephole pass on each function. `early`, when given, holds the code of the first
