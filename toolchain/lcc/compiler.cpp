@@ -72,6 +72,7 @@ ModuleResult compileOnce(const std::string& source, bool libraryMode, const Comp
 
 ModuleResult compileModule(const std::string& source, bool libraryMode,
                            const CompileOptions& options) {
+    if (!options.codeWhileParsing) return compileOnce(source, libraryMode, options, false);
     try {
         return compileOnce(source, libraryMode, options, true);
     } catch (const EarlyCodeMismatch&) {
