@@ -17,9 +17,6 @@ bool madeNext(Program& prog, EarlyCode& early, const Obj* fn) {
     while (early.settled < prog.globals.size() &&
            (!prog.globals[early.settled]->isFunction || library(prog.globals[early.settled])))
         ++early.settled;
-    // the names the code refers to are all declared by now
-    for (; early.labelled < prog.globals.size(); ++early.labelled)
-        mangleLabel(*prog.globals[early.labelled]);
     return early.settled < prog.globals.size() && prog.globals[early.settled] == fn;
 }
 
@@ -28,18 +25,17 @@ bool labelChar(char c) {
 }
 
 // "L.n" with n from kFirstEarlyLabel on becomes "L.m", m counting on from the parse's labels.
+// Such an n has ten digits (kFirstEarlyLabel is 2^30 and labels stay below 2^31).
 void renumber(std::string& text, int parseLabels) {
     for (size_t at = text.find("L."); at != std::string::npos; at = text.find("L.", at + 1)) {
         if (at > 0 && labelChar(text[at - 1])) continue;
         size_t end = at + 2;
-        long long n = 0;
-        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])) &&
-               n < kFirstEarlyLabel)
-            n = n * 10 + (text[end++] - '0');
-        if (end == at + 2 || n < kFirstEarlyLabel) continue;
         while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
-            n = n * 10 + (text[end++] - '0');
-        text.replace(at + 2, end - at - 2, std::to_string(n - kFirstEarlyLabel + parseLabels));
+            ++end;
+        if (end - at - 2 != 10) continue;
+        const long long n = std::stoll(text.substr(at + 2, 10));
+        if (n < kFirstEarlyLabel) continue;
+        text.replace(at + 2, 10, std::to_string(n - kFirstEarlyLabel + parseLabels));
     }
 }
 
