@@ -10,6 +10,9 @@ namespace corvida::lcc {
 
 struct CompileOptions {
     int optimizationLevel = 2; // 0: the straightforward code; from 1: the passes below
+    // Each function's code made as soon as its definition is parsed, where that gives the same
+    // text (early_code.h); off, all of it after the parse, the path that is compared with it.
+    bool codeWhileParsing = true;
 };
 
 void optimizeProgram(Program& prog, const CompileOptions& options);
