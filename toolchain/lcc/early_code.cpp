@@ -56,7 +56,7 @@ void makeEarly(Program& prog, EarlyCode& early, Obj* fn, int optimizationLevel) 
     prog.labelCount = kFirstEarlyLabel + early.labels;
     prog.resumeFunctionNodes(fn); // the optimiser's nodes go with the function's
     try {
-        if (optimizationLevel > 0) reduceLoopAddressing(prog, fn);
+        optimizeFunction(prog, fn, optimizationLevel);
         generateFunction(prog, fn, {}, early.code, optimizationLevel > 0);
         early.labels = prog.labelCount - kFirstEarlyLabel;
         early.functions.push_back({fn, std::move(early.code.lines)});

@@ -3,10 +3,14 @@
 
 namespace corvida::lcc {
 
+void optimizeFunction(Program& prog, Obj* fn, int optimizationLevel) {
+    if (optimizationLevel <= 0) return;
+    reduceLoopAddressing(prog, fn);
+}
+
 void optimizeProgram(Program& prog, const CompileOptions& options) {
-    if (options.optimizationLevel <= 0) return;
     for (Obj* fn : prog.globals)
-        if (fn->isFunction && fn->body) reduceLoopAddressing(prog, fn);
+        if (fn->isFunction && fn->body) optimizeFunction(prog, fn, options.optimizationLevel);
 }
 
 } // namespace corvida::lcc

@@ -16,6 +16,9 @@ struct CompileOptions {
 };
 
 void optimizeProgram(Program& prog, const CompileOptions& options);
+// The passes in their order on one function's body; what optimizeProgram does to each function,
+// and what a function whose code is made while parsing gets.
+void optimizeFunction(Program& prog, Obj* fn, int optimizationLevel);
 
 // Passes (one file each, with the analyses they use in their own files).
 // Loop addressing (strength_reduction.cpp): addresses that step with a loop's counter become
