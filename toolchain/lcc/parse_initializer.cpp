@@ -228,13 +228,49 @@ void Parser::fillFlat(Init* in, bool& full) {
     full = true;
 }
 
+// Skips the unnamed bit-fields from a struct's member `index` on: no initialiser goes to them.
+static int nextNamedMember(const Type* t, int index) {
+    if (t->kind != TypeKind::Struct) return index;
+    while (index < static_cast<int>(t->members.size()) &&
+           t->members[static_cast<size_t>(index)].isBitField &&
+           t->members[static_cast<size_t>(index)].name.empty())
+        ++index;
+    return index;
+}
+
+// Whether a subobject a designator opened has no element left at `index` (a union takes one).
+static bool isFilled(const Type* t, int index) {
+    if (t->kind == TypeKind::Array) return t->arrayLen >= 0 && index >= t->arrayLen;
+    if (t->kind == TypeKind::Union) return true;
+    return index >= static_cast<int>(t->members.size());
+}
+
 //   initializer-list: designation(opt) initializer | initializer-list ',' designation(opt)
 //                     initializer
 //   designation:      designator-list '='
 //   designator:       '[' constant-expression ']' | '.' identifier
+// After a designation the initialisers that follow continue in the innermost subobject it named,
+// at the element after the designated one, and move out to the enclosing subobject once that
+// one is filled, up to the brace list's own object.
 void Parser::initList(Init* in) {
     Type* t = in->type;
     int index = 0;
+    // The subobjects the last designation opened below `in`, outermost first, each with the
+    // element the next initialiser goes to.
+    struct Open {
+        Init* object;
+        int index;
+    };
+    std::vector<Open> open;
+    auto moveOn = [&] {
+        while (!open.empty()) {
+            Open& o = open.back();
+            o.index = nextNamedMember(o.object->type, o.index + 1);
+            if (!isFilled(o.object->type, o.index)) return;
+            open.pop_back();
+        }
+        ++index;
+    };
     bool first = true;
     while (moreInBraceList(first)) {
         Init* target = in;
@@ -244,6 +280,12 @@ void Parser::initList(Init* in) {
         while (is("[") || is(".")) {
             SourcePos dpos = tok().pos;
             if (designated) {
+                if (target == in) {
+                    index = targetIndex;
+                    open.clear();
+                } else {
+                    open.push_back({target, targetIndex});
+                }
                 target = child(target, targetIndex);
             }
             designated = true;
@@ -284,29 +326,21 @@ void Parser::initList(Init* in) {
         }
         if (designated) {
             expect("=");
-            if (target != in) {
-                // nested designation: initialise just that element
-                initElement(target, targetIndex);
-                // the next positional element follows the outermost designated one
-            } else {
+            if (target == in) {
                 if (t->kind == TypeKind::Union) in->kids.clear();
-                initElement(in, targetIndex);
                 index = targetIndex;
+                open.clear();
+            } else {
+                open.push_back({target, targetIndex});
             }
-            if (target != in) {
-                // find the outermost index chosen: it is the first designator's index
-                // (continuing after it is what C does)
-            }
-            ++index;
-            continue;
+        } else if (open.empty()) {
+            index = nextNamedMember(t, index);
         }
-        if (t->kind == TypeKind::Struct) {
-            while (index < memberCount(t) && t->members[static_cast<size_t>(index)].isBitField &&
-                   t->members[static_cast<size_t>(index)].name.empty())
-                ++index;
-        }
-        initElement(in, index);
-        ++index;
+        if (open.empty())
+            initElement(in, index);
+        else
+            initElement(open.back().object, open.back().index);
+        moveOn();
     }
 }
 

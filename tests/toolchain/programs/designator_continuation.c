@@ -1,0 +1,106 @@
+/* Initialisers that follow a designator continue after the designated element in the innermost
+   subobject it names, and move out to the enclosing one once that one is full; an array of
+   unknown size takes its length from the largest index reached. Each object is printed byte by
+   byte, static and automatic alike. */
+#include <stdio.h>
+
+/* eliding braces is what is tested */
+#pragma GCC diagnostic ignored "-Wmissing-braces"
+
+struct row {
+    int cells[3];
+    int total;
+};
+
+struct frame {
+    int id;
+    struct row row;
+    int tail;
+};
+
+union word {
+    int whole;
+    short halves[2];
+};
+
+struct tagged {
+    union word w;
+    int after;
+    int last;
+};
+
+struct flags {
+    int low : 3;
+    int : 4;
+    int high : 5;
+    int rest;
+};
+
+struct holder {
+    struct flags f;
+    int z;
+};
+
+static void dump(const char* name, const void* object, unsigned size) {
+    const unsigned char* b = object;
+    printf("%s %u:", name, size);
+    for (unsigned i = 0; i < size; i++)
+        printf(" %02x", b[i]);
+    printf("\n");
+}
+
+#define DUMP(x) dump(#x, &(x), (unsigned)sizeof(x))
+
+/* the element after a nested designator, and the length it gives the array */
+static int after_nested[][3] = {1, 2, 3, 4, 5, [3][1] = 6, 7};
+/* continuing moves on to the next row, and a later designator goes back */
+static int rows_wrap[][3] = {[1][2] = 1, 2, 3, [0][1] = 4, 5, 6, 7};
+/* structs inside an array: the rest of the member array, then the next member, then the next
+   element with its braces elided */
+static struct row in_array[] = {[0].cells[1] = 1, 2, 3, 4, [2].total = 9, 10, 11};
+/* an array inside a struct inside a struct, continuing out two levels */
+static struct frame in_struct = {.row.cells[2] = 5, 6, 7};
+/* a union member ends the union: the next initialiser goes to the member after it */
+static struct tagged after_union = {.w.halves[0] = 3, 4, 5};
+static struct tagged after_whole = {.w.whole = -2, 8, 9};
+/* unnamed bit-fields take no initialiser */
+static struct holder skips_padding[] = {[0].f.low = 1, 2, 3, 4, 5};
+/* three levels deep, out to the last element */
+static int cube[2][2][2] = {[0][1][0] = 1, 2, 3, 4, 5};
+/* a designated aggregate without braces takes the initialisers that follow it */
+static int elided[][3] = {[1] = 1, 2, 3, 4, [0][2] = 5};
+static struct frame elided_member = {.row = 1, 2, 3, 4, 5};
+
+int main(void) {
+    DUMP(after_nested);
+    DUMP(rows_wrap);
+    DUMP(in_array);
+    DUMP(in_struct);
+    DUMP(after_union);
+    DUMP(after_whole);
+    DUMP(skips_padding);
+    DUMP(cube);
+    DUMP(elided);
+    DUMP(elided_member);
+
+    int seven = 7;
+    int local_after_nested[][3] = {1, 2, 3, 4, 5, [3][1] = 6, seven};
+    int local_rows_wrap[][3] = {[1][2] = 1, 2, 3, [0][1] = 4, 5, 6, seven};
+    struct row local_in_array[] = {[0].cells[1] = 1, 2, 3, seven, [2].total = 9, 10, 11};
+    struct frame local_in_struct = {.row.cells[2] = 5, 6, seven};
+    struct tagged local_after_union = {.w.halves[0] = 3, 4, seven};
+    struct holder local_skips_padding[] = {[0].f.low = 1, 2, 3, 4, seven};
+    int local_cube[2][2][2] = {[0][1][0] = 1, 2, 3, 4, seven};
+    int local_elided[][3] = {[1] = 1, 2, 3, seven, [0][2] = 5};
+    struct frame local_elided_member = {.row = 1, 2, 3, 4, seven};
+    DUMP(local_after_nested);
+    DUMP(local_rows_wrap);
+    DUMP(local_in_array);
+    DUMP(local_in_struct);
+    DUMP(local_after_union);
+    DUMP(local_skips_padding);
+    DUMP(local_cube);
+    DUMP(local_elided);
+    DUMP(local_elided_member);
+    return 0;
+}
