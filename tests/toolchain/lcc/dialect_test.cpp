@@ -77,6 +77,13 @@ const RejectedCase kMisused[] = {
      "struct s { int n; } x;\nint main(int argc, char **argv) {\n    (argc, x).n++;\n    return "
      "0;\n}\n",
      ":4:16: error: expression is not assignable"},
+    // a conditional is a value even when its condition is a constant that picks one operand
+    {"AssignToMemberOfConditionalFalse",
+     "struct s { int n; } x;\nint main(void) {\n    (0 ? x : x).n = 2;\n    return 0;\n}\n",
+     ":4:19: error: expression is not assignable"},
+    {"IncrementMemberOfConditionalTrue",
+     "struct s { int n; } x, y;\nint main(void) {\n    (1 ? x : y).n++;\n    return 0;\n}\n",
+     ":4:18: error: expression is not assignable"},
     {"ArrayOfOverAlignedPointers",
      "int * __attribute__((aligned(16))) arr[2];\nint main(void) { return 0; }\n",
      ":2:39: error: alignment of array elements is greater than element size"},
