@@ -204,30 +204,6 @@ bool Parser::initElement(Init* in, int index) {
     return true;
 }
 
-//   initializer-list (the part of it one brace-less aggregate takes)
-// Fills an aggregate from the enclosing brace list without braces of its own.
-void Parser::fillFlat(Init* in, bool& full) {
-    DepthGuard g(*this, tok().pos);
-    Type* t = in->type;
-    int n = t->kind == TypeKind::Array   ? t->arrayLen
-            : t->kind == TypeKind::Union ? 1
-                                         : memberCount(t);
-    for (int i = 0; n < 0 || i < n; ++i) {
-        if (i > 0) {
-            if (!is(",") || isAt(p_ + 1, "}") || isAt(p_ + 1, ".") || isAt(p_ + 1, "[")) return;
-            advance();
-        }
-        if (is("}")) return;
-        if (t->kind == TypeKind::Struct && t->members[static_cast<size_t>(i)].isBitField &&
-            t->members[static_cast<size_t>(i)].name.empty())
-            continue;
-        initElement(in, i);
-        if (t->kind == TypeKind::Array && t->arrayLen < 0 && i + 1 > kMaxObjectSize)
-            errorAt(tok().pos, "array initializer is too large");
-    }
-    full = true;
-}
-
 // Skips the unnamed bit-fields from a struct's member `index` on: no initialiser goes to them.
 static int nextNamedMember(const Type* t, int index) {
     if (t->kind != TypeKind::Struct) return index;
@@ -236,6 +212,28 @@ static int nextNamedMember(const Type* t, int index) {
            t->members[static_cast<size_t>(index)].name.empty())
         ++index;
     return index;
+}
+
+//   initializer-list (the part of it one brace-less aggregate takes)
+// Fills an aggregate from the enclosing brace list without braces of its own.
+void Parser::fillFlat(Init* in, bool& full) {
+    DepthGuard g(*this, tok().pos);
+    Type* t = in->type;
+    int n = t->kind == TypeKind::Array   ? t->arrayLen
+            : t->kind == TypeKind::Union ? 1
+                                         : memberCount(t);
+    const int firstIndex = nextNamedMember(t, 0);
+    for (int i = firstIndex; n < 0 || i < n; i = nextNamedMember(t, i + 1)) {
+        if (i > firstIndex) {
+            if (!is(",") || isAt(p_ + 1, "}") || isAt(p_ + 1, ".") || isAt(p_ + 1, "[")) return;
+            advance();
+        }
+        if (is("}")) return;
+        initElement(in, i);
+        if (t->kind == TypeKind::Array && t->arrayLen < 0 && i + 1 > kMaxObjectSize)
+            errorAt(tok().pos, "array initializer is too large");
+    }
+    full = true;
 }
 
 // Whether a subobject a designator opened has no element left at `index` (a union takes one).

@@ -1,7 +1,7 @@
 /* Initialisers that follow a designator continue after the designated element in the innermost
    subobject it names, and move out to the enclosing one once that one is full; an array of
-   unknown size takes its length from the largest index reached. Each object is printed byte by
-   byte, static and automatic alike. */
+   unknown size takes its length from the largest index reached. Elided braces pass over unnamed
+   bit-fields. Each object is printed byte by byte, static and automatic alike. */
 #include <stdio.h>
 
 /* eliding braces is what is tested */
@@ -41,6 +41,11 @@ struct holder {
     int z;
 };
 
+struct padded_end {
+    int n;
+    int : 5;
+};
+
 static void dump(const char* name, const void* object, unsigned size) {
     const unsigned char* b = object;
     printf("%s %u:", name, size);
@@ -70,6 +75,9 @@ static int cube[2][2][2] = {[0][1][0] = 1, 2, 3, 4, 5};
 /* a designated aggregate without braces takes the initialisers that follow it */
 static int elided[][3] = {[1] = 1, 2, 3, 4, [0][2] = 5};
 static struct frame elided_member = {.row = 1, 2, 3, 4, 5};
+/* elided braces pass over unnamed bit-fields, inside and at the end of a struct */
+static struct holder elided_padding[] = {1, 2, 3, 4, 5, 6, 7, 8};
+static struct padded_end ends[] = {1, 2, 3, 4, 5};
 
 int main(void) {
     DUMP(after_nested);
@@ -82,6 +90,8 @@ int main(void) {
     DUMP(cube);
     DUMP(elided);
     DUMP(elided_member);
+    DUMP(elided_padding);
+    DUMP(ends);
 
     int seven = 7;
     int local_after_nested[][3] = {1, 2, 3, 4, 5, [3][1] = 6, seven};
@@ -93,6 +103,8 @@ int main(void) {
     int local_cube[2][2][2] = {[0][1][0] = 1, 2, 3, 4, seven};
     int local_elided[][3] = {[1] = 1, 2, 3, seven, [0][2] = 5};
     struct frame local_elided_member = {.row = 1, 2, 3, 4, seven};
+    struct holder local_elided_padding[] = {1, 2, 3, 4, 5, 6, 7, seven};
+    struct padded_end local_ends[] = {1, 2, 3, 4, seven};
     DUMP(local_after_nested);
     DUMP(local_rows_wrap);
     DUMP(local_in_array);
@@ -102,5 +114,7 @@ int main(void) {
     DUMP(local_cube);
     DUMP(local_elided);
     DUMP(local_elided_member);
+    DUMP(local_elided_padding);
+    DUMP(local_ends);
     return 0;
 }
