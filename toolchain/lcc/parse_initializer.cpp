@@ -13,6 +13,21 @@ std::unique_ptr<Init> Parser::makeInit(Type* t) {
     return in;
 }
 
+// A braced list or an expression for a subobject replaces whatever earlier initialisers gave it,
+// as does (in gcc) a designator into a subobject an expression initialised: the rest is zero.
+static void forgetInitialisers(Init* in) {
+    in->expr = nullptr;
+    in->kids.clear();
+    in->packed.clear();
+    std::string().swap(in->bytes);
+    in->fromString = false;
+}
+
+// A union holds one member: initialising another one drops the one it held.
+static void holdUnionMember(Init* in, int member) {
+    if (in->kids.size() != 1 || in->kids.begin()->first != member) in->kids.clear();
+}
+
 void Parser::expandString(Init* in) {
     if (!in->fromString) return;
     in->fromString = false;
@@ -120,6 +135,7 @@ void Parser::initializer(Init* in) {
         advance();
         if (t->kind == TypeKind::Array || t->kind == TypeKind::Struct ||
             t->kind == TypeKind::Union) {
+            forgetInitialisers(in);
             initList(in);
             return;
         }
@@ -140,6 +156,7 @@ void Parser::initializer(Init* in) {
     if (t->kind == TypeKind::Struct || t->kind == TypeKind::Union) {
         Node* r = s_.rvalue(e);
         if (r->type->kind == t->kind && sameType(r->type, t)) {
+            forgetInitialisers(in);
             in->expr = r;
             return;
         }
@@ -159,8 +176,10 @@ bool Parser::initElement(Init* in, int index) {
         errorAt(tok().pos, "excess elements in array initializer");
     if ((t->kind == TypeKind::Struct || t->kind == TypeKind::Union) && index >= memberCount(t))
         errorAt(tok().pos, "excess elements in struct initializer");
-    if (t->kind == TypeKind::Union && index >= 1 && !in->kids.empty())
+    if (t->kind == TypeKind::Union && index >= 1 && !in->kids.empty() &&
+        in->kids.begin()->first != index)
         errorAt(tok().pos, "excess elements in union initializer");
+    if (t->kind == TypeKind::Union) holdUnionMember(in, index);
     if (t->kind == TypeKind::Array && index > kMaxObjectSize)
         errorAt(tok().pos, "array initializer is too large");
     Init* c = child(in, index);
@@ -183,12 +202,14 @@ bool Parser::initElement(Init* in, int index) {
                 refOwner_ = savedOwner;
             }
             if (e->type == ct) {
+                forgetInitialisers(c);
                 c->expr = e;
                 return true;
             }
             p_ = save;
             prog_.labelCount = saveLabels;
         }
+        if (c->expr) forgetInitialisers(c);
         bool full = false;
         fillFlat(c, full);
         return true;
@@ -285,6 +306,7 @@ void Parser::initList(Init* in) {
                     open.push_back({target, targetIndex});
                 }
                 target = child(target, targetIndex);
+                if (target->expr) forgetInitialisers(target);
             }
             designated = true;
             if (accept("[")) {
@@ -318,14 +340,13 @@ void Parser::initList(Init* in) {
                     }
                     errorAt(dpos, "no member named '" + name + "'");
                 }
-                if (target->type->kind == TypeKind::Union) target->kids.clear();
+                if (target->type->kind == TypeKind::Union) holdUnionMember(target, found);
                 targetIndex = found;
             }
         }
         if (designated) {
             expect("=");
             if (target == in) {
-                if (t->kind == TypeKind::Union) in->kids.clear();
                 index = targetIndex;
                 open.clear();
             } else {
