@@ -637,10 +637,9 @@ Node* Sema::conditional(Node* c, Node* a, Node* b, const SourcePos& pos) {
     }
     if (c->kind == NodeKind::Num) {
         Node* chosen = c->value ? a : b;
-        // A structure chosen by a constant is still the conditional's value, not the object:
-        // as the comma's, its members read but cannot be assigned.
-        if ((t->kind == TypeKind::Struct || t->kind == TypeKind::Union) && isLvalue(chosen))
-            return comma(c, chosen, pos);
+        // The operand a constant picks is still the conditional's value, not the object: as
+        // the comma's, it (or a member of it) reads but cannot be assigned or addressed.
+        if (isLvalue(chosen)) return comma(c, chosen, pos);
         return chosen;
     }
     Node* n = make(NodeKind::Cond, pos, t);
