@@ -83,6 +83,24 @@ static void dump(const char* name, const void* object, unsigned size) {
 
 #define DUMP(x) dump(#x, &(x), (unsigned)sizeof(x))
 
+/* The unnamed bit-fields of an automatic object hold whatever was there before: its named
+   members are printed instead. */
+static void print_holders(const char* name, const struct holder* h, unsigned count) {
+    printf("%s:", name);
+    for (unsigned i = 0; i < count; i++)
+        printf(" %d %d %d %d", h[i].f.low, h[i].f.high, h[i].f.rest, h[i].z);
+    printf("\n");
+}
+
+static void print_ends(const char* name, const struct padded_end* e, unsigned count) {
+    printf("%s:", name);
+    for (unsigned i = 0; i < count; i++)
+        printf(" %d", e[i].n);
+    printf("\n");
+}
+
+#define PRINT_EACH(print, x) print(#x, x, (unsigned)(sizeof(x) / sizeof(x)[0]))
+
 /* the element after a nested designator, and the length it gives the array */
 static int after_nested[][3] = {1, 2, 3, 4, 5, [3][1] = 6, 7};
 /* continuing moves on to the next row, and a later designator goes back */
@@ -150,12 +168,12 @@ static void continuation(void) {
     DUMP(local_in_array);
     DUMP(local_in_struct);
     DUMP(local_after_union);
-    DUMP(local_skips_padding);
+    PRINT_EACH(print_holders, local_skips_padding);
     DUMP(local_cube);
     DUMP(local_elided);
     DUMP(local_elided_member);
-    DUMP(local_elided_padding);
-    DUMP(local_ends);
+    PRINT_EACH(print_holders, local_elided_padding);
+    PRINT_EACH(print_ends, local_ends);
 }
 
 static void overrides(void) {
