@@ -105,10 +105,14 @@ Addr Gen::addressOf(Node* lv) {
     case NodeKind::Deref: return pointerTarget(lv->lhs);
     case NodeKind::Member: {
         Addr a;
-        if (isStructLike(lv->lhs->type) &&
-            (lv->lhs->kind == NodeKind::Var || lv->lhs->kind == NodeKind::Deref ||
-             lv->lhs->kind == NodeKind::Member)) {
-            a = addressOf(lv->lhs);
+        Node* object = lv->lhs;
+        // a structure a constant condition picked is that object, only unassignable
+        if (object->kind == NodeKind::Comma && object->lhs->kind == NodeKind::Num)
+            object = object->rhs;
+        if (isStructLike(object->type) &&
+            (object->kind == NodeKind::Var || object->kind == NodeKind::Deref ||
+             object->kind == NodeKind::Member)) {
+            a = addressOf(object);
         } else {
             Val v = gen(lv->lhs); // a struct value is its address
             a = baseOnly(v.reg, v.owned);

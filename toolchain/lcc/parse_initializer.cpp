@@ -13,6 +13,21 @@ std::unique_ptr<Init> Parser::makeInit(Type* t) {
     return in;
 }
 
+// A braced list or an expression for a subobject replaces whatever earlier initialisers gave it,
+// as does (in gcc) a designator into a subobject an expression initialised: the rest is zero.
+static void forgetInitialisers(Init* in) {
+    in->expr = nullptr;
+    in->kids.clear();
+    in->packed.clear();
+    std::string().swap(in->bytes);
+    in->fromString = false;
+}
+
+// A union holds one member: initialising another one drops the one it held.
+static void holdUnionMember(Init* in, int member) {
+    if (in->kids.size() != 1 || in->kids.begin()->first != member) in->kids.clear();
+}
+
 void Parser::expandString(Init* in) {
     if (!in->fromString) return;
     in->fromString = false;
@@ -120,6 +135,7 @@ void Parser::initializer(Init* in) {
         advance();
         if (t->kind == TypeKind::Array || t->kind == TypeKind::Struct ||
             t->kind == TypeKind::Union) {
+            forgetInitialisers(in);
             initList(in);
             return;
         }
@@ -140,6 +156,7 @@ void Parser::initializer(Init* in) {
     if (t->kind == TypeKind::Struct || t->kind == TypeKind::Union) {
         Node* r = s_.rvalue(e);
         if (r->type->kind == t->kind && sameType(r->type, t)) {
+            forgetInitialisers(in);
             in->expr = r;
             return;
         }
@@ -159,8 +176,10 @@ bool Parser::initElement(Init* in, int index) {
         errorAt(tok().pos, "excess elements in array initializer");
     if ((t->kind == TypeKind::Struct || t->kind == TypeKind::Union) && index >= memberCount(t))
         errorAt(tok().pos, "excess elements in struct initializer");
-    if (t->kind == TypeKind::Union && index >= 1 && !in->kids.empty())
+    if (t->kind == TypeKind::Union && index >= 1 && !in->kids.empty() &&
+        in->kids.begin()->first != index)
         errorAt(tok().pos, "excess elements in union initializer");
+    if (t->kind == TypeKind::Union) holdUnionMember(in, index);
     if (t->kind == TypeKind::Array && index > kMaxObjectSize)
         errorAt(tok().pos, "array initializer is too large");
     Init* c = child(in, index);
@@ -183,12 +202,14 @@ bool Parser::initElement(Init* in, int index) {
                 refOwner_ = savedOwner;
             }
             if (e->type == ct) {
+                forgetInitialisers(c);
                 c->expr = e;
                 return true;
             }
             p_ = save;
             prog_.labelCount = saveLabels;
         }
+        if (c->expr) forgetInitialisers(c);
         bool full = false;
         fillFlat(c, full);
         return true;
@@ -204,6 +225,16 @@ bool Parser::initElement(Init* in, int index) {
     return true;
 }
 
+// Skips the unnamed bit-fields from a struct's member `index` on: no initialiser goes to them.
+static int nextNamedMember(const Type* t, int index) {
+    if (t->kind != TypeKind::Struct) return index;
+    while (index < static_cast<int>(t->members.size()) &&
+           t->members[static_cast<size_t>(index)].isBitField &&
+           t->members[static_cast<size_t>(index)].name.empty())
+        ++index;
+    return index;
+}
+
 //   initializer-list (the part of it one brace-less aggregate takes)
 // Fills an aggregate from the enclosing brace list without braces of its own.
 void Parser::fillFlat(Init* in, bool& full) {
@@ -212,15 +243,13 @@ void Parser::fillFlat(Init* in, bool& full) {
     int n = t->kind == TypeKind::Array   ? t->arrayLen
             : t->kind == TypeKind::Union ? 1
                                          : memberCount(t);
-    for (int i = 0; n < 0 || i < n; ++i) {
-        if (i > 0) {
+    const int firstIndex = nextNamedMember(t, 0);
+    for (int i = firstIndex; n < 0 || i < n; i = nextNamedMember(t, i + 1)) {
+        if (i > firstIndex) {
             if (!is(",") || isAt(p_ + 1, "}") || isAt(p_ + 1, ".") || isAt(p_ + 1, "[")) return;
             advance();
         }
         if (is("}")) return;
-        if (t->kind == TypeKind::Struct && t->members[static_cast<size_t>(i)].isBitField &&
-            t->members[static_cast<size_t>(i)].name.empty())
-            continue;
         initElement(in, i);
         if (t->kind == TypeKind::Array && t->arrayLen < 0 && i + 1 > kMaxObjectSize)
             errorAt(tok().pos, "array initializer is too large");
@@ -228,13 +257,39 @@ void Parser::fillFlat(Init* in, bool& full) {
     full = true;
 }
 
+// Whether a subobject a designator opened has no element left at `index` (a union takes one).
+static bool isFilled(const Type* t, int index) {
+    if (t->kind == TypeKind::Array) return t->arrayLen >= 0 && index >= t->arrayLen;
+    if (t->kind == TypeKind::Union) return true;
+    return index >= static_cast<int>(t->members.size());
+}
+
 //   initializer-list: designation(opt) initializer | initializer-list ',' designation(opt)
 //                     initializer
 //   designation:      designator-list '='
 //   designator:       '[' constant-expression ']' | '.' identifier
+// After a designation the initialisers that follow continue in the innermost subobject it named,
+// at the element after the designated one, and move out to the enclosing subobject once that
+// one is filled, up to the brace list's own object.
 void Parser::initList(Init* in) {
     Type* t = in->type;
     int index = 0;
+    // The subobjects the last designation opened below `in`, outermost first, each with the
+    // element the next initialiser goes to.
+    struct Open {
+        Init* object;
+        int index;
+    };
+    std::vector<Open> open;
+    auto moveOn = [&] {
+        while (!open.empty()) {
+            Open& o = open.back();
+            o.index = nextNamedMember(o.object->type, o.index + 1);
+            if (!isFilled(o.object->type, o.index)) return;
+            open.pop_back();
+        }
+        ++index;
+    };
     bool first = true;
     while (moreInBraceList(first)) {
         Init* target = in;
@@ -244,7 +299,14 @@ void Parser::initList(Init* in) {
         while (is("[") || is(".")) {
             SourcePos dpos = tok().pos;
             if (designated) {
+                if (target == in) {
+                    index = targetIndex;
+                    open.clear();
+                } else {
+                    open.push_back({target, targetIndex});
+                }
                 target = child(target, targetIndex);
+                if (target->expr) forgetInitialisers(target);
             }
             designated = true;
             if (accept("[")) {
@@ -278,35 +340,26 @@ void Parser::initList(Init* in) {
                     }
                     errorAt(dpos, "no member named '" + name + "'");
                 }
-                if (target->type->kind == TypeKind::Union) target->kids.clear();
+                if (target->type->kind == TypeKind::Union) holdUnionMember(target, found);
                 targetIndex = found;
             }
         }
         if (designated) {
             expect("=");
-            if (target != in) {
-                // nested designation: initialise just that element
-                initElement(target, targetIndex);
-                // the next positional element follows the outermost designated one
-            } else {
-                if (t->kind == TypeKind::Union) in->kids.clear();
-                initElement(in, targetIndex);
+            if (target == in) {
                 index = targetIndex;
+                open.clear();
+            } else {
+                open.push_back({target, targetIndex});
             }
-            if (target != in) {
-                // find the outermost index chosen: it is the first designator's index
-                // (continuing after it is what C does)
-            }
-            ++index;
-            continue;
+        } else if (open.empty()) {
+            index = nextNamedMember(t, index);
         }
-        if (t->kind == TypeKind::Struct) {
-            while (index < memberCount(t) && t->members[static_cast<size_t>(index)].isBitField &&
-                   t->members[static_cast<size_t>(index)].name.empty())
-                ++index;
-        }
-        initElement(in, index);
-        ++index;
+        if (open.empty())
+            initElement(in, index);
+        else
+            initElement(open.back().object, open.back().index);
+        moveOn();
     }
 }
 

@@ -635,7 +635,13 @@ Node* Sema::conditional(Node* c, Node* a, Node* b, const SourcePos& pos) {
         a = cast(a, t, pos);
         b = cast(b, t, pos);
     }
-    if (c->kind == NodeKind::Num) return c->value ? a : b;
+    if (c->kind == NodeKind::Num) {
+        Node* chosen = c->value ? a : b;
+        // The operand a constant picks is still the conditional's value, not the object: as
+        // the comma's, it (or a member of it) reads but cannot be assigned or addressed.
+        if (isLvalue(chosen)) return comma(c, chosen, pos);
+        return chosen;
+    }
     Node* n = make(NodeKind::Cond, pos, t);
     n->cond = c;
     n->then = a;
