@@ -413,8 +413,8 @@ Type* Parser::structDecl(bool isUnion) {
                 m.offset = static_cast<int>(start / unitBits * mt->size);
                 m.bitOffset = static_cast<int>(start % unitBits);
                 if (is64(mt)) narrowLongLongBitField(m);
-                if (isUnion)
-                    size = std::max(size, static_cast<long>(mt->size));
+                if (isUnion) // the bytes its bits need; its type's alignment rounds that up
+                    size = std::max(size, static_cast<long>((m.bitWidth + 7) / 8));
                 else
                     bits = start + m.bitWidth;
             } else if (isUnion) {
@@ -426,7 +426,8 @@ Type* Parser::structDecl(bool isUnion) {
                 m.offset = static_cast<int>(bytes);
                 bits = (bytes + mt->size) * 8;
             }
-            align = std::max(align, mt->align);
+            // an unnamed bit-field's type leaves the structure's alignment alone, as the ABI says
+            if (!(m.isBitField && m.name.empty())) align = std::max(align, mt->align);
             if (bits / 8 > kMaxObjectSize || size > kMaxObjectSize)
                 errorAt(m.pos, "struct is too large");
             members.push_back(m);
