@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -134,9 +135,7 @@ bool enteredFromInside(const Node* n, int switchDepth, int depth) {
 
 class ConstantHoister {
   public:
-    ConstantHoister(Program& prog, Obj* fn)
-        : prog_(prog), fn_(fn),
-          registers_(wordRegisters(fn, makesCalls(fn->body)) - (fn->hasVla ? 1 : 0)), live_(fn) {}
+    ConstantHoister(Program& prog, Obj* fn) : prog_(prog), fn_(fn) {}
 
     // Finds the outermost loops under `slot`.
     void outside(Node*& slot, int depth = 0) {
@@ -164,8 +163,17 @@ class ConstantHoister {
 
     Program& prog_;
     Obj* fn_;
-    const int registers_;
-    const LiveRanges live_;
+    // The function's registers and live ranges, found when a loop first has constants to move.
+    int registers_ = 0;
+    std::optional<LiveRanges> live_;
+
+    int freeRegisters(const Node* loop) {
+        if (!live_) {
+            registers_ = wordRegisters(fn_, makesCalls(fn_->body)) - (fn_->hasVla ? 1 : 0);
+            live_.emplace(fn_);
+        }
+        return registers_ - busyWordRegisters(fn_, *live_, reach(live_->loop(loop)));
+    }
 
     // The positions of `span` and of every local live in it: the allocator gives registers to
     // the heaviest locals first, so a local live in the loop that also meets the locals of a
@@ -173,7 +181,7 @@ class ConstantHoister {
     LiveRange reach(LiveRange span) const {
         const LiveRange loop = span;
         for (const Obj* v : fn_->locals) {
-            const LiveRange r = live_.of(v);
+            const LiveRange r = live_->of(v);
             if (!takesWordRegisters(v) || !r.overlaps(loop)) continue;
             span.first = std::min(span.first, r.first);
             span.last = std::max(span.last, r.last);
@@ -185,14 +193,13 @@ class ConstantHoister {
     // cannot take them passes the question to the loops inside it.
     void hoist(Node*& slot, int depth) {
         Node* loop = slot;
-        int budget = registers_ - busyWordRegisters(fn_, live_, reach(live_.loop(loop)));
         std::map<Key, std::vector<Use>> groups;
         bool tooDeep = false;
-        if (budget > 0 && !enteredFromInside(loop, 0, 0)) {
+        if (!enteredFromInside(loop, 0, 0))
             for (Node** k : {&loop->cond, &loop->then, &loop->inc})
                 collect(*k, groups, 8, depth + 1, tooDeep);
-        }
-        if (groups.empty() || tooDeep) {
+        int budget = groups.empty() || tooDeep ? 0 : freeRegisters(loop);
+        if (budget <= 0) {
             // the loop's own parts, where inner loops may still take their constants
             for (Node** k : {&loop->init, &loop->cond, &loop->then, &loop->inc})
                 outside(*k, depth + 1);

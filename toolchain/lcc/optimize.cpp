@@ -5,11 +5,16 @@ namespace corvida::lcc {
 
 void optimizeProgram(Program& prog, const CompileOptions& options) {
     if (options.optimizationLevel <= 0) return;
-    for (Obj* fn : prog.globals)
-        if (fn->isFunction && fn->body) {
-            reduceLoopAddressing(prog, fn);
-            hoistLoopConstants(prog, fn);
-        }
+    NodeArena* const fileNodes = prog.nodes;
+    for (Obj* fn : prog.globals) {
+        if (!fn->isFunction || !fn->body) continue;
+        // the nodes the passes make belong to the function's body and go with its arena
+        const auto arena = prog.functionNodes.find(fn);
+        prog.nodes = arena != prog.functionNodes.end() ? arena->second.get() : fileNodes;
+        reduceLoopAddressing(prog, fn);
+        hoistLoopConstants(prog, fn);
+    }
+    prog.nodes = fileNodes;
 }
 
 } // namespace corvida::lcc
