@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -159,7 +160,12 @@ class ConstantHoister {
         Node** slot;
         int weight;
     };
-    using Key = std::pair<Type*, int64_t>;
+    // A constant's value and what its type is made of (never the type's address, which would
+    // order the groups differently from one run to the next).
+    using Key = std::tuple<int64_t, TypeKind, int, bool>;
+    static Key keyOf(const Node* c) {
+        return {c->value, c->type->kind, c->type->size, c->type->isUnsigned};
+    }
 
     Program& prog_;
     Obj* fn_;
@@ -212,7 +218,7 @@ class ConstantHoister {
                 weight = std::min(weight + u.weight, 1 << 24);
             byWeight.push_back({weight, &key});
         }
-        // the heaviest first; ties in the order of value and type, the same on every run
+        // the heaviest first; ties in the order of value and type
         std::stable_sort(byWeight.begin(), byWeight.end(),
                          [](const auto& a, const auto& b) { return a.first > b.first; });
         Node* before = prog_.newNode(NodeKind::Block, loop->pos);
@@ -242,7 +248,7 @@ class ConstantHoister {
         const int inner = isLoop(n) ? std::min(weight * 8, 1 << 18) : weight;
         for (Node** k : {&n->lhs, &n->rhs}) {
             if (*k && loadedEachTime(n, *k)) {
-                groups[{(*k)->type, (*k)->value}].push_back({k, weight});
+                groups[keyOf(*k)].push_back({k, weight});
                 continue;
             }
             collect(*k, groups, weight, depth + 1, tooDeep);
