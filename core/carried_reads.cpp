@@ -19,10 +19,19 @@ uint64_t fd(unsigned n) { // a double: Fn and F(n + 1)
     return f(n) | f(n + 1);
 }
 
+// What one record reads and always writes: registers (as CarriedSet::regs), then HI, LO and
+// the condition (as CarriedSet::other).
+struct Use {
+    uint64_t reads = 0, writes = 0;
+    uint8_t readsOther = 0, writesOther = 0;
+};
+
+constexpr uint8_t kHi = CarriedSet::kHi, kLo = CarriedSet::kLo, kFpCond = CarriedSet::kFpCond;
+
 } // namespace
 
 void carriedUseOf(const InstructionRecord& record, CarriedSet& reads, CarriedSet& writes) {
-    // Each record's operands under the names the run loop reads them by.
+    // The record's operands under the names the run loop reads them by.
     const OperationOperands op = record.operation();
     const ShiftOperands sh = record.shift();
     const BranchOperands br = record.branch();
@@ -32,174 +41,49 @@ void carriedUseOf(const InstructionRecord& record, CarriedSet& reads, CarriedSet
     const FloatOperands fp = record.floating();
     const FloatCompareOperands fc = record.floatCompare();
     const CoprocessorMoveOperands cm = record.coprocessorMove();
-    uint64_t rd = 0, wr = 0;
-    uint8_t rdOther = 0, wrOther = 0;
-    switch (record.type) {
-    case ADD:
-    case ADDU:
-    case AND:
-    case NOR:
-    case OR:
-    case SUB:
-    case SUBU:
-    case XOR:
-    case SLT:
-    case SLTU:
-        rd = r(op.rs) | r(op.rt);
-        wr = r(op.rd);
-        break;
-    case SLLV:
-    case SRAV:
-    case SRLV:
-        rd = r(sh.rs) | r(sh.rt);
-        wr = r(sh.rd);
-        break;
-    case ADDI:
-    case ADDIU:
-    case ANDI:
-    case ORI:
-    case XORI:
-    case SLTI:
-    case SLTIU:
-        rd = r(op.rs);
-        wr = r(op.rd);
-        break;
-    case SLL:
-    case SRA:
-    case SRL:
-        rd = r(sh.rs);
-        wr = r(sh.rd);
-        break;
-    case LB:
-    case LBU:
-    case LH:
-    case LHU:
-    case LW:
-        rd = r(mem.base);
-        wr = r(mem.rt);
-        break;
-    case LUI: wr = r(op.rd); break;
-    case NOP:
-    case J: break;
-    case MULT:
-    case MULTU:
-    case DIV:
-    case DIVU:
-        rd = r(br.rs) | r(br.rt);
-        wrOther = CarriedSet::kHi | CarriedSet::kLo;
-        break;
-    case MFHI:
-        rdOther = CarriedSet::kHi;
-        wr = r(op.rd);
-        break;
-    case MFLO:
-        rdOther = CarriedSet::kLo;
-        wr = r(op.rd);
-        break;
-    case MTHI:
-        rd = r(br.rs);
-        wrOther = CarriedSet::kHi;
-        break;
-    case MTLO:
-        rd = r(br.rs);
-        wrOther = CarriedSet::kLo;
-        break;
-    case BEQ:
-    case BNE: rd = r(br.rs) | r(br.rt); break;
-    case SB:
-    case SH:
-    case SW: rd = r(mem.base) | r(mem.rt); break;
-    case BGEZ:
-    case BGTZ:
-    case BLEZ:
-    case BLTZ:
-    case BGEZAL: // links only when taken
-    case BLTZAL: rd = r(br.rs); break;
-    case JR: rd = r(jp.rs); break;
-    case BC1T:
-    case BC1F: rdOther = CarriedSet::kFpCond; break;
-    case JAL: wr = r(kReturnAddress); break;
-    case JALR:
-        rd = r(jp.rs);
-        wr = r(kReturnAddress);
-        break;
-    case MFC1:
-        rd = f(cm.fs);
-        wr = r(cm.rt);
-        break;
-    case MTC1:
-        rd = r(cm.rt);
-        wr = f(cm.fs);
-        break;
-    case MOV_S:
-    case ABS_S:
-    case NEG_S:
-    case CVT_S_W:
-    case CVT_W_S:
-        rd = f(fp.fs);
-        wr = f(fp.fd);
-        break;
-    case MOV_D:
-    case ABS_D:
-    case NEG_D:
-        rd = fd(fp.fs);
-        wr = fd(fp.fd);
-        break;
-    case ADD_S:
-    case SUB_S:
-    case MUL_S:
-    case DIV_S:
-        rd = f(fp.fs) | f(fp.ft);
-        wr = f(fp.fd);
-        break;
-    case ADD_D:
-    case SUB_D:
-    case MUL_D:
-    case DIV_D:
-        rd = fd(fp.fs) | fd(fp.ft);
-        wr = fd(fp.fd);
-        break;
-    case C_EQ_S:
-    case C_LE_S:
-    case C_LT_S:
-        rd = f(fc.fs) | f(fc.ft);
-        wrOther = CarriedSet::kFpCond;
-        break;
-    case C_EQ_D:
-    case C_LE_D:
-    case C_LT_D:
-        rd = fd(fc.fs) | fd(fc.ft);
-        wrOther = CarriedSet::kFpCond;
-        break;
-    case CVT_D_S:
-    case CVT_D_W:
-        rd = f(fp.fs);
-        wr = fd(fp.fd);
-        break;
-    case CVT_S_D:
-    case CVT_W_D:
-        rd = fd(fp.fs);
-        wr = f(fp.fd);
-        break;
-    case L_S:
-        rd = r(fm.base);
-        wr = f(fm.ft);
-        break;
-    case L_D:
-        rd = r(fm.base);
-        wr = fd(fm.ft);
-        break;
-    case S_S: rd = r(fm.base) | f(fm.ft); break;
-    case S_D: rd = r(fm.base) | fd(fm.ft); break;
-    default: // no such record runs; count it as reading everything
-        rd = ~uint64_t{0};
-        rdOther = 0xFF;
-        break;
+    // No such record runs, or a kind not below: count it as reading everything.
+    Use use{~uint64_t{0}, 0, 0xFF, 0};
+    if (static_cast<uint32_t>(record.type) < kInstructionTypeCount) {
+        switch (kInstructionSet[record.type].carriedUse) {
+        case CarriedUse::Nothing: use = Use{}; break;
+        case CarriedUse::RdFromRsRt: use = Use{r(op.rs) | r(op.rt), r(op.rd)}; break;
+        case CarriedUse::RdFromRs: use = Use{r(op.rs), r(op.rd)}; break;
+        case CarriedUse::RdOnly: use = Use{0, r(op.rd)}; break;
+        case CarriedUse::RdFromHi: use = Use{0, r(op.rd), kHi}; break;
+        case CarriedUse::RdFromLo: use = Use{0, r(op.rd), kLo}; break;
+        case CarriedUse::ShiftRdFromRsRt: use = Use{r(sh.rs) | r(sh.rt), r(sh.rd)}; break;
+        case CarriedUse::ShiftRdFromRs: use = Use{r(sh.rs), r(sh.rd)}; break;
+        case CarriedUse::HiLoFromRsRt: use = Use{r(br.rs) | r(br.rt), 0, 0, kHi | kLo}; break;
+        case CarriedUse::HiFromRs: use = Use{r(br.rs), 0, 0, kHi}; break;
+        case CarriedUse::LoFromRs: use = Use{r(br.rs), 0, 0, kLo}; break;
+        case CarriedUse::ReadsRsRt: use = Use{r(br.rs) | r(br.rt)}; break;
+        case CarriedUse::ReadsRs: use = Use{r(br.rs)}; break;
+        case CarriedUse::ReadsFpCond: use = Use{0, 0, kFpCond}; break;
+        case CarriedUse::JumpsToRs: use = Use{r(jp.rs)}; break;
+        case CarriedUse::LinksR31: use = Use{0, r(kReturnAddress)}; break;
+        case CarriedUse::LinksR31FromRs: use = Use{r(jp.rs), r(kReturnAddress)}; break;
+        case CarriedUse::Load: use = Use{r(mem.base), r(mem.rt)}; break;
+        case CarriedUse::Store: use = Use{r(mem.base) | r(mem.rt)}; break;
+        case CarriedUse::LoadSingle: use = Use{r(fm.base), f(fm.ft)}; break;
+        case CarriedUse::LoadDouble: use = Use{r(fm.base), fd(fm.ft)}; break;
+        case CarriedUse::StoreSingle: use = Use{r(fm.base) | f(fm.ft)}; break;
+        case CarriedUse::StoreDouble: use = Use{r(fm.base) | fd(fm.ft)}; break;
+        case CarriedUse::RtFromFs: use = Use{f(cm.fs), r(cm.rt)}; break;
+        case CarriedUse::FsFromRt: use = Use{r(cm.rt), f(cm.fs)}; break;
+        case CarriedUse::SingleFromSingle: use = Use{f(fp.fs), f(fp.fd)}; break;
+        case CarriedUse::DoubleFromDouble: use = Use{fd(fp.fs), fd(fp.fd)}; break;
+        case CarriedUse::SingleFromDouble: use = Use{fd(fp.fs), f(fp.fd)}; break;
+        case CarriedUse::DoubleFromSingle: use = Use{f(fp.fs), fd(fp.fd)}; break;
+        case CarriedUse::SingleFromSingles: use = Use{f(fp.fs) | f(fp.ft), f(fp.fd)}; break;
+        case CarriedUse::DoubleFromDoubles: use = Use{fd(fp.fs) | fd(fp.ft), fd(fp.fd)}; break;
+        case CarriedUse::CondFromSingles: use = Use{f(fc.fs) | f(fc.ft), 0, 0, kFpCond}; break;
+        case CarriedUse::CondFromDoubles: use = Use{fd(fc.fs) | fd(fc.ft), 0, 0, kFpCond}; break;
+        }
     }
-    reads.regs = rd;
-    reads.other = rdOther;
-    writes.regs = wr;
-    writes.other = wrOther;
+    reads.regs = use.reads;
+    reads.other = use.readsOther;
+    writes.regs = use.writes;
+    writes.other = use.writesOther;
 }
 
 CarriedSet carriedReads(const AccessStream& stream, const InstructionRecord* code,

@@ -22,9 +22,10 @@ struct CarriedSet {
     uint8_t other = 0;
 };
 
-// The locations one record reads and those it always writes (a write that depends on a branch
+// The locations one record reads and those it always writes, as its type's row of the
+// instruction set says (CarriedUse) for the record's operands (a write that depends on a branch
 // being taken is not counted, so that a later read stays counted as reading the carried value).
-// Within a record, reads are taken to come first.
+// Within a record, reads are taken to come first. A record of no known type reads everything.
 void carriedUseOf(const InstructionRecord& record, CarriedSet& reads, CarriedSet& writes);
 
 // The locations the run whose accesses `stream` holds (finished, not overflowed) read before

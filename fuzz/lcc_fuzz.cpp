@@ -27,6 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 64 * 1024) return 0;
     std::string text(reinterpret_cast<const char*>(data), size);
     corvida::lcc::CompileResult r = corvida::lcc::compile(text);
+    // Code made while parsing is the text of code made after the parse, or the same diagnostic.
+    corvida::lcc::CompileOptions afterParse;
+    afterParse.codeWhileParsing = false;
+    const corvida::lcc::CompileResult s = corvida::lcc::compile(text, afterParse);
+    if (s.ok != r.ok || s.assembly != r.assembly || s.diagnostic != r.diagnostic) {
+        std::fprintf(stderr, "code made while parsing differs from code made after it\n");
+        std::abort();
+    }
     if (!r.ok) {
         if (r.diagnostic.find(": error: ") == std::string::npos ||
             r.diagnostic.find('\n') != std::string::npos)

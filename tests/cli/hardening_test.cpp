@@ -274,10 +274,16 @@ TEST_F(Hardening, LargeGeneratedSourcesCompile) {
     std::string sum = "0";
     for (int i = 0; i < 1000000; ++i)
         sum += "+1";
-    std::string functions;
-    for (int i = 0; functions.size() < (size_t{3} << 20); ++i)
-        functions += "int f" + std::to_string(i) + "(int a, int b) { int c = a * " +
-                     std::to_string(i % 97) + " + b; if (c > 7) c -= b; return c; }\n";
+    auto manyFunctions = [](size_t bytes) {
+        std::string functions;
+        for (int i = 0; functions.size() < bytes; ++i)
+            functions += "int f" + std::to_string(i) + "(int a, int b) { int c = a * " +
+                         std::to_string(i % 97) + " + b; if (c > 7) c -= b; return c; }\n";
+        return functions;
+    };
+    const std::string functions = manyFunctions(size_t{3} << 20);
+    // past what the memory budget allowed while every function's tree waited for the file's end
+    const std::string moreFunctions = manyFunctions(size_t{10} << 20);
     std::string table = "unsigned char t[] = {"; // its bytes stay within the data segment
     for (int i = 0; i < 325000; ++i)
         table += std::to_string(i % 10) + ",";
@@ -289,6 +295,8 @@ TEST_F(Hardening, LargeGeneratedSourcesCompile) {
         {"sum.c", head + "int main(void) { printf(\"%d\", " + sum + "); return 0; }\n", "1000000"},
         {"functions.c",
          head + functions + "int main(void) { printf(\"%d\", f50(2, 3)); return 0; }\n", "100"},
+        {"more_functions.c",
+         head + moreFunctions + "int main(void) { printf(\"%d\", f96(2, 3)); return 0; }\n", "192"},
         {"table.c",
          head + table +
              "7};\nint main(void) { printf(\"%d %d\", t[300001], t[325000]); return 0; }\n",

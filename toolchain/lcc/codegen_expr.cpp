@@ -565,22 +565,19 @@ Val Gen::genCond(Node* n) {
     }
     // the result register must survive both arms: take it first
     int t = isFloating(n->type) ? allocFTemp() : allocTemp();
-    busy_[t] = false;
-    Val a = gen(n->then);
-    busy_[t] = true;
-    if (a.reg != t) {
-        copyReg(t, a.reg);
-        release(a);
-    }
+    auto armInto = [&](Node* arm) {
+        busy_[t] = false;
+        Val v = gen(arm);
+        busy_[t] = true;
+        if (v.reg != t) {
+            copyReg(t, v.reg);
+            release(v);
+        }
+    };
+    armInto(n->then);
     jump(lEnd);
     place(lElse);
-    busy_[t] = false;
-    Val b = gen(n->els);
-    busy_[t] = true;
-    if (b.reg != t) {
-        copyReg(t, b.reg);
-        release(b);
-    }
+    armInto(n->els);
     place(lEnd);
     return Val{t, true};
 }

@@ -1,5 +1,6 @@
 #include "compiler.h"
 
+#include "early_code.h"
 #include "emit.h"
 #include "lexer.h"
 #include "library_object.h"
@@ -42,23 +43,41 @@ void lexicalCheck(const std::string& source) {
     }
 }
 
+// With `early`, each function's code is made as soon as it is parsed where that gives the same
+// text (see early_code.h), so that only one function's syntax tree is held at a time.
+ModuleResult compileOnce(const std::string& source, bool libraryMode, const CompileOptions& options,
+                         bool early) {
+    return diagnosed<ModuleResult>([&](ModuleResult& r) {
+        Program prog;
+        EarlyCode earlyCode;
+        lexicalCheck(source);
+        Lexer lexer(source, prog.fileNames, prog.systemFiles);
+        prog.libraryMode = libraryMode;
+        if (early)
+            prog.functionParsed = [&](Obj* fn) {
+                makeEarly(prog, earlyCode, fn, options.optimizationLevel);
+            };
+        const SourcePos end = parseProgram(lexer, prog);
+        prog.functionParsed = nullptr;
+        r.warnings = prog.warnings;
+        optimizeProgram(prog, options);
+        Module m = buildModule(prog, prog.systemFiles, libraryMode, end,
+                               options.optimizationLevel > 0, early ? &earlyCode : nullptr);
+        m.name = end.file ? *end.file : std::string("<input>");
+        r.module = std::move(m);
+    });
+}
+
 } // namespace
 
 ModuleResult compileModule(const std::string& source, bool libraryMode,
                            const CompileOptions& options) {
-    return diagnosed<ModuleResult>([&](ModuleResult& r) {
-        Program prog;
-        lexicalCheck(source);
-        Lexer lexer(source, prog.fileNames, prog.systemFiles);
-        prog.libraryMode = libraryMode;
-        const SourcePos end = parseProgram(lexer, prog);
-        r.warnings = prog.warnings;
-        optimizeProgram(prog, options);
-        Module m =
-            buildModule(prog, prog.systemFiles, libraryMode, end, options.optimizationLevel > 0);
-        m.name = end.file ? *end.file : std::string("<input>");
-        r.module = std::move(m);
-    });
+    if (!options.codeWhileParsing) return compileOnce(source, libraryMode, options, false);
+    try {
+        return compileOnce(source, libraryMode, options, true);
+    } catch (const EarlyCodeMismatch&) {
+        return compileOnce(source, libraryMode, options, false);
+    }
 }
 
 CompileResult linkModules(std::vector<Module>& modules, const Module* library) {

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <exception>
 #include <set>
 
 namespace corvida::lcc {
@@ -50,9 +51,10 @@ std::string whereOf(const SourcePos& pos) {
            std::to_string(pos.col);
 }
 
-// Before mangling: a static local's label carries a number, a string's has no name.
+// A static local's label carries a number, a string's has no name.
 bool isFileScope(const Obj* o) {
-    return !o->isLocal && o->label == o->name && !o->name.empty();
+    return !o->isLocal && !o->name.empty() &&
+           (o->label == o->name || (needsMangling(o->name) && o->label == mangled(o->name)));
 }
 
 // The runtime headers define the library's functions and data as statics. In a program they
@@ -76,16 +78,20 @@ void applyLibraryLinkage(Program& prog, const std::set<const std::string*>& syst
 
 } // namespace
 
+void mangleLabel(Obj& o) {
+    if (!o.label.empty() && o.label.find('.') == std::string::npos && needsMangling(o.label))
+        o.label = mangled(o.label);
+}
+
 Module buildModule(Program& prog, const std::set<const std::string*>& systemFiles, bool libraryMode,
-                   const SourcePos& endPos, bool optimize) {
+                   const SourcePos& endPos, bool optimize, EarlyCode* early) {
     applyLibraryLinkage(prog, systemFiles, libraryMode);
     std::set<const Obj*> fileScope;
     for (const Obj* o : prog.globals)
         if (isFileScope(o)) fileScope.insert(o);
     auto atFileScope = [&](const Obj* o) { return fileScope.count(o) != 0; };
     for (Obj* o : prog.globals)
-        if (!o->label.empty() && o->label.find('.') == std::string::npos && needsMangling(o->label))
-            o->label = mangled(o->label);
+        mangleLabel(*o);
 
     // Everything a module exports is a root; its statics go only as far as the roots reach.
     for (Obj* o : prog.globals)
@@ -93,6 +99,9 @@ Module buildModule(Program& prog, const std::set<const std::string*>& systemFile
     if (libraryMode)
         for (Obj* o : prog.globals)
             if (o->isDefined) markReachable(o);
+
+    const bool madeEarly = early && (!early->functions.empty() || early->failed);
+    if (madeEarly && !madeInOrder(prog, *early)) throw EarlyCodeMismatch{};
 
     Module m;
     m.endWhere = whereOf(endPos);
@@ -131,12 +140,26 @@ Module buildModule(Program& prog, const std::set<const std::string*>& systemFile
             o->body = nullptr;
             prog.releaseFunctionNodes(o);
         }
-    CodegenOutput code;
+    CodegenOutput ownCode;
+    CodegenOutput& code = early ? early->code : ownCode;
+    size_t nextEarly = 0;
+    if (early) {
+        renumberEarlyLabels(*early, prog.labelCount);
+        prog.labelCount += early->labels;
+    }
     for (Obj* o : prog.globals) {
-        if (!o->isFunction || !o->reachable || !o->body) continue;
-        generateFunction(prog, o, {}, code, optimize);
-        o->body = nullptr;
-        prog.releaseFunctionNodes(o);
+        if (!o->isFunction || !o->reachable) continue;
+        if (early && o == early->failed) std::rethrow_exception(early->failure);
+        const bool made =
+            early && nextEarly < early->functions.size() && early->functions[nextEarly].fn == o;
+        if (!made && !o->body) continue;
+        if (made) {
+            code.lines = std::move(early->functions[nextEarly++].lines);
+        } else {
+            generateFunction(prog, o, {}, code, optimize);
+            o->body = nullptr;
+            prog.releaseFunctionNodes(o);
+        }
         Block b;
         b.kind = Block::Kind::Function;
         b.label = o->label;

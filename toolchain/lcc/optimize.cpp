@@ -3,6 +3,12 @@
 
 namespace corvida::lcc {
 
+void optimizeFunction(Program& prog, Obj* fn, int optimizationLevel) {
+    if (optimizationLevel <= 0) return;
+    reduceLoopAddressing(prog, fn);
+    hoistLoopConstants(prog, fn);
+}
+
 void optimizeProgram(Program& prog, const CompileOptions& options) {
     if (options.optimizationLevel <= 0) return;
     NodeArena* const fileNodes = prog.nodes;
@@ -11,8 +17,7 @@ void optimizeProgram(Program& prog, const CompileOptions& options) {
         // the nodes the passes make belong to the function's body and go with its arena
         const auto arena = prog.functionNodes.find(fn);
         prog.nodes = arena != prog.functionNodes.end() ? arena->second.get() : fileNodes;
-        reduceLoopAddressing(prog, fn);
-        hoistLoopConstants(prog, fn);
+        optimizeFunction(prog, fn, options.optimizationLevel);
     }
     prog.nodes = fileNodes;
 }

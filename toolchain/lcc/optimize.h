@@ -10,9 +10,15 @@ namespace corvida::lcc {
 
 struct CompileOptions {
     int optimizationLevel = 2; // 0: the straightforward code; from 1: the passes below
+    // Each function's code made as soon as its definition is parsed, where that gives the same
+    // text (early_code.h); off, all of it after the parse, the path that is compared with it.
+    bool codeWhileParsing = true;
 };
 
 void optimizeProgram(Program& prog, const CompileOptions& options);
+// The passes in their order on one function's body; what optimizeProgram does to each function,
+// and what a function whose code is made while parsing gets.
+void optimizeFunction(Program& prog, Obj* fn, int optimizationLevel);
 
 // Passes (one file each, with the analyses they use in their own files).
 // Loop addressing (strength_reduction.cpp): addresses that step with a loop's counter become

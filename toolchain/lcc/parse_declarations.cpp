@@ -837,6 +837,7 @@ void Parser::functionDefinition(Obj* f, Type* ft, std::vector<std::string> param
     prog_.endFunctionNodes();
     fn_ = nullptr;
     refOwner_ = nullptr;
+    if (prog_.functionParsed) prog_.functionParsed(f);
 }
 
 Obj* Parser::addString(const std::string& bytes, const SourcePos& pos) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -55,6 +56,8 @@ struct Program {
     std::deque<Member> memberPool; // members reached through anonymous members
     std::vector<Obj*> globals;     // statics, functions and string literals in definition order
     int labelCount = 0;
+    // Called as each function definition is parsed, when set.
+    std::function<void(Obj*)> functionParsed;
     std::vector<std::string> warnings; // "file:line:col: warning: text"
     // Text from the runtime library's headers, and whether this is the library's own build.
     std::set<const std::string*> systemFiles;
@@ -79,6 +82,8 @@ struct Program {
         nodes = a.get();
     }
     void endFunctionNodes() { nodes = &fileNodes; }
+    // Back into `fn`'s arena after its definition is parsed (for passes run on it then).
+    void resumeFunctionNodes(const Obj* fn) { nodes = functionNodes.at(fn).get(); }
     // Once nothing reads `fn`'s body any more (its code is made).
     void releaseFunctionNodes(const Obj* fn) { functionNodes.erase(fn); }
     int newLabel() { return ++labelCount; }
