@@ -70,4 +70,41 @@ void LiveRanges::walk(const Node* n, const Node* expr, const Node* outerLoop, in
     if (expr == n || isLoop(n->kind)) spans_[n] = LiveRange{start, next_};
 }
 
+int wordRegisters(const Obj* fn, bool makesCalls) {
+    int registers = 9;
+    if (!makesCalls && !fn->isVariadic) {
+        int paramWords = 0;
+        for (const Obj* p : fn->params)
+            paramWords += (p->type->size + 3) / 4;
+        registers += paramWords < 4 ? 4 - paramWords : 0;
+    }
+    return registers;
+}
+
+bool takesWordRegisters(const Obj* v) {
+    return !v->addressTaken && !v->isVolatile && !v->isStatic && isScalar(v->type) &&
+           v->type->kind != TypeKind::Array && !isFloating(v->type);
+}
+
+bool makesCalls(const Node* n, int depth) {
+    constexpr int kMaxCallDepth = 200;
+    if (!n || depth > kMaxCallDepth) return n != nullptr;
+    if (n->kind == NodeKind::Call) return true;
+    if (n->var && n->kind != NodeKind::Var && n->kind != NodeKind::MemZero) return true;
+    for (const Node* k : {n->lhs, n->rhs, n->cond, n->then, n->els, n->init, n->inc, n->callee})
+        if (makesCalls(k, depth + 1)) return true;
+    for (const Node* k : n->body)
+        if (makesCalls(k, depth + 1)) return true;
+    for (const Node* k : n->args)
+        if (makesCalls(k, depth + 1)) return true;
+    return false;
+}
+
+int busyWordRegisters(const Obj* fn, const LiveRanges& live, const LiveRange& span) {
+    int busy = 0;
+    for (const Obj* v : fn->locals)
+        if (takesWordRegisters(v) && live.of(v).overlaps(span)) busy += is64(v->type) ? 2 : 1;
+    return busy;
+}
+
 } // namespace corvida::lcc

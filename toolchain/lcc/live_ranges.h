@@ -45,4 +45,16 @@ class LiveRanges {
     std::unordered_map<const Obj*, LiveRange> ranges_;
 };
 
+// The register budget of the optimising passes that make new locals.
+// Registers the allocator can give to integer and pointer locals: the callee-saved ones, and
+// in a function that calls nothing the argument registers its parameters leave free.
+int wordRegisters(const Obj* fn, bool makesCalls);
+// Whether local `v` would take word registers (one, or two for a long long).
+bool takesWordRegisters(const Obj* v);
+// Whether the tree under `n` calls a function or a runtime routine (a tree too deep to look at
+// counts as a call).
+bool makesCalls(const Node* n, int depth = 0);
+// The word registers that the locals of `fn` live over `span` take.
+int busyWordRegisters(const Obj* fn, const LiveRanges& live, const LiveRange& span);
+
 } // namespace corvida::lcc

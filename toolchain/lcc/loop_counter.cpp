@@ -201,4 +201,30 @@ bool continuesTo(const Node* n, int continueLabel, int depth) {
     return false;
 }
 
+Obj* newLocal(Program& prog, Obj* fn, Type* type, const SourcePos& pos) {
+    Obj* v = prog.newObj();
+    v->type = type;
+    v->pos = pos;
+    v->isLocal = true;
+    fn->locals.push_back(v);
+    return v;
+}
+
+Node* varNode(Program& prog, Obj* v, const SourcePos& pos) {
+    Node* n = prog.newNode(NodeKind::Var, pos);
+    n->type = v->type;
+    n->var = v;
+    return n;
+}
+
+Node* assignStatement(Program& prog, Obj* v, Node* value) {
+    Node* n = prog.newNode(NodeKind::Assign, value->pos);
+    n->type = v->type;
+    n->lhs = varNode(prog, v, value->pos);
+    n->rhs = value;
+    Node* s = prog.newNode(NodeKind::ExprStmt, value->pos);
+    s->lhs = n;
+    return s;
+}
+
 } // namespace corvida::lcc

@@ -41,6 +41,12 @@ int usesOf(const Node* n, const Obj* k, int depth = 0);
 // word arithmetic on constants that this leaves folded (wrapping as the code generator does).
 Node* substituteConstant(Program& prog, Node* e, const Obj* k, int64_t value, int depth = 0);
 
+// A new local of `fn`, a use of local `v`, and the statement `v = value;`: what the passes
+// build around loops.
+Obj* newLocal(Program& prog, Obj* fn, Type* type, const SourcePos& pos);
+Node* varNode(Program& prog, Obj* v, const SourcePos& pos);
+Node* assignStatement(Program& prog, Obj* v, Node* value);
+
 // Whether a `continue` in `body` goes to `continueLabel`.
 bool continuesTo(const Node* body, int continueLabel, int depth = 0);
 

@@ -6,11 +6,20 @@ namespace corvida::lcc {
 void optimizeFunction(Program& prog, Obj* fn, int optimizationLevel) {
     if (optimizationLevel <= 0) return;
     reduceLoopAddressing(prog, fn);
+    hoistLoopConstants(prog, fn);
 }
 
 void optimizeProgram(Program& prog, const CompileOptions& options) {
-    for (Obj* fn : prog.globals)
-        if (fn->isFunction && fn->body) optimizeFunction(prog, fn, options.optimizationLevel);
+    if (options.optimizationLevel <= 0) return;
+    NodeArena* const fileNodes = prog.nodes;
+    for (Obj* fn : prog.globals) {
+        if (!fn->isFunction || !fn->body) continue;
+        // the nodes the passes make belong to the function's body and go with its arena
+        const auto arena = prog.functionNodes.find(fn);
+        prog.nodes = arena != prog.functionNodes.end() ? arena->second.get() : fileNodes;
+        optimizeFunction(prog, fn, options.optimizationLevel);
+    }
+    prog.nodes = fileNodes;
 }
 
 } // namespace corvida::lcc

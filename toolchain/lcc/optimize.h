@@ -28,5 +28,9 @@ void optimizeFunction(Program& prog, Obj* fn, int optimizationLevel);
 // loop from the locals' live ranges (live_ranges.h), which the code generator also uses to let
 // locals share registers.
 void reduceLoopAddressing(Program& prog, Obj* fn);
+// Loop-invariant constants (loop_constants.cpp): a constant that a loop would load into a
+// register on every iteration is loaded once before the loop, into a local of its own, while
+// registers are free over the loop.
+void hoistLoopConstants(Program& prog, Obj* fn);
 
 } // namespace corvida::lcc

@@ -40,37 +40,6 @@ constexpr int kMaxDepth = 200;
 // Loop bodies up to this many nodes are unrolled by two when their counter retires.
 constexpr int kMaxUnrolledNodes = 40;
 
-// Registers the allocator can give to integer and pointer locals: the callee-saved ones, and
-// in a function that calls nothing the argument registers its parameters leave free.
-int wordRegisters(const Obj* fn, bool makesCalls) {
-    int registers = 9;
-    if (!makesCalls && !fn->isVariadic) {
-        int paramWords = 0;
-        for (const Obj* p : fn->params)
-            paramWords += (p->type->size + 3) / 4;
-        registers += paramWords < 4 ? 4 - paramWords : 0;
-    }
-    return registers;
-}
-
-bool takesWordRegisters(const Obj* v) {
-    return !v->addressTaken && !v->isVolatile && !v->isStatic && isScalar(v->type) &&
-           v->type->kind != TypeKind::Array && !isFloating(v->type);
-}
-
-bool makesCalls(const Node* n, int depth = 0) {
-    if (!n || depth > kMaxDepth) return n != nullptr;
-    if (n->kind == NodeKind::Call) return true;
-    if (n->var && n->kind != NodeKind::Var && n->kind != NodeKind::MemZero) return true;
-    for (const Node* k : {n->lhs, n->rhs, n->cond, n->then, n->els, n->init, n->inc, n->callee})
-        if (makesCalls(k, depth + 1)) return true;
-    for (const Node* k : n->body)
-        if (makesCalls(k, depth + 1)) return true;
-    for (const Node* k : n->args)
-        if (makesCalls(k, depth + 1)) return true;
-    return false;
-}
-
 bool isWord(const Type* t) {
     return t && t->size == 4 && (t->kind == TypeKind::Ptr || (isInteger(t) && !is64(t)));
 }
@@ -382,9 +351,7 @@ class Reducer {
 
     // Registers free for new pointers in `loop`.
     int freeRegisters(const LiveRange& loop) const {
-        int free = registers_;
-        for (const Obj* v : fn_->locals)
-            if (takesWordRegisters(v) && live_.of(v).overlaps(loop)) free -= is64(v->type) ? 2 : 1;
+        int free = registers_ - busyWordRegisters(fn_, live_, loop);
         for (const LiveRange& r : made_)
             free -= r.overlaps(loop);
         return free;
@@ -682,11 +649,7 @@ class Reducer {
     }
 
     Obj* newPointer(Type* t, const SourcePos& pos) {
-        Obj* p = prog_.newObj();
-        p->type = t;
-        p->pos = pos;
-        p->isLocal = true;
-        fn_->locals.push_back(p);
+        Obj* p = newLocal(prog_, fn_, t, pos);
         made_.push_back(loop_);
         --budget_;
         return p;
@@ -730,19 +693,8 @@ class Reducer {
         return n;
     }
     Node* block(const SourcePos& pos) { return prog_.newNode(NodeKind::Block, pos); }
-    Node* var(Obj* v, const SourcePos& pos) {
-        Node* n = node(NodeKind::Var, v->type, pos);
-        n->var = v;
-        return n;
-    }
-    Node* assign(Obj* v, Node* value) {
-        Node* n = node(NodeKind::Assign, v->type, value->pos);
-        n->lhs = var(v, value->pos);
-        n->rhs = value;
-        Node* s = prog_.newNode(NodeKind::ExprStmt, value->pos);
-        s->lhs = n;
-        return s;
-    }
+    Node* var(Obj* v, const SourcePos& pos) { return varNode(prog_, v, pos); }
+    Node* assign(Obj* v, Node* value) { return assignStatement(prog_, v, value); }
 };
 
 } // namespace

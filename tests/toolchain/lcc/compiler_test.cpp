@@ -39,6 +39,22 @@ TEST(CompilerCode, MultiplyAccumulateLoopCostsAtMostEightRecordsPerIteration) {
     EXPECT_LE(large.executed - small.executed, 8u * 200u);
 }
 
+TEST(CompilerCode, ConstantsWithoutAnImmediateFormAreLoadedOnceBeforeTheLoop) {
+    // the index and the store, the multiply (two records) and the sum, the comparison with
+    // the large constant, the counter's step and test: nine records, where loading the three
+    // constants on every iteration would take twelve
+    auto source = [](int n) {
+        return "int a[400];\nint main(void) {\n    unsigned h = 0;\n    for (int i = 0; i < " +
+               std::to_string(n) +
+               "; i++) {\n        a[i] = 100000;\n        h = h * 16777619u + i;\n"
+               "        if (h == 0x9E3779B9u) break;\n    }\n    return a[5] + (int)h;\n}\n";
+    };
+    ProgramRun small = runProgram(source(100));
+    ProgramRun large = runProgram(source(300));
+    ASSERT_TRUE(small.finished && large.finished) << small.diagnostic << large.diagnostic;
+    EXPECT_LE(large.executed - small.executed, 9u * 200u);
+}
+
 TEST(CompilerCode, LoopTestedOnAPointerRunsItsFullCountWhenThePointerStepWraps) {
     // The pointer advances by 2^30 bytes: after four steps it is back where it began, so only a
     // loop of at most four iterations may end on it; with eight the counter must stay.
