@@ -15,45 +15,52 @@
 namespace corvida::testing {
 namespace {
 
-TEST(CompilerCode, SummingLoopCostsAtMostSixRecordsPerIteration) {
-    auto source = [](int n) {
-        return "int a[400];\nint main(void) {\n    int i, s = 0, n = " + std::to_string(n) +
-               ";\n    for (i = 0; i < n; i++) s += a[i];\n    return s;\n}\n";
-    };
-    ProgramRun small = runProgram(source(100));
-    ProgramRun large = runProgram(source(300));
-    ASSERT_TRUE(small.finished && large.finished) << small.diagnostic << large.diagnostic;
-    EXPECT_LE(large.executed - small.executed, 6u * 200u);
+// A loop's cost per iteration: the records one more iteration adds, from two runs of the same
+// loop 100 and 300 times.
+struct LoopCost {
+    const char* name;
+    const char* head;      // the source before the loop's count
+    const char* tail;      // after it, up to the end of main
+    unsigned perIteration; // the records an iteration may take at most
+    const char* why;
+};
+
+const LoopCost kLoopCosts[] = {
+    {"Summing", "int a[400];\nint main(void) {\n    int i, s = 0, n = ",
+     ";\n    for (i = 0; i < n; i++) s += a[i];\n    return s;\n}\n", 6,
+     "the load, the sum, the counter's step and test"},
+    {"MultiplyAccumulate",
+     "int a[400], b[1600];\nint main(void) {\n    int s = 0;\n    for (int k = 0; k < ",
+     "; k++) s += a[k] * b[k * 4];\n    return s;\n}\n", 8,
+     "two loads, the multiply (two records) and the sum; two pointer steps and the test of one "
+     "of them: the counter is gone"},
+    {"ConstantsLoadedOnceBeforeTheLoop",
+     "int a[400];\nint main(void) {\n    unsigned h = 0;\n    for (int i = 0; i < ",
+     "; i++) {\n        a[i] = 100000;\n        h = h * 16777619u + i;\n"
+     "        if (h == 0x9E3779B9u) break;\n    }\n    return a[5] + (int)h;\n}\n",
+     9,
+     "the index and the store, the multiply (two records) and the sum, the comparison with the "
+     "large constant, the counter's step and test: loading the three constants on every "
+     "iteration would take twelve"},
+};
+
+void PrintTo(const LoopCost& c, std::ostream* os) {
+    *os << c.name;
 }
 
-TEST(CompilerCode, MultiplyAccumulateLoopCostsAtMostEightRecordsPerIteration) {
-    // two loads, the multiply (two records) and the sum; two pointer steps and the test of one
-    // of them: the counter is gone
-    auto source = [](int n) {
-        return "int a[400], b[1600];\nint main(void) {\n    int s = 0;\n    for (int k = 0; k < " +
-               std::to_string(n) + "; k++) s += a[k] * b[k * 4];\n    return s;\n}\n";
-    };
+class LoopCostTest : public ::testing::TestWithParam<LoopCost> {};
+
+TEST_P(LoopCostTest, IterationCostsAtMostItsRecords) {
+    const LoopCost& c = GetParam();
+    auto source = [&](int n) { return c.head + std::to_string(n) + c.tail; };
     ProgramRun small = runProgram(source(100));
     ProgramRun large = runProgram(source(300));
     ASSERT_TRUE(small.finished && large.finished) << small.diagnostic << large.diagnostic;
-    EXPECT_LE(large.executed - small.executed, 8u * 200u);
+    EXPECT_LE(large.executed - small.executed, c.perIteration * 200u) << c.why;
 }
 
-TEST(CompilerCode, ConstantsWithoutAnImmediateFormAreLoadedOnceBeforeTheLoop) {
-    // the index and the store, the multiply (two records) and the sum, the comparison with
-    // the large constant, the counter's step and test: nine records, where loading the three
-    // constants on every iteration would take twelve
-    auto source = [](int n) {
-        return "int a[400];\nint main(void) {\n    unsigned h = 0;\n    for (int i = 0; i < " +
-               std::to_string(n) +
-               "; i++) {\n        a[i] = 100000;\n        h = h * 16777619u + i;\n"
-               "        if (h == 0x9E3779B9u) break;\n    }\n    return a[5] + (int)h;\n}\n";
-    };
-    ProgramRun small = runProgram(source(100));
-    ProgramRun large = runProgram(source(300));
-    ASSERT_TRUE(small.finished && large.finished) << small.diagnostic << large.diagnostic;
-    EXPECT_LE(large.executed - small.executed, 9u * 200u);
-}
+INSTANTIATE_TEST_SUITE_P(CompilerCode, LoopCostTest, ::testing::ValuesIn(kLoopCosts),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CompilerCode, LoopTestedOnAPointerRunsItsFullCountWhenThePointerStepWraps) {
     // The pointer advances by 2^30 bytes: after four steps it is back where it began, so only a
