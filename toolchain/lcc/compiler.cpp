@@ -34,13 +34,33 @@ template <class Result, class Work> Result diagnosed(Work work) {
 }
 
 // The parser reads tokens as it goes; a lexical error anywhere is still reported before any
-// syntax error, as when the whole input was read into tokens first. This pass keeps none.
-void lexicalCheck(const std::string& source) {
+// syntax error, as when the whole input was read into tokens first. This pass keeps no token.
+// It also names the functions the file seems to define: at file scope, a name, its
+// parenthesised parameters and then `{`. Only early code reads that, as a guess that the end of
+// the file checks (a definition it misses, such as one in the old style, costs a second compile).
+std::set<std::string> lexicalCheck(const std::string& source) {
     std::deque<std::string> names;
     std::set<const std::string*> systemFiles;
     Lexer lexer(source, names, systemFiles);
-    while (lexer.next().kind != TokKind::End) {
+    std::set<std::string> defined;
+    int braces = 0, parens = 0;
+    std::string lastName, parametersOf, closedAfter;
+    for (Token t = lexer.next(); t.kind != TokKind::End; t = lexer.next()) {
+        const bool punct = t.kind == TokKind::Punct;
+        if (!closedAfter.empty() && braces == 0 && punct && t.text == "{")
+            defined.insert(std::move(closedAfter));
+        closedAfter.clear();
+        if (punct && t.text == "{") ++braces;
+        if (punct && t.text == "}" && braces > 0) --braces;
+        if (braces == 0 && punct && t.text == "(") {
+            if (parens++ == 0 && !lastName.empty()) parametersOf = lastName;
+        } else if (braces == 0 && punct && t.text == ")" && parens > 0) {
+            if (--parens == 0 && !parametersOf.empty()) closedAfter = std::move(parametersOf);
+            parametersOf.clear();
+        }
+        lastName = braces == 0 && t.kind == TokKind::Ident ? t.text : std::string();
     }
+    return defined;
 }
 
 // With `early`, each function's code is made as soon as it is parsed where that gives the same
@@ -50,7 +70,8 @@ ModuleResult compileOnce(const std::string& source, bool libraryMode, const Comp
     return diagnosed<ModuleResult>([&](ModuleResult& r) {
         Program prog;
         EarlyCode earlyCode;
-        lexicalCheck(source);
+        std::set<std::string> defined = lexicalCheck(source);
+        if (early) prog.definedFunctions = std::move(defined);
         Lexer lexer(source, prog.fileNames, prog.systemFiles);
         prog.libraryMode = libraryMode;
         if (early)

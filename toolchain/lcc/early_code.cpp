@@ -10,13 +10,19 @@ namespace corvida::lcc {
 namespace {
 
 // Whether `fn` comes next among the functions buildModule makes. A static one is taken to be
-// reached and the library's functions to stay the library's; madeInOrder checks both.
+// reached, the library's functions to stay the library's and a function declared but not
+// seemingly defined in the file to get no body; madeInOrder checks all three.
 bool madeNext(Program& prog, EarlyCode& early, const Obj* fn) {
     auto library = [&](const Obj* o) { return prog.systemFiles.count(o->pos.file) != 0; };
-    // any other function before it may still get a body (a prototype)
-    while (early.settled < prog.globals.size() &&
-           (!prog.globals[early.settled]->isFunction || library(prog.globals[early.settled])))
+    auto neverDefined = [&](const Obj* o) {
+        return !o->body && !prog.definedFunctions.count(o->name);
+    };
+    // any other function before it may still get a body (a prototype of one defined later)
+    while (early.settled < prog.globals.size()) {
+        const Obj* o = prog.globals[early.settled];
+        if (o->isFunction && !library(o) && !neverDefined(o)) break;
         ++early.settled;
+    }
     return early.settled < prog.globals.size() && prog.globals[early.settled] == fn;
 }
 

@@ -58,6 +58,8 @@ struct Program {
     int labelCount = 0;
     // Called as each function definition is parsed, when set.
     std::function<void(Obj*)> functionParsed;
+    // With it, the names of the functions the file seems to define (a guess, see compiler.cpp).
+    std::set<std::string> definedFunctions;
     std::vector<std::string> warnings; // "file:line:col: warning: text"
     // Text from the runtime library's headers, and whether this is the library's own build.
     std::set<const std::string*> systemFiles;

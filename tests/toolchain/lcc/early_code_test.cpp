@@ -102,6 +102,23 @@ TEST(EarlyCode, GivesTheTextOfCodeMadeAfterTheParse) {
          "int main(void) { return f(1) + g(20) + n()[0] + (int)m(3, 4) + \"abc\"[1]; }\n",
          true},
         {"many small functions", manyFunctions(300), true},
+        {"functions after one declared here and defined in another file",
+         "#include <stdio.h>\nint elsewhere(int);\nextern double other(double);\n"
+         "double k(double x) { return x * 1.5 + 2.25; }\n"
+         "int sw(int v) { switch (v) { case 0: return 3; case 1: return 9; case 2: return 4; "
+         "case 3: return 7; default: return 0; } }\n"
+         "int main(void) { printf(\"%d\", (int)k(1) + sw(2)); return 0; }\n",
+         true},
+        {"prototypes of functions defined later in another order",
+         "int b(int);\nint a(int);\ndouble c(double x) { return x * 0.5 + 1.25; }\n"
+         "int a(int x) { return b(x) + 1; }\nint b(int x) { return x * 3; }\n"
+         "int main(void) { return a(2) + (int)c(4.0); }\n",
+         true},
+        {"a prototype of a function defined later in the old style",
+         "int kr();\ndouble c(double x) { return x * 0.25 + 1.5; }\n"
+         "int kr(a, b) int a; int b; { return a + b; }\n"
+         "int main(void) { return kr(2, 3) + (int)c(8.0); }\n",
+         true},
         {"a function too large for the code generator, then a syntax error",
          "int f(void) { " + kBigFrame + " }\nint g(void) { return 1 +; }\n", false},
         {"a function too large for the code generator, then an undefined function",
