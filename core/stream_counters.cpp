@@ -27,7 +27,7 @@ uint32_t sendEachWithInstruction(LineGroup& group, const uint32_t* values, size_
 bool sendStream(LineGroup& shared, const uint32_t* values, size_t count,
                 const std::atomic<bool>* stop, uint32_t& sum) {
     const bool instruction = hardwareBitCount();
-    LineGroup group = shared; // a copy, as the caches are (see replayInstructionCache)
+    LineGroup group = shared; // a copy, as the caches are (see replayCache)
     uint32_t transitions = 0;
     for (size_t begin = 0; begin < count; begin += kChunk) {
         if (stopRequested(stop)) return false;
@@ -81,50 +81,57 @@ StreamCounters::StreamCounters(std::span<const Configuration> configs)
     memCounts_.assign(index_.pairs.size() * memCombos_.size(), 0);
 }
 
+namespace {
+
+// Runs accesses 0 .. count-1 through a copy of `model`, moved back when done (threads replaying
+// neighbouring caches would otherwise share the cache lines of their counters); `access(cache,
+// misses, k)` sends the k-th and keeps its miss. The misses then get their memory-bus figures.
+// False on a stop.
+template <class Access>
+bool replayCache(Cache& model, MissStream& kept, size_t count, const std::vector<MemCombo>& combos,
+                 const std::atomic<bool>* stop, Access access) {
+    Cache cache = model;
+    MissStream misses;
+    misses.lineWords = cache.lineSize / 4;
+    for (size_t begin = 0; begin < count; begin += kChunk) {
+        if (stopRequested(stop)) return false;
+        const size_t end = std::min(count, begin + kChunk);
+        for (size_t k = begin; k < end; ++k)
+            access(cache, misses, k);
+    }
+    if (!computeRest(misses, combos, stop)) return false;
+    model = std::move(cache);
+    kept = std::move(misses);
+    return true;
+}
+
+} // namespace
+
 // A fetch's position in the run, in an order that puts each fetch before its data accesses.
 void StreamCounters::replayInstructionCache(size_t c, const AccessStream& stream,
                                             const std::atomic<bool>* stop) {
-    // On copies, moved back when done: threads replaying neighbouring caches would
-    // otherwise share the cache lines of their counters.
-    Cache cache = models_.icaches[c];
-    MissStream misses;
-    misses.lineWords = cache.lineSize / 4;
     const uint32_t* fetches = stream.fetches();
-    const size_t count = stream.fetchCount();
-    for (size_t begin = 0; begin < count; begin += kChunk) {
-        if (stopRequested(stop)) return stopped_.store(true);
-        const size_t end = std::min(count, begin + kChunk);
-        for (size_t k = begin; k < end; ++k)
-            if (const uint32_t moved = cache.read(fetches[k] * 4))
-                misses.events.push_back({uint64_t{AccessStream::tagOf(k, 0)}, fetches[k], moved});
-    }
-    if (!computeRest(misses, memCombos_, stop)) return stopped_.store(true);
-    models_.icaches[c] = std::move(cache);
-    imisses_[c] = std::move(misses);
+    auto fetch = [fetches](Cache& cache, MissStream& misses, size_t k) {
+        if (const uint32_t moved = cache.read(fetches[k] * 4))
+            misses.events.push_back({uint64_t{AccessStream::tagOf(k, 0)}, fetches[k], moved});
+    };
+    if (!replayCache(models_.icaches[c], imisses_[c], stream.fetchCount(), memCombos_, stop, fetch))
+        stopped_.store(true);
 }
 
 // A data access's tag is its fetch's number times two plus one or more: after its fetch, and
 // before the next.
 void StreamCounters::replayDataCache(size_t c, const AccessStream& stream,
                                      const std::atomic<bool>* stop) {
-    Cache cache = models_.dcaches[c];
-    MissStream misses;
-    misses.lineWords = cache.lineSize / 4;
     const uint32_t* addresses = stream.addresses();
     const uint32_t* tags = stream.tags();
-    const size_t count = stream.dataCount();
-    for (size_t begin = 0; begin < count; begin += kChunk) {
-        if (stopRequested(stop)) return stopped_.store(true);
-        const size_t end = std::min(count, begin + kChunk);
-        for (size_t k = begin; k < end; ++k) {
-            const uint32_t address = addresses[k];
-            const uint32_t moved = tags[k] & 1 ? cache.write(address) : cache.read(address);
-            if (moved) misses.events.push_back({uint64_t{tags[k] | 1}, address, moved});
-        }
-    }
-    if (!computeRest(misses, memCombos_, stop)) return stopped_.store(true);
-    models_.dcaches[c] = std::move(cache);
-    dmisses_[c] = std::move(misses);
+    auto data = [addresses, tags](Cache& cache, MissStream& misses, size_t k) {
+        const uint32_t address = addresses[k];
+        const uint32_t moved = tags[k] & 1 ? cache.write(address) : cache.read(address);
+        if (moved) misses.events.push_back({uint64_t{tags[k] | 1}, address, moved});
+    };
+    if (!replayCache(models_.dcaches[c], dmisses_[c], stream.dataCount(), memCombos_, stop, data))
+        stopped_.store(true);
 }
 
 bool StreamCounters::count(const AccessStream& stream, unsigned threads,
