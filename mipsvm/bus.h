@@ -73,9 +73,7 @@ struct LineGroup {
         for (size_t k = 0; k < count; ++k) {
             const uint32_t value = values[k];
             if constexpr (kCode == Bi) {
-                const uint32_t previous = kWidth == 32 ? last : (value << (kWidth % 32)) | last;
-                last = kWidth == 32 ? value : value >> (32 - kWidth);
-                transitions += bitCountFor<kInstruction>(value ^ previous);
+                transitions += bitCountFor<kInstruction>(plainChanges(value, kWidth));
             } else if constexpr (kCode == Gr) {
                 if constexpr (kWidth == 32) { // one chunk: |a - b| mod 16
                     const uint32_t d = last - value;
@@ -96,9 +94,14 @@ struct LineGroup {
     // Plain code in one step: each chunk is compared with the one before it, so the changed
     // lines are the bits of value XOR (value shifted up one chunk, `last` in the lowest chunk).
     template <bool kInstruction> uint32_t sendPlain(uint32_t value) {
-        const uint32_t previous = width == 32 ? last : (value << width) | last;
-        last = width == 32 ? value : value >> (32 - width);
-        return bitCountFor<kInstruction>(value ^ previous);
+        return bitCountFor<kInstruction>(plainChanges(value, width));
+    }
+    // The lines that change, with the chunk width passed in so that a caller knowing it at
+    // compile time gets it folded.
+    uint32_t plainChanges(uint32_t value, uint32_t chunkWidth) {
+        const uint32_t previous = chunkWidth == 32 ? last : (value << (chunkWidth % 32)) | last;
+        last = chunkWidth == 32 ? value : value >> (32 - chunkWidth);
+        return value ^ previous;
     }
 
     // Gray code: the chunks below 32 bits are compared with their predecessors all at once
