@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -100,6 +102,44 @@ TEST(ReportFormat, RealsMatchThePrintfFormByteForByte) {
         const size_t m = formatRealByPrintf(v, reference);
         ASSERT_EQ(std::string(fast, n), std::string(reference, m)) << std::hexfloat << v;
         ASSERT_EQ(fast[n], '\0');
+    }
+}
+
+// Every decade a row's figures reach, where a five-digit midpoint decides the fourth digit: the
+// double nearest each midpoint (just above or below it, or on it where it is exact) and its
+// neighbours, of both signs, and random values of every binary exponent there and a little past.
+TEST(ReportFormat, RealsNearEveryRoundingPointMatchThePrintfForm) {
+    std::vector<double> values;
+    for (int e = -22; e <= 17; ++e)
+        for (int k = 1000; k < 10000; k += 3) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%d5e%d", k, e - 4);
+            const double mid = std::strtod(text, nullptr);
+            for (double v : {mid, std::nextafter(mid, 0.0), std::nextafter(mid, 1e300)}) {
+                values.push_back(v);
+                values.push_back(-v);
+            }
+        }
+    for (int j = -64; j <= 56; ++j)
+        for (int k = 10005; k < 100000; k += 70) // a five-digit tie at scale 1, others beside
+            values.push_back(std::ldexp(k, j));
+    uint64_t state = 0x2545F4914F6CDD1Du;
+    for (int i = 0; i < 200000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        const uint64_t biased = 955 + (state >> 52) % 135;
+        const uint64_t bits =
+            biased << 52 | (state & ((uint64_t{1} << 52) - 1)) | (state >> 51 & 1) << 63;
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        values.push_back(d);
+    }
+    for (double v : values) {
+        char fast[32], reference[32];
+        const size_t n = formatReal(v, fast);
+        const size_t m = formatRealByPrintf(v, reference);
+        ASSERT_EQ(std::string(fast, n), std::string(reference, m)) << std::hexfloat << v;
     }
 }
 
