@@ -317,10 +317,8 @@ BatchOutcome EvaluationEngine::evaluate(std::span<const Configuration> batch,
         if (served.size() > 1 && !pass.outputOverflowed) {
             if (unchanged) {
                 sharedCount = served.size();
-            } else if (check &&
-                       agreeOn(start, end,
-                               carriedReads(stream_, platform_.codeSeg(), platform_.szCodeSeg() + 1,
-                                            platform_.szDataSeg()))) {
+            } else if (check && agreeWhereRead(start, end, stream_, platform_.codeSeg(),
+                                               platform_.szCodeSeg() + 1, platform_.szDataSeg())) {
                 // The next run would read only what it read from this start: it would do the
                 // same and end where it starts, so this run serves all.
                 fixpoint_ = end;
