@@ -116,37 +116,46 @@ constexpr uint64_t kPow10[] = {1,
                                1000000000000000000,
                                10000000000000000000u};
 
-// The magnitude m * 2^-a divided by 10^s, exactly: the quotient and how the remainder compares
-// with half the divisor (-1 below, 0 at, 1 above).
+// The magnitude m * 2^-a divided by 10^s, exactly: the quotient, whether nothing remains, and
+// how the remainder compares with half the divisor (-1 below, 0 at, 1 above).
 struct Scaled {
     uint64_t quotient;
+    bool exact;
     int half;
 };
 
-int compareHalf(u128 twiceRemainder, u128 divisor) {
-    return twiceRemainder < divisor ? -1 : twiceRemainder > divisor ? 1 : 0;
-}
-
-// With m below 2^53, 1 <= a <= 110 and -21 <= s <= 13 every product below fits in 128 bits.
-Scaled scaledDown(uint64_t m, int a, int s) {
+// With m below 2^53, 1 <= a <= 110 and -21 <= s <= 12 every product below fits in 128 bits.
+inline Scaled scaledDown(uint64_t m, int a, int s) {
+    uint64_t quotient;
+    u128 remainder, divisor;
     if (s <= 0) {
         u128 n = u128{m} * kPow10[std::min(-s, 19)];
         if (-s > 19) n *= kPow10[-s - 19];
-        const u128 mask = (u128{1} << a) - 1;
-        return {static_cast<uint64_t>(n >> a), compareHalf((n & mask) << 1, u128{1} << a)};
+        quotient = static_cast<uint64_t>(n >> a);
+        divisor = u128{1} << a;
+        remainder = n & (divisor - 1);
+    } else {
+        // The whole part divided by 10^s, then the fraction rejoins the remainder.
+        const uint64_t whole = m >> a;
+        const uint64_t d = kPow10[s];
+        quotient = whole / d;
+        remainder = u128{whole % d} << a | (m & ((uint64_t{1} << a) - 1));
+        divisor = u128{d} << a;
     }
-    // The whole part divided by 10^s, then the fraction rejoins the remainder.
-    const uint64_t whole = m >> a;
-    const uint64_t fraction = m & ((uint64_t{1} << a) - 1);
-    const uint64_t d = kPow10[s];
-    const u128 remainder = (u128{whole % d} << a) | fraction;
-    return {whole / d, compareHalf(remainder << 1, u128{d} << a)};
+    const u128 twice = remainder << 1;
+    return {quotient, remainder == 0, twice < divisor ? -1 : twice > divisor ? 1 : 0};
 }
 
-// Zero, or four significant digits of a value of magnitude from 2^-58 up to 2^52, written as "%.4g"
-// writes them with a three-digit exponent; false for any other value, which the general path takes.
-// The digits come from exact integer arithmetic on the value's binary form, rounded half to even.
-bool formatRealQuickly(double v, char* out, size_t& length) {
+// "00" to "99".
+constexpr char kTwoDigits[] = "00010203040506070809101112131415161718192021222324252627282930313233"
+                              "34353637383940414243444546474849505152535455565758596061626364656667"
+                              "6869707172737475767778798081828384858687888990919293949596979899";
+
+// Zero, or four significant digits of a value of magnitude from 2^-58 up to 2^52, written as
+// "%.4g" writes them with a three-digit exponent; false for any other value, which the general
+// path takes. The digits come from exact integer arithmetic on the value's binary form, rounded
+// half to even.
+inline bool formatRealQuickly(double v, char* out, size_t& length) {
     uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
     char* p = out;
@@ -157,55 +166,55 @@ bool formatRealQuickly(double v, char* out, size_t& length) {
         length = static_cast<size_t>(p - out);
         return true;
     }
-    const int biased = static_cast<int>(bits >> 52 & 0x7FF);
-    const int a = 1075 - biased; // v = m * 2^-a
+    const int a = 1075 - static_cast<int>(bits >> 52 & 0x7FF); // v = m * 2^-a
     if (a < 1 || a > 110) return false;
     const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | uint64_t{1} << 52;
     // The decimal exponent is floor(log10(2^(52 - a))) or one more.
     int exponent = ((52 - a) * 78913) >> 18;
     Scaled q = scaledDown(m, a, exponent - 3);
-    if (q.quotient >= 10000) q = scaledDown(m, a, ++exponent - 3);
-    if (q.quotient < 1000 || q.quotient >= 10000) return false; // the estimate never misses
+    if (q.quotient >= 10000) { // one more: the last digit joins the remainder
+        const uint64_t last = q.quotient % 10;
+        q = {q.quotient / 10, false, last != 5 ? (last > 5 ? 1 : -1) : q.exact ? 0 : 1};
+        ++exponent;
+    }
     uint64_t digits = q.quotient;
+    if (digits < 1000 || digits >= 10000) return false; // the estimate never misses
     if (q.half > 0 || (q.half == 0 && (digits & 1))) ++digits;
     if (digits == 10000) {
         digits = 1000;
         ++exponent;
     }
-    char d[4] = {static_cast<char>('0' + digits / 1000), static_cast<char>('0' + digits / 100 % 10),
-                 static_cast<char>('0' + digits / 10 % 10), static_cast<char>('0' + digits % 10)};
-    int kept = 4; // without the trailing zeros
-    while (kept > 1 && d[kept - 1] == '0')
-        --kept;
+    char d[4];
+    std::memcpy(d, kTwoDigits + 2 * (digits / 100), 2);
+    std::memcpy(d + 2, kTwoDigits + 2 * (digits % 100), 2);
+    const int kept = digits % 1000 == 0 ? 1 : digits % 100 == 0 ? 2 : digits % 10 == 0 ? 3 : 4;
     if (exponent < -4 || exponent >= 4) {
-        *p++ = d[0];
-        if (kept > 1) {
-            *p++ = '.';
-            for (int k = 1; k < kept; ++k)
-                *p++ = d[k];
-        }
+        p[0] = d[0];
+        p[1] = '.';
+        std::memcpy(p + 2, d + 1, 3);
+        p += kept > 1 ? kept + 1 : 1;
         const int magnitude = exponent < 0 ? -exponent : exponent;
-        *p++ = 'e';
-        *p++ = exponent < 0 ? '-' : '+';
-        *p++ = '0';
-        *p++ = static_cast<char>('0' + magnitude / 10);
-        *p++ = static_cast<char>('0' + magnitude % 10);
+        p[0] = 'e';
+        p[1] = exponent < 0 ? '-' : '+';
+        p[2] = '0';
+        std::memcpy(p + 3, kTwoDigits + 2 * magnitude, 2);
+        p += 5;
     } else if (exponent >= 0) {
         const int whole = exponent + 1;
-        for (int k = 0; k < whole; ++k)
-            *p++ = d[k];
+        std::memcpy(p, d, 4);
         if (kept > whole) {
-            *p++ = '.';
-            for (int k = whole; k < kept; ++k)
-                *p++ = d[k];
+            p[whole] = '.';
+            std::memcpy(p + whole + 1, d + whole, 4 - whole);
+            p += kept + 1;
+        } else {
+            p += whole;
         }
     } else {
-        *p++ = '0';
-        *p++ = '.';
-        for (int k = exponent + 1; k < 0; ++k)
-            *p++ = '0';
-        for (int k = 0; k < kept; ++k)
-            *p++ = d[k];
+        const int zeros = -exponent - 1;
+        std::memcpy(p, "0.000", 5);
+        p += 2 + zeros;
+        std::memcpy(p, d, 4);
+        p += kept;
     }
     *p = '\0';
     length = static_cast<size_t>(p - out);
