@@ -120,8 +120,9 @@ EvaluationEngine::~EvaluationEngine() = default;
 
 unsigned EvaluationEngine::jobs() const {
     if (jobs_ != 0) return jobs_;
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : cores;
+    // Asked once: the C library reads a system file to count the cores, every pass would.
+    static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return cores;
 }
 
 void EvaluationEngine::runPass(Pass& pass, const std::atomic<bool>* stop, OutputSink& live) {
