@@ -247,6 +247,8 @@ BatchOutcome EvaluationEngine::evaluate(std::span<const Configuration> batch,
     ReceiverOutput live(receiver);
     std::vector<Configuration> served;
     std::vector<size_t> servedIndex;
+    served.reserve(batch.size());
+    servedIndex.reserve(batch.size());
     size_t i = 0;
     // Hands out the refused configurations before batch index `until`; false on a stop.
     auto refuseUpTo = [&](size_t until) {
