@@ -42,30 +42,6 @@ void ReportLine::text(std::string_view s) {
     len_ += pad + s.size();
 }
 
-void ReportLine::integer(int64_t v) {
-    char t[32];
-    text({t, static_cast<size_t>(std::to_chars(t, t + sizeof t, v).ptr - t)});
-}
-
-void ReportLine::real(double v) {
-    char t[32];
-    text({t, formatReal(v, t)});
-}
-
-void ReportLine::bus(int32_t dataWidth, int32_t dataCode, int32_t addrWidth, int32_t addrCode) {
-    char t[64];
-    char* p = std::to_chars(t, t + 12, dataWidth).ptr;
-    *p++ = '(';
-    p = std::to_chars(p, p + 12, dataCode).ptr;
-    *p++ = ')';
-    *p++ = '/';
-    p = std::to_chars(p, p + 12, addrWidth).ptr;
-    *p++ = '(';
-    p = std::to_chars(p, p + 12, addrCode).ptr;
-    *p++ = ')';
-    text({t, static_cast<size_t>(p - t)});
-}
-
 namespace {
 
 // std::to_chars with a precision writes exactly what printf's "%.4g" writes (the same
@@ -151,19 +127,23 @@ constexpr char kTwoDigits[] = "0001020304050607080910111213141516171819202122232
                               "34353637383940414243444546474849505152535455565758596061626364656667"
                               "6869707172737475767778798081828384858687888990919293949596979899";
 
-// Zero, or four significant digits of a value of magnitude from 2^-58 up to 2^52, written as
-// "%.4g" writes them with a three-digit exponent; false for any other value, which the general
-// path takes. The digits come from exact integer arithmetic on the value's binary form, rounded
-// half to even.
-inline bool formatRealQuickly(double v, char* out, size_t& length) {
+// What the quick path prints of a value: its sign, then zero, or four digits (the trailing
+// zeros not kept) and the decimal exponent.
+struct QuickReal {
+    bool negative = false, zero = false;
+    int exponent = 0, kept = 0;
+    char digits[4] = {};
+};
+
+// Zero, or four significant digits of a value of magnitude from 2^-58 up to 2^52; false for
+// any other value, which the general path takes. The digits come from exact integer
+// arithmetic on the value's binary form, rounded half to even.
+inline bool quickReal(double v, QuickReal& r) {
     uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
-    char* p = out;
-    if (bits >> 63) *p++ = '-';
+    r.negative = (bits >> 63) != 0;
     if ((bits << 1) == 0) { // zero of either sign
-        *p++ = '0';
-        *p = '\0';
-        length = static_cast<size_t>(p - out);
+        r.zero = true;
         return true;
     }
     const int a = 1075 - static_cast<int>(bits >> 52 & 0x7FF); // v = m * 2^-a
@@ -184,49 +164,141 @@ inline bool formatRealQuickly(double v, char* out, size_t& length) {
         digits = 1000;
         ++exponent;
     }
-    char d[4];
-    std::memcpy(d, kTwoDigits + 2 * (digits / 100), 2);
-    std::memcpy(d + 2, kTwoDigits + 2 * (digits % 100), 2);
-    const int kept = digits % 1000 == 0 ? 1 : digits % 100 == 0 ? 2 : digits % 10 == 0 ? 3 : 4;
-    if (exponent < -4 || exponent >= 4) {
+    std::memcpy(r.digits, kTwoDigits + 2 * (digits / 100), 2);
+    std::memcpy(r.digits + 2, kTwoDigits + 2 * (digits % 100), 2);
+    r.kept = digits % 1000 == 0 ? 1 : digits % 100 == 0 ? 2 : digits % 10 == 0 ? 3 : 4;
+    r.exponent = exponent;
+    return true;
+}
+
+// How "%.4g" lays the value out: with an exponent, or in plain digits.
+inline bool withExponent(const QuickReal& r) {
+    return r.exponent < -4 || r.exponent >= 4;
+}
+
+// The length of the text writeQuick writes, at most 11.
+inline size_t quickLength(const QuickReal& r) {
+    const size_t sign = r.negative;
+    const size_t kept = static_cast<size_t>(r.kept);
+    if (r.zero) return sign + 1;
+    if (withExponent(r)) return sign + (kept > 1 ? kept + 1 : 1) + 5; // "d.ddd" "e-007"
+    if (r.exponent < 0) return sign + 1 + static_cast<size_t>(-r.exponent) + kept; // "0.00ddd"
+    const size_t whole = static_cast<size_t>(r.exponent) + 1;
+    return sign + (kept > whole ? kept + 1 : whole); // "dd.dd"
+}
+
+// Writes the value as "%.4g" writes it with a three-digit exponent, at p, in copies of fixed
+// sizes that may write up to 4 bytes past its end; returns the end.
+inline char* writeQuick(const QuickReal& r, char* p) {
+    if (r.negative) *p++ = '-';
+    if (r.zero) {
+        *p = '0';
+        return p + 1;
+    }
+    const char* d = r.digits;
+    const int kept = r.kept;
+    if (withExponent(r)) {
         p[0] = d[0];
         p[1] = '.';
         std::memcpy(p + 2, d + 1, 3);
         p += kept > 1 ? kept + 1 : 1;
-        const int magnitude = exponent < 0 ? -exponent : exponent;
+        const int magnitude = r.exponent < 0 ? -r.exponent : r.exponent;
         p[0] = 'e';
-        p[1] = exponent < 0 ? '-' : '+';
+        p[1] = r.exponent < 0 ? '-' : '+';
         p[2] = '0';
         std::memcpy(p + 3, kTwoDigits + 2 * magnitude, 2);
-        p += 5;
-    } else if (exponent >= 0) {
-        const int whole = exponent + 1;
-        std::memcpy(p, d, 4);
-        if (kept > whole) {
-            p[whole] = '.';
-            std::memcpy(p + whole + 1, d + whole, 4 - whole);
-            p += kept + 1;
-        } else {
-            p += whole;
-        }
-    } else {
-        const int zeros = -exponent - 1;
-        std::memcpy(p, "0.000", 5);
-        p += 2 + zeros;
-        std::memcpy(p, d, 4);
-        p += kept;
+        return p + 5;
     }
-    *p = '\0';
-    length = static_cast<size_t>(p - out);
-    return true;
+    if (r.exponent < 0) {
+        std::memcpy(p, "0.000", 5);
+        p += 1 - r.exponent;
+        std::memcpy(p, d, 4);
+        return p + kept;
+    }
+    const int whole = r.exponent + 1;
+    std::memcpy(p, d, 4);
+    if (kept <= whole) return p + whole;
+    p[whole] = '.';
+    std::memcpy(p + whole + 1, d + whole, 4 - static_cast<size_t>(whole));
+    return p + kept + 1;
 }
 
 } // namespace
 
 size_t formatReal(double v, char* out) {
-    size_t n;
-    if (formatRealQuickly(v, out, n)) return n;
-    return formatRealByCharconv(v, out);
+    QuickReal r;
+    if (!quickReal(v, r)) return formatRealByCharconv(v, out);
+    char* end = writeQuick(r, out);
+    *end = '\0';
+    return static_cast<size_t>(end - out);
+}
+
+namespace {
+
+// A field's text with room for its padding before it: `at` is preceded by kFieldWidth spaces,
+// so that the field is one copy of a fixed size.
+struct PaddedText {
+    char buffer[kFieldWidth + 64];
+    char* at = buffer + kFieldWidth;
+    PaddedText() { std::memset(buffer, ' ', kFieldWidth); }
+};
+
+} // namespace
+
+void ReportLine::padded(const char* at, size_t n) {
+    if (n > kFieldWidth) {
+        text({at, n});
+        return;
+    }
+    if (len_ + kFieldWidth > sizeof buf_) return;
+    std::memcpy(buf_ + len_, at + n - kFieldWidth, kFieldWidth);
+    len_ += kFieldWidth;
+}
+
+// Fields are written in place where their length is known first, so that no field's text is
+// read back while its bytes are still being stored.
+void ReportLine::integer(int64_t v) {
+    if (v >= 0 && len_ + kFieldWidth <= sizeof buf_) {
+        size_t n = 1;
+        while (n < kFieldWidth && static_cast<uint64_t>(v) >= kPow10[n])
+            ++n;
+        if (n < kFieldWidth) {
+            char* field = buf_ + len_;
+            std::memset(field, ' ', kFieldWidth);
+            std::to_chars(field + kFieldWidth - n, field + kFieldWidth, v);
+            len_ += kFieldWidth;
+            return;
+        }
+    }
+    PaddedText t;
+    padded(t.at, static_cast<size_t>(std::to_chars(t.at, t.at + 32, v).ptr - t.at));
+}
+
+void ReportLine::real(double v) {
+    QuickReal r;
+    if (quickReal(v, r) && len_ + kFieldWidth + 4 <= sizeof buf_) {
+        char* field = buf_ + len_;
+        std::memset(field, ' ', kFieldWidth);
+        writeQuick(r, field + kFieldWidth - quickLength(r));
+        len_ += kFieldWidth;
+        return;
+    }
+    PaddedText t;
+    padded(t.at, formatReal(v, t.at));
+}
+
+void ReportLine::bus(int32_t dataWidth, int32_t dataCode, int32_t addrWidth, int32_t addrCode) {
+    PaddedText t;
+    char* p = std::to_chars(t.at, t.at + 12, dataWidth).ptr;
+    *p++ = '(';
+    p = std::to_chars(p, p + 12, dataCode).ptr;
+    *p++ = ')';
+    *p++ = '/';
+    p = std::to_chars(p, p + 12, addrWidth).ptr;
+    *p++ = '(';
+    p = std::to_chars(p, p + 12, addrCode).ptr;
+    *p++ = ')';
+    padded(t.at, static_cast<size_t>(p - t.at));
 }
 
 size_t formatRealByPrintf(double v, char* out) {

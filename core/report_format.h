@@ -28,6 +28,10 @@ class ReportLine {
     size_t size() const { return len_; }
 
   private:
+    // The field whose n characters start at `at`, right-aligned; `at` must follow kFieldWidth
+    // spaces.
+    void padded(const char* at, size_t n);
+
     char buf_[kRepColumns * 64];
     size_t len_ = 0;
 };

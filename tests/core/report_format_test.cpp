@@ -1,3 +1,4 @@
+#include "core/report_fields.h"
 #include "core/report_format.h"
 
 #include "mipsvm/platform.h"
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -214,6 +216,78 @@ TEST(ReportFormat, RepRowShowsTheTrueCycleCount) {
         EXPECT_EQ(fields(line.view())[26], expected) << cycles;
     }
     EXPECT_GT(found, 0) << "no cycle count that truncation would get wrong";
+}
+
+// A line built the straightforward way, one printf per field, for writeRepFields and
+// writeParFields.
+struct PrintfLine {
+    std::string text;
+    void field(const char* s) {
+        char t[64];
+        std::snprintf(t, sizeof t, "%14s", s);
+        text += t;
+    }
+    void integer(int64_t v) { field(std::to_string(v).c_str()); }
+    void real(double v) {
+        char t[32];
+        formatRealByPrintf(v, t);
+        field(t);
+    }
+    void bus(int32_t dataWidth, int32_t dataCode, int32_t addrWidth, int32_t addrCode) {
+        char t[64];
+        std::snprintf(t, sizeof t, "%d(%d)/%d(%d)", dataWidth, dataCode, addrWidth, addrCode);
+        field(t);
+    }
+};
+
+// Whole rows against the printf form, byte for byte: figures of every size a run gives and
+// beyond (zeros, negatives, values the quick digits do not cover, counts of every width).
+TEST(ReportFormat, RowsMatchTheirPrintfForm) {
+    std::mt19937_64 rng(31);
+    auto real = [&rng]() -> double {
+        switch (rng() % 6) {
+        case 0: return 0.0;
+        case 1: return std::ldexp(static_cast<double>(rng() >> 11), -static_cast<int>(rng() % 140));
+        case 2: return -std::ldexp(static_cast<double>(rng() >> 11), -static_cast<int>(rng() % 80));
+        case 3: return static_cast<double>(rng() % 100000) / 1000;
+        case 4: return std::ldexp(1.0, static_cast<int>(rng() % 200) - 100) * 1.2345;
+        default: return std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 40));
+        }
+    };
+    auto count = [&rng]() -> uint32_t { return static_cast<uint32_t>(rng() >> (32 + rng() % 32)); };
+    for (int trial = 0; trial < 20000; ++trial) {
+        ReportFigures f{};
+        for (int32_t& c : f.cache)
+            c = static_cast<int32_t>(count());
+        for (auto& b : f.bus)
+            for (int32_t& v : b)
+                v = static_cast<int32_t>(rng() % 3 == 0 ? rng() : rng() % 40);
+        f.voltage = real();
+        for (double& p : f.power)
+            p = real();
+        for (uint32_t& c : f.cacheCounts)
+            c = count();
+        f.memReads = count();
+        f.memWrites = count();
+        f.clockHz = real();
+        f.totalPower = real();
+        f.time = real();
+        ReportLine fast;
+        formatRepRow(f, fast);
+        PrintfLine reference;
+        writeRepFields(f, reference);
+        ASSERT_EQ(fast.view(), reference.text) << "trial " << trial;
+
+        Configuration c = defaultConfiguration();
+        c[DCacheSize] = static_cast<int32_t>(count());
+        c[SupplyVoltage] = static_cast<int32_t>(rng() % 60);
+        const double power = real(), time = real();
+        ReportLine par;
+        formatParRow(c, power, time, par);
+        PrintfLine parReference;
+        writeParFields(c, power, time, parReference);
+        ASSERT_EQ(par.view(), parReference.text) << "trial " << trial;
+    }
 }
 
 TEST(ReportFormat, BusFieldsAndMemoryWordsPerColumn) {
