@@ -42,8 +42,6 @@ void ReportLine::text(std::string_view s) {
     len_ += pad + s.size();
 }
 
-namespace {
-
 // std::to_chars with a precision writes exactly what printf's "%.4g" writes (the same
 // correctly rounded digits, the exponent with at least two digits), for every double.
 size_t formatRealByCharconv(double v, char* out) {
@@ -68,6 +66,8 @@ size_t formatRealByCharconv(double v, char* out) {
     out[m] = '\0';
     return m;
 }
+
+namespace {
 
 using u128 = unsigned __int128;
 

@@ -49,9 +49,9 @@ TEST(ReportFormat, RealsUseFourDigitsAndThreeDigitExponents) {
     }
 }
 
-// The fast formatter against the C library's "%.4g" form, byte for byte: exact ties at the
-// fourth digit (rounded to even), values just either side of a tie and of a power of ten,
-// zeros of both signs, subnormals, the extremes, infinities and NaNs, and random bit patterns.
+// The fast formatter and the general path against the C library's "%.4g" form, byte for byte: exact
+// ties at the fourth digit (rounded to even), values just either side of a tie and of a power of
+// ten, zeros of both signs, subnormals, the extremes, infinities and NaNs, and random bit patterns.
 TEST(ReportFormat, RealsMatchThePrintfFormByteForByte) {
     std::vector<double> values = {0.0,
                                   -0.0,
@@ -99,10 +99,12 @@ TEST(ReportFormat, RealsMatchThePrintfFormByteForByte) {
         values.push_back(static_cast<double>(state >> 40) / 1e6); // figures of everyday size
     }
     for (double v : values) {
-        char fast[32], reference[32];
+        char fast[32], general[32], reference[32];
         const size_t n = formatReal(v, fast);
+        const size_t g = formatRealByCharconv(v, general);
         const size_t m = formatRealByPrintf(v, reference);
         ASSERT_EQ(std::string(fast, n), std::string(reference, m)) << std::hexfloat << v;
+        ASSERT_EQ(std::string(general, g), std::string(reference, m)) << std::hexfloat << v;
         ASSERT_EQ(fast[n], '\0');
     }
 }
