@@ -86,13 +86,15 @@ void carriedUseOf(const InstructionRecord& record, CarriedSet& reads, CarriedSet
     writes.other = use.writesOther;
 }
 
-CarriedSet carriedReads(const AccessStream& stream, const InstructionRecord* code,
-                        uint32_t codeRecords, uint32_t szDataSeg) {
-    // A record adds nothing the second time it runs: what it reads was read or written at
-    // its first, and both sets only grow. So each record is looked at once.
+namespace {
+
+// Calls visit(reads, writes) with what each record the run fetched reads and writes, at its
+// first fetch and in that order, until visit returns false. A record adds nothing the second
+// time it runs: what it reads was read or written at its first, and both sets only grow.
+template <class Visit>
+void forEachFirstFetch(const AccessStream& stream, const InstructionRecord* code,
+                       uint32_t codeRecords, Visit visit) {
     std::vector<uint64_t> seen((size_t{codeRecords} + 63) / 64);
-    CarriedSet readFirst, written;
-    written.regs = r(0) | f(0);
     const uint32_t* fetches = stream.fetches();
     for (size_t k = 0; k < stream.fetchCount(); ++k) {
         const uint32_t index = fetches[k];
@@ -102,20 +104,76 @@ CarriedSet carriedReads(const AccessStream& stream, const InstructionRecord* cod
         word |= bit;
         CarriedSet reads, writes;
         carriedUseOf(code[index], reads, writes);
-        readFirst.regs |= reads.regs & ~written.regs;
-        readFirst.other |= static_cast<uint8_t>(reads.other & ~written.other);
-        written.regs |= writes.regs;
-        written.other |= writes.other;
+        if (!visit(reads, writes)) return;
     }
+}
+
+// Whether an access may touch the spare bytes past the data segment. Every address is looked
+// at, without a branch, so that the loop runs on whole vectors.
+bool touchesSpare(const AccessStream& stream, uint32_t szDataSeg) {
+    const uint32_t* addresses = stream.addresses();
+    bool touches = false;
+    for (size_t k = 0; k < stream.dataCount(); ++k)
+        touches |= (addresses[k] < szDataSeg) & (szDataSeg - addresses[k] < 8);
+    return touches;
+}
+
+// The locations at which a and b hold different values.
+CarriedSet differing(const CarriedState& a, const CarriedState& b) {
+    CarriedSet d;
+    for (unsigned n = 0; n < 32; ++n) {
+        d.regs |= static_cast<uint64_t>(a.regs[n] != b.regs[n]) << n;
+        d.regs |= static_cast<uint64_t>(a.fregs[n] != b.fregs[n]) << (32 + n);
+    }
+    if (a.hi != b.hi) d.other |= CarriedSet::kHi;
+    if (a.lo != b.lo) d.other |= CarriedSet::kLo;
+    if (a.fpCond != b.fpCond) d.other |= CarriedSet::kFpCond;
+    if (!std::equal(std::begin(a.spare), std::end(a.spare), std::begin(b.spare)))
+        d.other |= CarriedSet::kSpare;
+    return d;
+}
+
+} // namespace
+
+CarriedSet carriedReads(const AccessStream& stream, const InstructionRecord* code,
+                        uint32_t codeRecords, uint32_t szDataSeg) {
+    CarriedSet readFirst, written;
+    written.regs = r(0) | f(0);
+    forEachFirstFetch(stream, code, codeRecords,
+                      [&](const CarriedSet& reads, const CarriedSet& writes) {
+                          readFirst.regs |= reads.regs & ~written.regs;
+                          readFirst.other |= static_cast<uint8_t>(reads.other & ~written.other);
+                          written.regs |= writes.regs;
+                          written.other |= writes.other;
+                          return true;
+                      });
     // The spare bytes are never counted as written: whether a store covers all four is not
     // worth working out.
-    const uint32_t* addresses = stream.addresses();
-    for (size_t k = 0; k < stream.dataCount(); ++k)
-        if (addresses[k] < szDataSeg && szDataSeg - addresses[k] < 8) {
-            readFirst.other |= CarriedSet::kSpare;
-            break;
-        }
+    if (touchesSpare(stream, szDataSeg)) readFirst.other |= CarriedSet::kSpare;
     return readFirst;
+}
+
+bool agreeWhereRead(const CarriedState& a, const CarriedState& b, const AccessStream& stream,
+                    const InstructionRecord* code, uint32_t codeRecords, uint32_t szDataSeg) {
+    // Only where a and b differ matters: the walk ends at the first such location read before
+    // written, or once all of them are written (the spare bytes never are).
+    const CarriedSet d = differing(a, b);
+    CarriedSet written;
+    written.regs = r(0) | f(0);
+    bool readsADifference = false;
+    forEachFirstFetch(stream, code, codeRecords,
+                      [&](const CarriedSet& reads, const CarriedSet& writes) {
+                          if ((reads.regs & d.regs & ~written.regs) != 0 ||
+                              (reads.other & d.other & ~written.other) != 0) {
+                              readsADifference = true;
+                              return false;
+                          }
+                          written.regs |= writes.regs;
+                          written.other |= writes.other;
+                          return (d.regs & ~written.regs) != 0 || (d.other & ~written.other) != 0;
+                      });
+    if (readsADifference) return false;
+    return !(d.other & CarriedSet::kSpare) || !touchesSpare(stream, szDataSeg);
 }
 
 bool agreeOn(const CarriedState& a, const CarriedState& b, const CarriedSet& set) {

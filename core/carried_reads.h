@@ -38,4 +38,10 @@ CarriedSet carriedReads(const AccessStream& stream, const InstructionRecord* cod
 // Whether a and b hold the same values at every location of `set`.
 bool agreeOn(const CarriedState& a, const CarriedState& b, const CarriedSet& set);
 
+// agreeOn(a, b, carriedReads(stream, code, codeRecords, szDataSeg)), with the walk over the
+// fetches cut short once the answer is known: at the first location where a and b differ that
+// the run reads before writing, or once the run has written every such location.
+bool agreeWhereRead(const CarriedState& a, const CarriedState& b, const AccessStream& stream,
+                    const InstructionRecord* code, uint32_t codeRecords, uint32_t szDataSeg);
+
 } // namespace corvida

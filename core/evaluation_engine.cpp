@@ -120,8 +120,9 @@ EvaluationEngine::~EvaluationEngine() = default;
 
 unsigned EvaluationEngine::jobs() const {
     if (jobs_ != 0) return jobs_;
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : cores;
+    // Asked once: the C library reads a system file to count the cores, every pass would.
+    static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return cores;
 }
 
 void EvaluationEngine::runPass(Pass& pass, const std::atomic<bool>* stop, OutputSink& live) {
@@ -246,6 +247,8 @@ BatchOutcome EvaluationEngine::evaluate(std::span<const Configuration> batch,
     ReceiverOutput live(receiver);
     std::vector<Configuration> served;
     std::vector<size_t> servedIndex;
+    served.reserve(batch.size());
+    servedIndex.reserve(batch.size());
     size_t i = 0;
     // Hands out the refused configurations before batch index `until`; false on a stop.
     auto refuseUpTo = [&](size_t until) {
@@ -317,10 +320,8 @@ BatchOutcome EvaluationEngine::evaluate(std::span<const Configuration> batch,
         if (served.size() > 1 && !pass.outputOverflowed) {
             if (unchanged) {
                 sharedCount = served.size();
-            } else if (check &&
-                       agreeOn(start, end,
-                               carriedReads(stream_, platform_.codeSeg(), platform_.szCodeSeg() + 1,
-                                            platform_.szDataSeg()))) {
+            } else if (check && agreeWhereRead(start, end, stream_, platform_.codeSeg(),
+                                               platform_.szCodeSeg() + 1, platform_.szDataSeg())) {
                 // The next run would read only what it read from this start: it would do the
                 // same and end where it starts, so this run serves all.
                 fixpoint_ = end;

@@ -1,6 +1,7 @@
 #include "report_format.h"
 #include "report_fields.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -41,34 +42,9 @@ void ReportLine::text(std::string_view s) {
     len_ += pad + s.size();
 }
 
-void ReportLine::integer(int64_t v) {
-    char t[32];
-    text({t, static_cast<size_t>(std::to_chars(t, t + sizeof t, v).ptr - t)});
-}
-
-void ReportLine::real(double v) {
-    char t[32];
-    text({t, formatReal(v, t)});
-}
-
-void ReportLine::bus(int32_t dataWidth, int32_t dataCode, int32_t addrWidth, int32_t addrCode) {
-    char t[64];
-    char* p = std::to_chars(t, t + 12, dataWidth).ptr;
-    *p++ = '(';
-    p = std::to_chars(p, p + 12, dataCode).ptr;
-    *p++ = ')';
-    *p++ = '/';
-    p = std::to_chars(p, p + 12, addrWidth).ptr;
-    *p++ = '(';
-    p = std::to_chars(p, p + 12, addrCode).ptr;
-    *p++ = ')';
-    text({t, static_cast<size_t>(p - t)});
-}
-
 // std::to_chars with a precision writes exactly what printf's "%.4g" writes (the same
-// correctly rounded digits, the exponent with at least two digits), without parsing a format
-// string; formatRealByPrintf is that printf form, kept as the reference.
-size_t formatReal(double v, char* out) {
+// correctly rounded digits, the exponent with at least two digits), for every double.
+size_t formatRealByCharconv(double v, char* out) {
     char t[32];
     const size_t n = static_cast<size_t>(
         std::to_chars(t, t + sizeof t, v, std::chars_format::general, 4).ptr - t);
@@ -89,6 +65,240 @@ size_t formatReal(double v, char* out) {
     m += digits;
     out[m] = '\0';
     return m;
+}
+
+namespace {
+
+using u128 = unsigned __int128;
+
+constexpr uint64_t kPow10[] = {1,
+                               10,
+                               100,
+                               1000,
+                               10000,
+                               100000,
+                               1000000,
+                               10000000,
+                               100000000,
+                               1000000000,
+                               10000000000,
+                               100000000000,
+                               1000000000000,
+                               10000000000000,
+                               100000000000000,
+                               1000000000000000,
+                               10000000000000000,
+                               100000000000000000,
+                               1000000000000000000,
+                               10000000000000000000u};
+
+// The magnitude m * 2^-a divided by 10^s, exactly: the quotient, whether nothing remains, and
+// how the remainder compares with half the divisor (-1 below, 0 at, 1 above).
+struct Scaled {
+    uint64_t quotient;
+    bool exact;
+    int half;
+};
+
+// With m below 2^53, 1 <= a <= 110 and -21 <= s <= 12 every product below fits in 128 bits.
+inline Scaled scaledDown(uint64_t m, int a, int s) {
+    uint64_t quotient;
+    u128 remainder, divisor;
+    if (s <= 0) {
+        u128 n = u128{m} * kPow10[std::min(-s, 19)];
+        if (-s > 19) n *= kPow10[-s - 19];
+        quotient = static_cast<uint64_t>(n >> a);
+        divisor = u128{1} << a;
+        remainder = n & (divisor - 1);
+    } else {
+        // The whole part divided by 10^s, then the fraction rejoins the remainder.
+        const uint64_t whole = m >> a;
+        const uint64_t d = kPow10[s];
+        quotient = whole / d;
+        remainder = u128{whole % d} << a | (m & ((uint64_t{1} << a) - 1));
+        divisor = u128{d} << a;
+    }
+    const u128 twice = remainder << 1;
+    return {quotient, remainder == 0, twice < divisor ? -1 : twice > divisor ? 1 : 0};
+}
+
+// "00" to "99".
+constexpr char kTwoDigits[] = "00010203040506070809101112131415161718192021222324252627282930313233"
+                              "34353637383940414243444546474849505152535455565758596061626364656667"
+                              "6869707172737475767778798081828384858687888990919293949596979899";
+
+// What the quick path prints of a value: its sign, then zero, or four digits (the trailing
+// zeros not kept) and the decimal exponent.
+struct QuickReal {
+    bool negative = false, zero = false;
+    int exponent = 0, kept = 0;
+    char digits[4] = {};
+};
+
+// Zero, or four significant digits of a value of magnitude from 2^-58 up to 2^52; false for
+// any other value, which the general path takes. The digits come from exact integer
+// arithmetic on the value's binary form, rounded half to even.
+inline bool quickReal(double v, QuickReal& r) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    r.negative = (bits >> 63) != 0;
+    if ((bits << 1) == 0) { // zero of either sign
+        r.zero = true;
+        return true;
+    }
+    const int a = 1075 - static_cast<int>(bits >> 52 & 0x7FF); // v = m * 2^-a
+    if (a < 1 || a > 110) return false;
+    const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | uint64_t{1} << 52;
+    // The decimal exponent is floor(log10(2^(52 - a))) or one more.
+    int exponent = ((52 - a) * 78913) >> 18;
+    Scaled q = scaledDown(m, a, exponent - 3);
+    if (q.quotient >= 10000) { // one more: the last digit joins the remainder
+        const uint64_t last = q.quotient % 10;
+        q = {q.quotient / 10, false, last != 5 ? (last > 5 ? 1 : -1) : q.exact ? 0 : 1};
+        ++exponent;
+    }
+    uint64_t digits = q.quotient;
+    if (digits < 1000 || digits >= 10000) return false; // the estimate never misses
+    if (q.half > 0 || (q.half == 0 && (digits & 1))) ++digits;
+    if (digits == 10000) {
+        digits = 1000;
+        ++exponent;
+    }
+    std::memcpy(r.digits, kTwoDigits + 2 * (digits / 100), 2);
+    std::memcpy(r.digits + 2, kTwoDigits + 2 * (digits % 100), 2);
+    r.kept = digits % 1000 == 0 ? 1 : digits % 100 == 0 ? 2 : digits % 10 == 0 ? 3 : 4;
+    r.exponent = exponent;
+    return true;
+}
+
+// How "%.4g" lays the value out: with an exponent, or in plain digits.
+inline bool withExponent(const QuickReal& r) {
+    return r.exponent < -4 || r.exponent >= 4;
+}
+
+// The length of the text writeQuick writes, at most 11.
+inline size_t quickLength(const QuickReal& r) {
+    const size_t sign = r.negative;
+    const size_t kept = static_cast<size_t>(r.kept);
+    if (r.zero) return sign + 1;
+    if (withExponent(r)) return sign + (kept > 1 ? kept + 1 : 1) + 5; // "d.ddd" "e-007"
+    if (r.exponent < 0) return sign + 1 + static_cast<size_t>(-r.exponent) + kept; // "0.00ddd"
+    const size_t whole = static_cast<size_t>(r.exponent) + 1;
+    return sign + (kept > whole ? kept + 1 : whole); // "dd.dd"
+}
+
+// Writes the value as "%.4g" writes it with a three-digit exponent, at p, in copies of fixed
+// sizes that may write up to 4 bytes past its end; returns the end.
+inline char* writeQuick(const QuickReal& r, char* p) {
+    if (r.negative) *p++ = '-';
+    if (r.zero) {
+        *p = '0';
+        return p + 1;
+    }
+    const char* d = r.digits;
+    const int kept = r.kept;
+    if (withExponent(r)) {
+        p[0] = d[0];
+        p[1] = '.';
+        std::memcpy(p + 2, d + 1, 3);
+        p += kept > 1 ? kept + 1 : 1;
+        const int magnitude = r.exponent < 0 ? -r.exponent : r.exponent;
+        p[0] = 'e';
+        p[1] = r.exponent < 0 ? '-' : '+';
+        p[2] = '0';
+        std::memcpy(p + 3, kTwoDigits + 2 * magnitude, 2);
+        return p + 5;
+    }
+    if (r.exponent < 0) {
+        std::memcpy(p, "0.000", 5);
+        p += 1 - r.exponent;
+        std::memcpy(p, d, 4);
+        return p + kept;
+    }
+    const int whole = r.exponent + 1;
+    std::memcpy(p, d, 4);
+    if (kept <= whole) return p + whole;
+    p[whole] = '.';
+    std::memcpy(p + whole + 1, d + whole, 4 - static_cast<size_t>(whole));
+    return p + kept + 1;
+}
+
+} // namespace
+
+size_t formatReal(double v, char* out) {
+    QuickReal r;
+    if (!quickReal(v, r)) return formatRealByCharconv(v, out);
+    char* end = writeQuick(r, out);
+    *end = '\0';
+    return static_cast<size_t>(end - out);
+}
+
+namespace {
+
+// A field's text with room for its padding before it: `at` is preceded by kFieldWidth spaces,
+// so that the field is one copy of a fixed size.
+struct PaddedText {
+    char buffer[kFieldWidth + 64];
+    char* at = buffer + kFieldWidth;
+    PaddedText() { std::memset(buffer, ' ', kFieldWidth); }
+};
+
+} // namespace
+
+void ReportLine::padded(const char* at, size_t n) {
+    if (n > kFieldWidth) {
+        text({at, n});
+        return;
+    }
+    if (len_ + kFieldWidth > sizeof buf_) return;
+    std::memcpy(buf_ + len_, at + n - kFieldWidth, kFieldWidth);
+    len_ += kFieldWidth;
+}
+
+// Fields are written in place where their length is known first, so that no field's text is
+// read back while its bytes are still being stored.
+void ReportLine::integer(int64_t v) {
+    if (v >= 0 && len_ + kFieldWidth <= sizeof buf_) {
+        size_t n = 1;
+        while (n < kFieldWidth && static_cast<uint64_t>(v) >= kPow10[n])
+            ++n;
+        if (n < kFieldWidth) {
+            char* field = buf_ + len_;
+            std::memset(field, ' ', kFieldWidth);
+            std::to_chars(field + kFieldWidth - n, field + kFieldWidth, v);
+            len_ += kFieldWidth;
+            return;
+        }
+    }
+    PaddedText t;
+    padded(t.at, static_cast<size_t>(std::to_chars(t.at, t.at + 32, v).ptr - t.at));
+}
+
+void ReportLine::real(double v) {
+    QuickReal r;
+    if (quickReal(v, r) && len_ + kFieldWidth + 4 <= sizeof buf_) {
+        char* field = buf_ + len_;
+        std::memset(field, ' ', kFieldWidth);
+        writeQuick(r, field + kFieldWidth - quickLength(r));
+        len_ += kFieldWidth;
+        return;
+    }
+    PaddedText t;
+    padded(t.at, formatReal(v, t.at));
+}
+
+void ReportLine::bus(int32_t dataWidth, int32_t dataCode, int32_t addrWidth, int32_t addrCode) {
+    PaddedText t;
+    char* p = std::to_chars(t.at, t.at + 12, dataWidth).ptr;
+    *p++ = '(';
+    p = std::to_chars(p, p + 12, dataCode).ptr;
+    *p++ = ')';
+    *p++ = '/';
+    p = std::to_chars(p, p + 12, addrWidth).ptr;
+    *p++ = '(';
+    p = std::to_chars(p, p + 12, addrCode).ptr;
+    *p++ = ')';
+    padded(t.at, static_cast<size_t>(p - t.at));
 }
 
 size_t formatRealByPrintf(double v, char* out) {

@@ -28,6 +28,10 @@ class ReportLine {
     size_t size() const { return len_; }
 
   private:
+    // The field whose n characters start at `at`, right-aligned; `at` must follow kFieldWidth
+    // spaces.
+    void padded(const char* at, size_t n);
+
     char buf_[kRepColumns * 64];
     size_t len_ = 0;
 };
@@ -37,6 +41,9 @@ class ReportLine {
 size_t formatReal(double v, char* out);
 // The same through the C library's printf: the straightforward form, kept for comparison.
 size_t formatRealByPrintf(double v, char* out);
+// The same through std::to_chars with a precision: the general path formatReal takes for values
+// its quick digits do not cover.
+size_t formatRealByCharconv(double v, char* out);
 
 // Header lines, without the line end.
 std::string_view repHeader();

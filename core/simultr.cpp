@@ -53,7 +53,7 @@ DriverOutcome SimulationDriver::run(const std::atomic<bool>* stop) {
     Configuration config = configurationAt(selected, range.begin);
 
     std::vector<Configuration> block;
-    block.reserve(kBlock);
+    block.reserve(static_cast<size_t>(std::min<uint64_t>(kBlock, range.size())));
     uint32_t visited = 0;
     for (uint64_t index = range.begin; index < range.end;) {
         block.clear();

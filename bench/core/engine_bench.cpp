@@ -149,8 +149,8 @@ int main(int argc, char** argv) {
                     auto eng = freshLoader(base / (tag + "-eng"), assembly);
                     cpu += runJob(*eng, s, false, jobs).cpu;
                 }
-                std::printf("%-8s %-30s engine cpu %.4f s per job\n", example, s.name,
-                            cpu / engineRepeat);
+                std::printf("%-8s %-30s engine cpu %.3f ms per job\n", example, s.name,
+                            cpu / engineRepeat * 1e3);
                 continue;
             }
             auto ref = freshLoader(base / (tag + "-ref"), assembly);

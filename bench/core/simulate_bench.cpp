@@ -85,20 +85,23 @@ void BM_WriteReportRow(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteReportRow);
 
-// The floating fields of a row, formatted by the fast form (0) and by printf (1): a rep row
-// holds 14 of them.
+// The floating fields of a row, formatted by the fast form (0), by printf (1) and by the general
+// path through std::to_chars (2): a rep row holds 14 of them.
 void BM_FormatReal(benchmark::State& state) {
-    const bool byPrintf = state.range(0) != 0;
+    const int64_t form = state.range(0);
+    size_t (*const format)(double, char*) = form == 0   ? formatReal
+                                            : form == 1 ? formatRealByPrintf
+                                                        : formatRealByCharconv;
     const double values[] = {3.3, 0.0243692, 3.432e-7, 189.393939, 1.5e12, 0.0, 123456.0, 2.5e-5};
     char out[32];
     size_t total = 0;
     for (auto _ : state)
         for (double v : values)
-            total += byPrintf ? formatRealByPrintf(v, out) : formatReal(v, out);
+            total += format(v, out);
     benchmark::DoNotOptimize(total);
     state.SetItemsProcessed(state.iterations() * 8);
 }
-BENCHMARK(BM_FormatReal)->Arg(0)->Arg(1)->ArgName("printf");
+BENCHMARK(BM_FormatReal)->Arg(0)->Arg(1)->Arg(2)->ArgName("form");
 
 } // namespace
 } // namespace corvida

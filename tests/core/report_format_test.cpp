@@ -1,3 +1,4 @@
+#include "core/report_fields.h"
 #include "core/report_format.h"
 
 #include "mipsvm/platform.h"
@@ -5,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -45,9 +49,9 @@ TEST(ReportFormat, RealsUseFourDigitsAndThreeDigitExponents) {
     }
 }
 
-// The fast formatter against the C library's "%.4g" form, byte for byte: exact ties at the
-// fourth digit (rounded to even), values just either side of a tie and of a power of ten,
-// zeros of both signs, subnormals, the extremes, infinities and NaNs, and random bit patterns.
+// The fast formatter and the general path against the C library's "%.4g" form, byte for byte: exact
+// ties at the fourth digit (rounded to even), values just either side of a tie and of a power of
+// ten, zeros of both signs, subnormals, the extremes, infinities and NaNs, and random bit patterns.
 TEST(ReportFormat, RealsMatchThePrintfFormByteForByte) {
     std::vector<double> values = {0.0,
                                   -0.0,
@@ -95,11 +99,51 @@ TEST(ReportFormat, RealsMatchThePrintfFormByteForByte) {
         values.push_back(static_cast<double>(state >> 40) / 1e6); // figures of everyday size
     }
     for (double v : values) {
+        char fast[32], general[32], reference[32];
+        const size_t n = formatReal(v, fast);
+        const size_t g = formatRealByCharconv(v, general);
+        const size_t m = formatRealByPrintf(v, reference);
+        ASSERT_EQ(std::string(fast, n), std::string(reference, m)) << std::hexfloat << v;
+        ASSERT_EQ(std::string(general, g), std::string(reference, m)) << std::hexfloat << v;
+        ASSERT_EQ(fast[n], '\0');
+    }
+}
+
+// Every decade a row's figures reach, where a five-digit midpoint decides the fourth digit: the
+// double nearest each midpoint (just above or below it, or on it where it is exact) and its
+// neighbours, of both signs, and random values of every binary exponent there and a little past.
+TEST(ReportFormat, RealsNearEveryRoundingPointMatchThePrintfForm) {
+    std::vector<double> values;
+    for (int e = -22; e <= 17; ++e)
+        for (int k = 1000; k < 10000; k += 3) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%d5e%d", k, e - 4);
+            const double mid = std::strtod(text, nullptr);
+            for (double v : {mid, std::nextafter(mid, 0.0), std::nextafter(mid, 1e300)}) {
+                values.push_back(v);
+                values.push_back(-v);
+            }
+        }
+    for (int j = -64; j <= 56; ++j)
+        for (int k = 10005; k < 100000; k += 70) // a five-digit tie at scale 1, others beside
+            values.push_back(std::ldexp(k, j));
+    uint64_t state = 0x2545F4914F6CDD1Du;
+    for (int i = 0; i < 200000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        const uint64_t biased = 955 + (state >> 52) % 135;
+        const uint64_t bits =
+            biased << 52 | (state & ((uint64_t{1} << 52) - 1)) | (state >> 51 & 1) << 63;
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        values.push_back(d);
+    }
+    for (double v : values) {
         char fast[32], reference[32];
         const size_t n = formatReal(v, fast);
         const size_t m = formatRealByPrintf(v, reference);
         ASSERT_EQ(std::string(fast, n), std::string(reference, m)) << std::hexfloat << v;
-        ASSERT_EQ(fast[n], '\0');
     }
 }
 
@@ -174,6 +218,78 @@ TEST(ReportFormat, RepRowShowsTheTrueCycleCount) {
         EXPECT_EQ(fields(line.view())[26], expected) << cycles;
     }
     EXPECT_GT(found, 0) << "no cycle count that truncation would get wrong";
+}
+
+// A line built the straightforward way, one printf per field, for writeRepFields and
+// writeParFields.
+struct PrintfLine {
+    std::string text;
+    void field(const char* s) {
+        char t[64];
+        std::snprintf(t, sizeof t, "%14s", s);
+        text += t;
+    }
+    void integer(int64_t v) { field(std::to_string(v).c_str()); }
+    void real(double v) {
+        char t[32];
+        formatRealByPrintf(v, t);
+        field(t);
+    }
+    void bus(int32_t dataWidth, int32_t dataCode, int32_t addrWidth, int32_t addrCode) {
+        char t[64];
+        std::snprintf(t, sizeof t, "%d(%d)/%d(%d)", dataWidth, dataCode, addrWidth, addrCode);
+        field(t);
+    }
+};
+
+// Whole rows against the printf form, byte for byte: figures of every size a run gives and
+// beyond (zeros, negatives, values the quick digits do not cover, counts of every width).
+TEST(ReportFormat, RowsMatchTheirPrintfForm) {
+    std::mt19937_64 rng(31);
+    auto real = [&rng]() -> double {
+        switch (rng() % 6) {
+        case 0: return 0.0;
+        case 1: return std::ldexp(static_cast<double>(rng() >> 11), -static_cast<int>(rng() % 140));
+        case 2: return -std::ldexp(static_cast<double>(rng() >> 11), -static_cast<int>(rng() % 80));
+        case 3: return static_cast<double>(rng() % 100000) / 1000;
+        case 4: return std::ldexp(1.0, static_cast<int>(rng() % 200) - 100) * 1.2345;
+        default: return std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 40));
+        }
+    };
+    auto count = [&rng]() -> uint32_t { return static_cast<uint32_t>(rng() >> (32 + rng() % 32)); };
+    for (int trial = 0; trial < 20000; ++trial) {
+        ReportFigures f{};
+        for (int32_t& c : f.cache)
+            c = static_cast<int32_t>(count());
+        for (auto& b : f.bus)
+            for (int32_t& v : b)
+                v = static_cast<int32_t>(rng() % 3 == 0 ? rng() : rng() % 40);
+        f.voltage = real();
+        for (double& p : f.power)
+            p = real();
+        for (uint32_t& c : f.cacheCounts)
+            c = count();
+        f.memReads = count();
+        f.memWrites = count();
+        f.clockHz = real();
+        f.totalPower = real();
+        f.time = real();
+        ReportLine fast;
+        formatRepRow(f, fast);
+        PrintfLine reference;
+        writeRepFields(f, reference);
+        ASSERT_EQ(fast.view(), reference.text) << "trial " << trial;
+
+        Configuration c = defaultConfiguration();
+        c[DCacheSize] = static_cast<int32_t>(count());
+        c[SupplyVoltage] = static_cast<int32_t>(rng() % 60);
+        const double power = real(), time = real();
+        ReportLine par;
+        formatParRow(c, power, time, par);
+        PrintfLine parReference;
+        writeParFields(c, power, time, parReference);
+        ASSERT_EQ(par.view(), parReference.text) << "trial " << trial;
+    }
 }
 
 TEST(ReportFormat, BusFieldsAndMemoryWordsPerColumn) {

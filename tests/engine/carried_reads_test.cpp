@@ -5,12 +5,15 @@
 // programs.
 
 #include "core/carried_reads.h"
+#include "core/loader.h"
 #include "tests/mipsvm/test_image.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
+#include <vector>
 
 namespace corvida {
 namespace {
@@ -143,6 +146,100 @@ TEST(CarriedReads, AWholeRunsReadsBeforeWrites) {
     EXPECT_TRUE(agreeOn(s, t, set));
     t.fregs[3] ^= 1;
     EXPECT_FALSE(agreeOn(s, t, set));
+}
+
+// The cut-short walk against the whole set, on streams made up over made-up code (records of
+// every type, some of no known type, accesses at and past the segment's end) and on states
+// that differ from each other at no location, at one, or at a few.
+TEST(CarriedReads, AgreeingWhereReadIsAgreeingOnTheWholeSet) {
+    std::mt19937 rng(2027);
+    constexpr uint32_t kRecords = 48, kData = 256;
+    static AccessStream stream;
+    int agreed = 0, disagreed = 0;
+    for (int trial = 0; trial < 4000; ++trial) {
+        std::vector<InstructionRecord> code(kRecords);
+        for (InstructionRecord& r : code)
+            r = {static_cast<int32_t>(rng() % (kInstructionTypeCount + 2)),
+                 static_cast<int32_t>(rng() % 64), static_cast<uint8_t>(rng() % 32),
+                 static_cast<uint8_t>(rng() % 32), static_cast<uint8_t>(rng() % 32)};
+        stream.clear();
+        const uint32_t distinct = 1 + rng() % kRecords; // how much of the code the run reaches
+        const int fetches = static_cast<int>(rng() % 400);
+        for (int k = 0; k < fetches; ++k) {
+            stream.fetch(rng() % distinct);
+            if (rng() % 3 == 0) {
+                const uint32_t address = rng() % 8 == 0 ? kData - 10 + rng() % 12 : rng() % kData;
+                if (rng() % 2)
+                    stream.read(address);
+                else
+                    stream.write(address);
+            }
+        }
+        CarriedState a;
+        for (int l = 0; l < kLocations; ++l)
+            setValue(a, l, static_cast<uint32_t>(rng()));
+        CarriedState b = a;
+        for (int changes = static_cast<int>(rng() % 4); changes > 0; --changes) {
+            if (rng() % 6 == 0) {
+                b.spare[rng() % 4] ^= 1;
+            } else {
+                const int l = static_cast<int>(rng() % kLocations);
+                setValue(b, l, valueAt(b, l) ^ (l == 66 ? 1 : 1u << (rng() % 32)));
+            }
+        }
+        const bool whole = agreeOn(a, b, carriedReads(stream, code.data(), kRecords, kData));
+        ASSERT_EQ(agreeWhereRead(a, b, stream, code.data(), kRecords, kData), whole)
+            << "trial " << trial;
+        ++(whole ? agreed : disagreed);
+    }
+    EXPECT_GT(agreed, 500);
+    EXPECT_GT(disagreed, 500);
+}
+
+// The same on the bundled examples' real runs: from the state a run started in against the
+// state it ended in, and against that start changed at each location in turn.
+TEST(CarriedReads, AgreeingWhereReadOnTheExamplesRuns) {
+    testing::ScratchFolder scratch;
+    int agreed = 0, disagreed = 0;
+    for (const char* name : {"fir.c", "fft.c", "crc32.c", "dijkstra.c", "isort.c", "matmul.c"}) {
+        SCOPED_TRACE(name);
+        Loader loader(scratch.path().string());
+        loader.setToolchainDirectory(CORVIDA_TOOLCHAIN_DIR);
+        std::string message;
+        ASSERT_TRUE(loader.build(std::string(CORVIDA_EXAMPLES_DIR) + "/" + name, message))
+            << message;
+        Platform& platform = loader.platform();
+        AccessStream stream;
+        std::string output;
+        KeptOutput kept{output, 1 << 20, nullptr};
+        // The second run starts from what the first left, as the engine's runs do.
+        ASSERT_EQ(runRecorded(platform, stream, kept, nullptr), RunOutcome::Finished);
+        const CarriedState start = platform.carriedState();
+        ASSERT_EQ(runRecorded(platform, stream, kept, nullptr), RunOutcome::Finished);
+        std::vector<CarriedState> others = {platform.carriedState()};
+        for (int l = 0; l < kLocations; ++l) {
+            CarriedState s = start;
+            setValue(s, l, valueAt(s, l) ^ 1);
+            others.push_back(s);
+        }
+        for (int byte = 0; byte < 4; ++byte) {
+            CarriedState s = start;
+            s.spare[byte] ^= 0x80;
+            others.push_back(s);
+        }
+        const uint32_t records = platform.szCodeSeg() + 1;
+        const CarriedSet set =
+            carriedReads(stream, platform.codeSeg(), records, platform.szDataSeg());
+        for (const CarriedState& other : others) {
+            const bool whole = agreeOn(start, other, set);
+            EXPECT_EQ(agreeWhereRead(start, other, stream, platform.codeSeg(), records,
+                                     platform.szDataSeg()),
+                      whole);
+            ++(whole ? agreed : disagreed);
+        }
+    }
+    EXPECT_GT(agreed, 60);
+    EXPECT_GT(disagreed, 60);
 }
 
 } // namespace
