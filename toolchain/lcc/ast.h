@@ -134,6 +134,7 @@ struct Obj {
     std::vector<Obj*> locals;
     Node* body = nullptr;
     bool isVariadic = false;
+    bool noInline = false; // declared with the 'noinline' attribute
     bool hasVla = false; // allocates variable length arrays: its frame is reached through $30
     std::set<Obj*> refs; // statics and functions this one refers to
     bool reachable = false;
