@@ -134,10 +134,11 @@ struct Obj {
     std::vector<Obj*> locals;
     Node* body = nullptr;
     bool isVariadic = false;
-    bool noInline = false; // declared with the 'noinline' attribute
     bool hasVla = false; // allocates variable length arrays: its frame is reached through $30
     std::set<Obj*> refs; // statics and functions this one refers to
     bool reachable = false;
+    // Declared with the 'noinline' attribute: calls to it stay calls.
+    bool noInline = false;
 };
 
 enum class NodeKind : uint8_t {

@@ -3,7 +3,8 @@
 // its parameters and locals replaced by fresh ones, and ends in the returned value.
 //
 // Needs (a callee qualifies when all of this holds, checked as soon as its definition is parsed):
-// - it is static, not main, not declared 'noinline', defined with a prototype, not variadic, and returns void or a
+// - it is static, not main, not declared 'noinline', defined with a prototype, not variadic, and
+// returns void or a
 //   scalar (a struct result goes through a buffer that the call provides);
 // - no parameter or local is a variable length array or asks for more than the stack's
 //   alignment, and it has no static local;
@@ -44,7 +45,8 @@ constexpr int kLargestLocalAlign = 8;
 using ObjMap = std::map<const Obj*, Obj*>;
 
 Obj* directCallee(const Node* n) {
-    if (n->kind != NodeKind::Call || !n->callee || n->callee->kind != NodeKind::Addr) return nullptr;
+    if (n->kind != NodeKind::Call || !n->callee || n->callee->kind != NodeKind::Addr)
+        return nullptr;
     const Node* target = n->callee->lhs;
     if (!target || target->kind != NodeKind::Var || !target->var->isFunction) return nullptr;
     return target->var;
@@ -66,8 +68,8 @@ const InlineBody* inlineTarget(const Program& prog, const Node* call, int limit)
 // Calls `visit` on each child slot of `n` (a switch's case list is skipped: its cases are in its
 // body).
 template <class Visit> void forEachChild(Node* n, Visit&& visit) {
-    for (Node** slot : {&n->lhs, &n->rhs, &n->callee, &n->cond, &n->then, &n->els, &n->init,
-                        &n->inc})
+    for (Node** slot :
+         {&n->lhs, &n->rhs, &n->callee, &n->cond, &n->then, &n->els, &n->init, &n->inc})
         if (*slot) visit(*slot);
     for (Node*& k : n->args)
         visit(k);
@@ -129,8 +131,8 @@ class BodyCheck {
     InlineBody& b_;
 
     bool ownLocal(const Obj* o) const {
-        return !o->isLocal || std::find(fn_->locals.begin(), fn_->locals.end(), o) !=
-                                  fn_->locals.end();
+        return !o->isLocal ||
+               std::find(fn_->locals.begin(), fn_->locals.end(), o) != fn_->locals.end();
     }
 
     bool expression(Node* n) {
@@ -143,7 +145,8 @@ class BodyCheck {
         case NodeKind::VaArg: return false;
         default: break;
         }
-        if (n->kind >= NodeKind::Return) return false; // a statement
+        // a statement (a compound assignment's Null child only carries its operation's type)
+        if (n->kind >= NodeKind::Return && n->kind != NodeKind::Null) return false;
         if ((n->var && !ownLocal(n->var)) || (n->retBuffer && !ownLocal(n->retBuffer)))
             return false;
         if (n->kind == NodeKind::Call && !callAllowed(n)) return false;
@@ -167,7 +170,8 @@ class BodyCheck {
 
 bool signatureQualifies(const Obj* fn) {
     const Type* ft = fn->type;
-    if (!fn->isStatic || fn->noInline || fn->name == "main" || fn->isVariadic || !ft->hasPrototype || fn->hasVla)
+    if (!fn->isStatic || fn->noInline || fn->name == "main" || fn->isVariadic ||
+        !ft->hasPrototype || fn->hasVla)
         return false;
     if (ft->base->kind != TypeKind::Void && !isScalar(ft->base)) return false;
     if (fn->params.size() != ft->params.size()) return false;

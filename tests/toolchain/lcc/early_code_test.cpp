@@ -119,6 +119,19 @@ TEST(EarlyCode, GivesTheTextOfCodeMadeAfterTheParse) {
          "int kr(a, b) int a; int b; { return a + b; }\n"
          "int main(void) { return kr(2, 3) + (int)c(8.0); }\n",
          true},
+        {"small static functions copied into their callers, defined before and after them",
+         "#include <ctype.h>\n#include <stdio.h>\n"
+         "static int sq(int x) { return x * x; }\nstatic int later(int);\n"
+         "static int both(int a, int b) { return sq(a) + later(b); }\n"
+         "int main(void) { printf(\"%d %d\", both(2, 3), isdigit('4') + sq(later(1))); "
+         "return 0; }\n"
+         "static int later(int x) { return x * 7 + sq(x); }\n",
+         true},
+        {"a function of the runtime's headers the program defines again after calls to it",
+         "#include <ctype.h>\nint f(int c) { return isdigit(c) + 1; }\n"
+         "int isdigit(int c) { return c == 'x'; }\n"
+         "int main(void) { return f('x') * 10 + isdigit('1'); }\n",
+         true},
         {"a function too large for the code generator, then a syntax error",
          "int f(void) { " + kBigFrame + " }\nint g(void) { return 1 +; }\n", false},
         {"a function too large for the code generator, then an undefined function",
