@@ -139,6 +139,8 @@ struct Obj {
     bool reachable = false;
     // Declared with the 'noinline' attribute: calls to it stay calls.
     bool noInline = false;
+    // Its place among the definitions of the file, when optimising (-1 before it is defined).
+    int definitionOrder = -1;
 };
 
 enum class NodeKind : uint8_t {

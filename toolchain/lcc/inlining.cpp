@@ -15,7 +15,8 @@
 // - it cannot come back to itself: its direct calls go to functions that qualify themselves and
 //   were defined before it, and to the runtime library's functions (declared by its headers and
 //   not defined before it). A call through a pointer runs the emitted function, never a copy;
-// - it has at most kMaxNodes nodes, counting those of the bodies copied into it.
+// - it has at most kMaxNodes nodes, counting those of the bodies copied into it, and the copies
+//   kept so far leave room for that many more (kMaxKeptNodes).
 // A call is replaced when its callee was defined before the caller, whether the caller's code is
 // made while parsing or after (both see the same callees), the call's function type is the
 // definition's, and the expression it sits in stays shallow enough for the code generator.
@@ -41,6 +42,9 @@ constexpr int kMaxNodes = 64;
 // generator refuses expressions nested beyond its own limit).
 constexpr int kMaxHeight = 150;
 constexpr int kLargestLocalAlign = 8;
+// The copies kept for a whole compile stay within a few tens of MiB, whatever the file's size:
+// past this many nodes, later functions are no longer copied.
+constexpr size_t kMaxKeptNodes = size_t{1} << 16;
 
 using ObjMap = std::map<const Obj*, Obj*>;
 
@@ -164,7 +168,7 @@ class BodyCheck {
             b_.size += target->size;
             return b_.size <= kMaxNodes;
         }
-        return !prog_.inlining.order.count(callee) && prog_.systemFiles.count(callee->pos.file);
+        return callee->definitionOrder < 0 && prog_.systemFiles.count(callee->pos.file);
     }
 };
 
@@ -276,15 +280,18 @@ void keepInlineBody(Program& prog, Obj* fn, bool hasStaticLocal) {
     // The program's own definition of a function the runtime's headers define: calls made
     // before it were to the other body, which early code may have copied.
     if (inlining.byFunction.erase(fn) && prog.functionParsed) throw EarlyCodeMismatch{};
-    const int order = static_cast<int>(inlining.order.size());
-    inlining.order[fn] = order;
-    if (hasStaticLocal || !signatureQualifies(fn) || !fn->body) return;
+    const int order = inlining.definitions++;
+    fn->definitionOrder = order;
+    if (hasStaticLocal || !signatureQualifies(fn) || !fn->body ||
+        inlining.keptNodes + kMaxNodes > kMaxKeptNodes)
+        return;
     InlineBody b;
     b.order = order;
     b.funcType = fn->type;
     if (!BodyCheck(prog, fn, b).statement(fn->body, true)) return;
     if (!b.result && fn->type->base->kind != TypeKind::Void) return; // falls off its end
     if (b.steps.empty() && !b.result && fn->params.empty()) return;  // nothing to evaluate
+    inlining.keptNodes += static_cast<size_t>(b.size);
     ObjMap copies;
     for (Obj* v : fn->locals) {
         Obj* c = prog.newObj();
@@ -304,9 +311,8 @@ void keepInlineBody(Program& prog, Obj* fn, bool hasStaticLocal) {
 
 void inlineSmallCalls(Program& prog, Obj* fn) {
     if (prog.inlining.byFunction.empty() || !fn->body) return;
-    const auto order = prog.inlining.order.find(fn);
-    if (order == prog.inlining.order.end()) return;
-    Inliner(prog, fn).walk(fn->body, order->second);
+    if (fn->definitionOrder < 0) return;
+    Inliner(prog, fn).walk(fn->body, fn->definitionOrder);
 }
 
 } // namespace corvida::lcc

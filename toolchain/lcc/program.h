@@ -57,8 +57,8 @@ struct InlineBodies {
     bool enabled = false; // when optimising
     NodeArena nodes;      // the copies' nodes, kept for the whole compile
     std::map<const Obj*, InlineBody> byFunction;
-    std::map<const Obj*, int> order; // every function defined so far, in order of definition
-    std::set<const Obj*> acyclic;    // those whose calls can never come back to them
+    int definitions = 0;  // functions defined so far (Obj::definitionOrder counts them)
+    size_t keptNodes = 0; // in the copies
 };
 
 struct Program {
