@@ -3,18 +3,22 @@
 // its parameters and locals replaced by fresh ones, and ends in the returned value.
 //
 // Needs (a callee qualifies when all of this holds, checked as soon as its definition is parsed):
-// - it is static, not main, not declared 'noinline', defined with a prototype, not variadic, and
-// returns void or a
-//   scalar (a struct result goes through a buffer that the call provides);
+// - it is static, not main, not declared 'noinline', defined by the program (in a program, a
+//   function the runtime's headers define stands for the library's definition, linked in from
+//   the library), defined with a prototype, not variadic, and returns void or a scalar (a
+//   struct result goes through a buffer that the call provides);
 // - no parameter or local is a variable length array or asks for more than the stack's
 //   alignment, and it has no static local;
 // - its body is a block of expression statements, declarations and empty statements (nested
 //   blocks of them too), with at most one `return`, its last statement: no loop, switch, if,
 //   label, goto, statement expression or variable argument. The body is then one expression, and
 //   none of its labels can be copied twice;
-// - it cannot come back to itself: its direct calls go to functions that qualify themselves and
-//   were defined before it, and to the runtime library's functions (declared by its headers and
-//   not defined before it). A call through a pointer runs the emitted function, never a copy;
+// - it does not come back to itself: its direct calls go to functions that qualify themselves
+//   and were defined before it, and to the runtime's functions (declared or defined by its
+//   headers), which do not call the program's. A call through a pointer runs the emitted
+//   function, never a copy. (Should a cycle pass through a runtime function that the program
+//   defines itself, the copying still ends: a body is only copied into functions defined after
+//   it, so one call of the cycle stays a call);
 // - it has at most kMaxNodes nodes, counting those of the bodies copied into it, and the copies
 //   kept so far leave room for that many more (kMaxKeptNodes).
 // A call is replaced when its callee was defined before the caller, whether the caller's code is
@@ -24,10 +28,10 @@
 // Keeps: arguments evaluated once each, all before the body (as at a call; the call has already
 // converted each to its parameter's type, and the return statement its value to the result
 // type); every memory access of the callee, volatile ones untouched; assignments to parameters
-// (they change the fresh locals only); and the callee itself, emitted and referenced as before,
-// so its address, its linkage and calls through pointers to it are unchanged. The callee's
-// address being taken elsewhere changes nothing here, for the same reason.
-#include "early_code.h"
+// (they change the fresh locals only); and the callee itself, with its linkage: wherever its
+// address is taken or a call to it stays, it is emitted as before and calls through pointers
+// reach it (so an address taken elsewhere does not keep calls by name from being copied); once
+// no code refers to it, the link leaves it out as it does any static function left unused.
 #include "optimize.h"
 
 #include <algorithm>
@@ -160,7 +164,7 @@ class BodyCheck {
     }
 
     // A call to a qualifying function defined before, counted with the body it becomes, or to
-    // the runtime library; any other call might come back to fn_.
+    // the runtime; any other call might come back to fn_.
     bool callAllowed(const Node* call) {
         const Obj* callee = directCallee(call);
         if (!callee) return true; // through a pointer: the emitted function runs
@@ -168,7 +172,7 @@ class BodyCheck {
             b_.size += target->size;
             return b_.size <= kMaxNodes;
         }
-        return callee->definitionOrder < 0 && prog_.systemFiles.count(callee->pos.file);
+        return prog_.systemFiles.count(callee->pos.file) != 0;
     }
 };
 
@@ -277,12 +281,12 @@ class Inliner {
 void keepInlineBody(Program& prog, Obj* fn, bool hasStaticLocal) {
     InlineBodies& inlining = prog.inlining;
     if (!inlining.enabled) return;
-    // The program's own definition of a function the runtime's headers define: calls made
-    // before it were to the other body, which early code may have copied.
-    if (inlining.byFunction.erase(fn) && prog.functionParsed) throw EarlyCodeMismatch{};
     const int order = inlining.definitions++;
     fn->definitionOrder = order;
-    if (hasStaticLocal || !signatureQualifies(fn) || !fn->body ||
+    // In a program, what the runtime's headers define stands for the library's own definitions
+    // (its strings and data are the library's): only the library's own build copies it.
+    const bool runtimeDefinition = !prog.libraryMode && prog.systemFiles.count(fn->pos.file);
+    if (hasStaticLocal || runtimeDefinition || !signatureQualifies(fn) || !fn->body ||
         inlining.keptNodes + kMaxNodes > kMaxKeptNodes)
         return;
     InlineBody b;
