@@ -130,13 +130,13 @@ __attribute__((noinline)) static int kept_as_call(int v) {
     return v - 1;
 }
 /* a loop in the body */
-static unsigned reverse_bits(unsigned v, int bits) {
-    unsigned r = 0;
-    for (int b = 0; b < bits; b++) {
-        r = (r << 1) | (v & 1);
+static unsigned ones(unsigned v) {
+    unsigned n = 0;
+    while (v) {
+        n += v & 1;
         v >>= 1;
     }
-    return r;
+    return n;
 }
 
 static int user_of_later(int v) {
@@ -207,7 +207,7 @@ int main(void) {
     printf("pointer %d %d\n", through(21), twice(21));
     unsigned acc = 0;
     for (i = 0; i < 200; i++)
-        acc += reverse_bits((unsigned)i, 8) + (unsigned)mix(i, 2, i) +
+        acc += ones((unsigned)i * 2654435761u) + (unsigned)mix(i, 2, i) +
                (unsigned)(i < 100 ? twice(i) : peek(i));
     printf("acc %u\n", acc);
     while (next_random() % 17 != 3)
