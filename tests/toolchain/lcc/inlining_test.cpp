@@ -56,6 +56,10 @@ const InlineCase kInlineCases[] = {
      "static int callee(int a, int b) { return sq(a) + sq(b); }\n"
      "int main(void) { return callee(3, 4) + sq(sq(2)); }\n",
      true},
+    {"StringsItRefersTo",
+     "static const char* callee(int i) { return i ? __func__ : \"xyz\"; }\n"
+     "int main(void) { return callee(1)[2] * 1000 + callee(0)[1]; }\n",
+     true},
     {"DefinedAfterTheCaller",
      "static int callee(int);\nint main(void) { return callee(4); }\n"
      "static int callee(int x) { return x * 2; }\n",
