@@ -4,8 +4,12 @@
 #include "compiler.h"
 #include "run_program.h"
 
+#include "tests/support/temporary_folder.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 
 namespace corvida::testing {
@@ -156,6 +160,26 @@ TEST(EarlyCode, GivesTheTextOfCodeMadeAfterTheParse) {
             EXPECT_EQ(early.text, after.text);
             EXPECT_EQ(early.warnings, after.warnings);
         }
+    }
+}
+
+// The differential suite's programs, whose small static functions the optimiser copies into
+// their callers: the same text either way.
+TEST(EarlyCode, GivesTheTextOfCodeMadeAfterTheParseForEveryTestProgram) {
+    std::vector<std::filesystem::path> programs;
+    for (const auto& e : std::filesystem::directory_iterator(CORVIDA_TEST_PROGRAMS))
+        if (e.path().extension() == ".c") programs.push_back(e.path());
+    std::sort(programs.begin(), programs.end());
+    ASSERT_GT(programs.size(), 10u);
+    for (const auto& program : programs) {
+        SCOPED_TRACE(program.filename().string());
+        const std::string preprocessed = preprocess(readFile(program), program.filename().string());
+        const Compiled early = compileBoth(preprocessed, 2, true);
+        const Compiled after = compileBoth(preprocessed, 2, false);
+        EXPECT_TRUE(after.ok) << after.text;
+        EXPECT_EQ(early.ok, after.ok);
+        EXPECT_EQ(early.text, after.text);
+        EXPECT_EQ(early.warnings, after.warnings);
     }
 }
 
