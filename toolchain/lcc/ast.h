@@ -137,6 +137,10 @@ struct Obj {
     bool hasVla = false; // allocates variable length arrays: its frame is reached through $30
     std::set<Obj*> refs; // statics and functions this one refers to
     bool reachable = false;
+    // Declared with the 'noinline' attribute: calls to it stay calls.
+    bool noInline = false;
+    // Its place among the definitions of the file, when optimising (-1 before it is defined).
+    int definitionOrder = -1;
 };
 
 enum class NodeKind : uint8_t {

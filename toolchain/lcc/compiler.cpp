@@ -74,6 +74,7 @@ ModuleResult compileOnce(const std::string& source, bool libraryMode, const Comp
         if (early) prog.definedFunctions = std::move(defined);
         Lexer lexer(source, prog.fileNames, prog.systemFiles);
         prog.libraryMode = libraryMode;
+        prog.inlining.enabled = options.optimizationLevel > 0;
         if (early)
             prog.functionParsed = [&](Obj* fn) {
                 makeEarly(prog, earlyCode, fn, options.optimizationLevel);

@@ -5,6 +5,7 @@ namespace corvida::lcc {
 
 void optimizeFunction(Program& prog, Obj* fn, int optimizationLevel) {
     if (optimizationLevel <= 0) return;
+    inlineSmallCalls(prog, fn);
     reduceLoopAddressing(prog, fn);
     hoistLoopConstants(prog, fn);
 }

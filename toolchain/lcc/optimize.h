@@ -21,6 +21,11 @@ void optimizeProgram(Program& prog, const CompileOptions& options);
 void optimizeFunction(Program& prog, Obj* fn, int optimizationLevel);
 
 // Passes (one file each, with the analyses they use in their own files).
+// Inlining (inlining.cpp): a call to a small static function defined before the caller becomes
+// the function's body, its arguments held in fresh locals. keepInlineBody, called as each
+// definition is parsed (when prog.inlining is enabled), keeps a copy of a body that qualifies.
+void keepInlineBody(Program& prog, Obj* fn, bool hasStaticLocal);
+void inlineSmallCalls(Program& prog, Obj* fn);
 // Loop addressing (strength_reduction.cpp): addresses that step with a loop's counter become
 // pointers, one per group that differs by constants; a counted loop's counter that only indexes
 // memory retires, the loop testing a pointer against its end (loop_counter.h), and a small body

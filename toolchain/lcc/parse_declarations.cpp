@@ -1,5 +1,6 @@
 // Declarations: specifiers, attributes, struct, union and enum types, and the declarations
 // at file and block scope with the objects and functions they make.
+#include "optimize.h"
 #include "parser_internal.h"
 
 #include <algorithm>
@@ -63,7 +64,7 @@ bool Parser::isTypeStart(const Token& t) {
 
 //   attribute-specifier: ( '__attribute__' | '__extension__' ) '((' attribute-list '))'
 // Attributes are accepted and ignored, except 'aligned': returns the largest alignment asked
-// for, 0 when none.
+// for, 0 when none; and 'noinline', noted for the functions of the declaration it is in.
 int Parser::attributes() {
     int align = 0;
     while (is("__attribute__") || is("__attribute") || is("__extension__")) {
@@ -77,6 +78,9 @@ int Parser::attributes() {
             if (tok().kind == TokKind::Ident &&
                 (tok().text == "vector_size" || tok().text == "__vector_size__"))
                 errorAt(tok().pos, "vector types are not supported");
+            if (level == 2 && tok().kind == TokKind::Ident &&
+                (tok().text == "noinline" || tok().text == "__noinline__"))
+                noinlineSeen_ = true;
             if (level == 2 && tok().kind == TokKind::Ident &&
                 (tok().text == "aligned" || tok().text == "__aligned__")) {
                 const SourcePos at = tok().pos;
@@ -664,6 +668,7 @@ void Parser::globalDeclaration() {
     if (is("__asm__") || is("asm") || is("__asm"))
         errorAt(tok().pos, "inline assembly is not supported");
     SourcePos startPos = tok().pos;
+    noinlineSeen_ = false;
     DeclSpec ds;
     if (isTypeStart(tok())) {
         ds = declSpec(true);
@@ -700,6 +705,7 @@ void Parser::globalDeclaration() {
             Obj* f = declareGlobal(name, t, ds, np);
             if (!f->isFunction)
                 errorAt(np, "redefinition of '" + name + "' as a different kind of symbol");
+            if (noinlineSeen_) f->noInline = true;
             const bool oldStyle = pendingIdentifierList_ && !is(";") && !is(",");
             if (is("{") || oldStyle) {
                 if (f->isDefined && !prog_.libraryMode && prog_.systemFiles.count(f->pos.file)) {
@@ -781,6 +787,7 @@ void Parser::functionDefinition(Obj* f, Type* ft, std::vector<std::string> param
     f->isVariadic = ft->isVariadic;
     fn_ = f;
     refOwner_ = f;
+    staticLocalSeen_ = false;
     fnLabels_.clear();
     gotoUses_.clear();
     labelDefined_.clear();
@@ -838,6 +845,7 @@ void Parser::functionDefinition(Obj* f, Type* ft, std::vector<std::string> param
     prog_.endFunctionNodes();
     fn_ = nullptr;
     refOwner_ = nullptr;
+    keepInlineBody(prog_, f, staticLocalSeen_);
     if (prog_.functionParsed) prog_.functionParsed(f);
 }
 
@@ -942,6 +950,7 @@ Node* Parser::localDeclaration() {
             o->isLocal = false;
             o->isStatic = true;
             o->isDefined = true;
+            staticLocalSeen_ = true;
             o->isVolatile = ds.isVolatile;
             auto& names = scopes_.back().names;
             if (names.count(name)) errorAt(np, "redefinition of '" + name + "'");

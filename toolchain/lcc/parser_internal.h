@@ -118,6 +118,8 @@ class Parser {
     std::map<std::string, bool> labelDefined_;
     std::map<std::string, Obj*> globalsByName_;
     int staticCount_ = 0;
+    bool staticLocalSeen_ = false; // in the function being defined
+    bool noinlineSeen_ = false;    // in the file-scope declaration being read
 
     struct DepthGuard {
         Parser& p;

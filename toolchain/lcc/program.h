@@ -41,6 +41,26 @@ class NodeArena {
     std::vector<Node*> free_;
 };
 
+// A small static function's body as a call to it may be replaced by (inlining.cpp): copied when
+// its definition is parsed, before any pass changes it, with copies of its locals.
+struct InlineBody {
+    std::vector<Node*> steps; // the expressions its statements evaluate, in order
+    Node* result = nullptr;   // the returned value; null for a void function
+    std::vector<Obj*> params; // copies of the parameters, in order (also in `locals`)
+    std::vector<Obj*> locals; // copies of every local, parameters included
+    Type* funcType = nullptr; // the function's type at its definition
+    int order = 0;            // its place among the file's definitions
+    int size = 0;             // nodes, with those of the bodies copied into it
+};
+
+struct InlineBodies {
+    bool enabled = false; // when optimising
+    NodeArena nodes;      // the copies' nodes, kept for the whole compile
+    std::map<const Obj*, InlineBody> byFunction;
+    int definitions = 0;  // functions defined so far (Obj::definitionOrder counts them)
+    size_t keptNodes = 0; // in the copies
+};
+
 struct Program {
     Program() = default;
     Program(const Program&) = delete; // `nodes` points into it
@@ -56,6 +76,7 @@ struct Program {
     std::deque<Member> memberPool; // members reached through anonymous members
     std::vector<Obj*> globals;     // statics, functions and string literals in definition order
     int labelCount = 0;
+    InlineBodies inlining;
     // Called as each function definition is parsed, when set.
     std::function<void(Obj*)> functionParsed;
     // With it, the names of the functions the file seems to define (a guess, see compiler.cpp).

@@ -4,8 +4,12 @@
 #include "compiler.h"
 #include "run_program.h"
 
+#include "tests/support/temporary_folder.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 
 namespace corvida::testing {
@@ -119,6 +123,19 @@ TEST(EarlyCode, GivesTheTextOfCodeMadeAfterTheParse) {
          "int kr(a, b) int a; int b; { return a + b; }\n"
          "int main(void) { return kr(2, 3) + (int)c(8.0); }\n",
          true},
+        {"small static functions copied into their callers, defined before and after them",
+         "#include <ctype.h>\n#include <stdio.h>\n"
+         "static int sq(int x) { return x * x; }\nstatic int later(int);\n"
+         "static int both(int a, int b) { return sq(a) + later(b); }\n"
+         "int main(void) { printf(\"%d %d\", both(2, 3), isdigit('4') + sq(later(1))); "
+         "return 0; }\n"
+         "static int later(int x) { return x * 7 + sq(x); }\n",
+         true},
+        {"a function of the runtime's headers the program defines again after calls to it",
+         "#include <ctype.h>\nint f(int c) { return isdigit(c) + 1; }\n"
+         "int isdigit(int c) { return c == 'x'; }\n"
+         "int main(void) { return f('x') * 10 + isdigit('1'); }\n",
+         true},
         {"a function too large for the code generator, then a syntax error",
          "int f(void) { " + kBigFrame + " }\nint g(void) { return 1 +; }\n", false},
         {"a function too large for the code generator, then an undefined function",
@@ -143,6 +160,26 @@ TEST(EarlyCode, GivesTheTextOfCodeMadeAfterTheParse) {
             EXPECT_EQ(early.text, after.text);
             EXPECT_EQ(early.warnings, after.warnings);
         }
+    }
+}
+
+// The differential suite's programs, whose small static functions the optimiser copies into
+// their callers: the same text either way.
+TEST(EarlyCode, GivesTheTextOfCodeMadeAfterTheParseForEveryTestProgram) {
+    std::vector<std::filesystem::path> programs;
+    for (const auto& e : std::filesystem::directory_iterator(CORVIDA_TEST_PROGRAMS))
+        if (e.path().extension() == ".c") programs.push_back(e.path());
+    std::sort(programs.begin(), programs.end());
+    ASSERT_GT(programs.size(), 10u);
+    for (const auto& program : programs) {
+        SCOPED_TRACE(program.filename().string());
+        const std::string preprocessed = preprocess(readFile(program), program.filename().string());
+        const Compiled early = compileBoth(preprocessed, 2, true);
+        const Compiled after = compileBoth(preprocessed, 2, false);
+        EXPECT_TRUE(after.ok) << after.text;
+        EXPECT_EQ(early.ok, after.ok);
+        EXPECT_EQ(early.text, after.text);
+        EXPECT_EQ(early.warnings, after.warnings);
     }
 }
 
