@@ -1,0 +1,261 @@
+#pragma once
+// Whole-word forms of the bus codes. Each is written once for a plain word (one value) and for a
+// vector of four words (four values side by side): every step is a shift, mask, add or subtract
+// acting on each 32-bit element alone, so a stream of values is coded four at a time.
+
+#include "bit_count.h"
+#include "bus_code.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+namespace corvida::bus_lanes {
+
+// Four 32-bit words side by side: one SSE register on the baseline target.
+typedef uint32_t Words4 __attribute__((vector_size(16)));
+
+// A word with bit 0 of every kWidth-bit lane set.
+template <uint32_t kWidth> constexpr uint32_t lowBits() {
+    uint32_t m = 0;
+    for (uint32_t k = 0; k < 32; k += kWidth)
+        m |= 1u << k;
+    return m;
+}
+
+template <uint32_t kWidth> constexpr uint32_t laneMask() {
+    return kWidth == 32 ? 0xFFFFFFFFu : (1u << (kWidth % 32)) - 1;
+}
+
+// x moved up one kWidth-bit lane (nothing is left of a single whole-word lane).
+template <uint32_t kWidth, typename T> inline T upOneLane(T x) {
+    if constexpr (kWidth == 32)
+        return x ^ x;
+    else
+        return x << kWidth;
+}
+
+// 1 where x is not zero, 0 where it is.
+template <typename T> inline T nonZero(T x) {
+    return (x | (0u - x)) >> 31;
+}
+
+// The number of set bits of every kWidth-bit lane of x, in that lane.
+template <uint32_t kWidth, typename T> inline T laneBitCounts(T x) {
+    x = x - ((x >> 1) & 0x55555555u);
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    if constexpr (kWidth >= 8) x = (x + (x >> 4)) & 0x0F0F0F0Fu;
+    if constexpr (kWidth >= 16) x = (x + (x >> 8)) & 0x001F001Fu;
+    if constexpr (kWidth >= 32) x = (x + (x >> 16)) & 0x3Fu;
+    return x;
+}
+
+// The sum of the kWidth-bit lanes of x, when it is below 256.
+template <uint32_t kWidth, typename T> inline T laneSum(T x) {
+    if constexpr (kWidth == 4) x = (x & 0x0F0F0F0Fu) + ((x >> 4) & 0x0F0F0F0Fu);
+    if constexpr (kWidth <= 8) x = x + (x >> 8);
+    if constexpr (kWidth <= 16) x = x + (x >> 16);
+    return x & 0xFFu;
+}
+
+// Lane k of the result holds the bitwise XOR of lanes 0 .. k of x.
+template <uint32_t kWidth, typename T> inline T lanePrefixXor(T x) {
+    for (uint32_t s = kWidth; s < 32; s *= 2)
+        x ^= x << s;
+    return x;
+}
+
+// The chunks of a word as they follow the chunks before them: lane k of the result holds chunk
+// k - 1, lane 0 the chunk sent before the word (`previousChunk`).
+template <uint32_t kWidth, typename T> inline T precedingChunks(T value, T previousChunk) {
+    return upOneLane<kWidth>(value) | previousChunk;
+}
+
+// Bus-invert code. With d the number of lines in which a chunk differs from the one before it
+// (unencoded), the rule "invert when more than half the lines would change" comes down to:
+// d > w/2 toggles the invert line, d < w/2 keeps it, d = w/2 lowers it. A chunk that keeps the
+// line costs d transitions, one that toggles it w - d + 1, one that lowers it w/2 plus one if the
+// line was high. So a word's cost and the invert line it leaves depend on the level it finds only
+// through its first d = w/2 chunk, and the word is summed up once for both levels:
+//   bits 0-7 the cost from a low line, bits 8-15 from a high line, bit 16 the line it leaves
+//   after starting low, bit 17 set when no chunk lowers the line (it then leaves the opposite
+//   level after starting high).
+// `changed`: the lines in which each chunk differs from the one before it.
+template <uint32_t kWidth, bool kInstruction, typename T> inline T invertSummary(T changed) {
+    constexpr uint32_t kOnes = lowBits<kWidth>();
+    constexpr uint32_t kTop = kWidth - 1;
+    constexpr uint32_t kHalf = kWidth / 2;
+    T d; // every lane: 0 .. kWidth
+    if constexpr (kInstruction && kWidth >= 16 && std::is_same_v<T, uint32_t>) {
+        d = kWidth == 32
+                ? bitCountFor<true>(changed)
+                : bitCountFor<true>(changed & 0xFFFFu) | bitCountFor<true>(changed >> 16) << 16;
+    } else {
+        d = laneBitCounts<kWidth>(changed);
+    }
+    // Lanes with d > kHalf, and lanes with d == kHalf, as bit 0 of each lane.
+    const T toggles = ((d + kOnes * ((1u << kTop) - kHalf - 1)) >> kTop) & kOnes;
+    const T halves = (~((d ^ kOnes * kHalf) + kOnes * ((1u << kTop) - 1)) >> kTop) & kOnes;
+    // The level after each chunk for a line starting low were no chunk to lower it, then the
+    // level at the last lowering chunk carried past it.
+    const T level = lanePrefixXor<kWidth>(toggles);
+    T atHalf = level & halves, known = halves;
+    for (uint32_t s = kWidth; s < 32; s *= 2) {
+        atHalf |= (atHalf << s) & ~known;
+        known |= known << s;
+    }
+    const T highAtHalf = halves & (level ^ upOneLane<kWidth>(atHalf));
+    const T toggleLanes = upOneLane<kWidth>(toggles) - toggles; // all lines of a toggling lane
+    const T cost = (d ^ (toggleLanes & (d ^ (kOnes * (kWidth + 1) - d)))) + highAtHalf;
+    const T fromLow = laneSum<kWidth>(cost);
+    // Starting high changes only the first lowering chunk's cost: one more if the line would
+    // have been low there, one less if high.
+    const T hasHalf = nonZero(halves);
+    const T highAtFirstHalf = nonZero(level & halves & (0u - halves));
+    const T fromHigh = fromLow + hasHalf - highAtFirstHalf - highAtFirstHalf;
+    const T leaves = ((level ^ atHalf) >> (32 - kWidth)) & 1u;
+    return fromLow | fromHigh << 8 | leaves << 16 | (hasHalf ^ 1u) << 17;
+}
+
+// The cost of a summed-up word for the invert line's level `inverted` (0 or 1), which becomes
+// the level the word leaves.
+inline uint32_t applyInvertSummary(uint32_t summary, uint32_t& inverted) {
+    const uint32_t cost = inverted ? (summary >> 8) & 0xFFu : summary & 0xFFu;
+    inverted = ((summary >> 16) & 1u) ^ (inverted & (summary >> 17));
+    return cost;
+}
+
+// Gray code: a chunk costs |a - b| mod w/2 for its predecessor a, and w/2 is a power of two, so
+// only the low bits of a - b and whether a >= b matter. The chunks a and b are taken every other
+// one, into lanes twice as wide, where a + 2^w - b cannot borrow from its neighbour; bit w then
+// tells a >= b. Returns each double lane's cost in that lane.
+template <uint32_t kWidth, typename T> inline T grayAlternateChunks(T a, T b) {
+    constexpr uint32_t kOnes = lowBits<2 * kWidth>();
+    constexpr uint32_t kModMask = kOnes * (kWidth / 2 - 1);
+    const T r = (a | kOnes << kWidth) - b;
+    const T low = r & kModMask;                              // (a - b) mod w/2
+    const T negated = ((low ^ kModMask) + kOnes) & kModMask; // (b - a) mod w/2
+    const T atLeast = (r >> kWidth) & kOnes;
+    const T atLeastLanes = (atLeast << (kWidth == 8 ? 2 : 3)) - atLeast; // kModMask where a >= b
+    return (low & atLeastLanes) | (negated & ~atLeastLanes);
+}
+
+// The Gray code's cost of a word whose chunks follow `previousChunk`.
+template <uint32_t kWidth, typename T> inline T grayCost(T value, T previousChunk) {
+    if constexpr (kWidth == 32) { // one chunk: |a - b| mod 16
+        const T d = previousChunk - value;
+        const T sign = 0u - (d >> 31);
+        return ((d ^ sign) - sign) & 15u;
+    } else {
+        const T previous = precedingChunks<kWidth>(value, previousChunk);
+        if constexpr (kWidth == 4) {
+            return laneSum<4>((value ^ previous) & 0x11111111u); // modulo 2: the low line
+        } else {
+            constexpr uint32_t kEven = lowBits<2 * kWidth>() * laneMask<kWidth>();
+            const T costs = grayAlternateChunks<kWidth>(previous & kEven, value & kEven) +
+                            grayAlternateChunks<kWidth>((previous >> kWidth) & kEven,
+                                                        (value >> kWidth) & kEven);
+            if constexpr (kWidth == 8)
+                return (costs + (costs >> 16)) & 0xFFu;
+            else
+                return costs;
+        }
+    }
+}
+
+// Four consecutive values, from `values` on.
+inline Words4 loadWords4(const uint32_t* values) {
+    Words4 w;
+    std::memcpy(&w, values, sizeof w);
+    return w;
+}
+
+// The sum of cost(value, chunk sent before it) over a stream whose first value follows
+// `previousChunk`: four values at a time when kFourAtOnce, as 32-bit sums either way.
+template <uint32_t kWidth, bool kFourAtOnce, typename Cost>
+inline uint32_t sumOverStream(const uint32_t* values, size_t count, uint32_t previousChunk,
+                              Cost cost) {
+    if (count == 0) return 0;
+    uint32_t total = cost(values[0], previousChunk);
+    size_t k = 1;
+    if constexpr (kFourAtOnce) {
+        Words4 totals = {0, 0, 0, 0};
+        for (; count - k >= 4; k += 4)
+            totals += cost(loadWords4(values + k), loadWords4(values + k - 1) >> (32 - kWidth));
+        total += totals[0] + totals[1] + totals[2] + totals[3];
+    }
+    for (; k < count; ++k)
+        total += cost(values[k], values[k - 1] >> (32 - kWidth));
+    return total;
+}
+
+// The bus-invert code over a stream whose first value follows `previousChunk` (as it was before
+// coding) with the invert line at `inverted`, which is left at the line's final level. The
+// words are summed up four at a time, a block ahead; only applying the summaries is serial.
+template <uint32_t kWidth, bool kInstruction, bool kFourAtOnce>
+inline uint32_t invertStream(const uint32_t* values, size_t count, uint32_t previousChunk,
+                             uint32_t& inverted) {
+    auto summary = [](auto value, auto before) {
+        return invertSummary<kWidth, kInstruction>(value ^ precedingChunks<kWidth>(value, before));
+    };
+    if (count == 0) return 0;
+    uint32_t total = applyInvertSummary(summary(values[0], previousChunk), inverted);
+    size_t k = 1;
+    if constexpr (kFourAtOnce) {
+        constexpr size_t kBlock = 64;
+        uint32_t summaries[kBlock];
+        while (count - k >= 4) {
+            const size_t n = (count - k) / 4 * 4 < kBlock ? (count - k) / 4 * 4 : kBlock;
+            for (size_t j = 0; j < n; j += 4) {
+                const Words4 s = summary(loadWords4(values + k + j),
+                                         loadWords4(values + k + j - 1) >> (32 - kWidth));
+                std::memcpy(summaries + j, &s, sizeof s);
+            }
+            for (size_t j = 0; j < n; ++j)
+                total += applyInvertSummary(summaries[j], inverted);
+            k += n;
+        }
+    }
+    for (; k < count; ++k)
+        total += applyInvertSummary(summary(values[k], values[k - 1] >> (32 - kWidth)), inverted);
+    return total;
+}
+
+// Sends `count` values one after another through a group of kWidth lines in code kCode, from
+// and to the group's state: `last`, the chunk on the lines, and `inverted`, the invert line.
+// Returns the transitions as a 32-bit sum.
+template <BusCode kCode, uint32_t kWidth, bool kInstruction, bool kFourAtOnce>
+inline uint32_t sendStream(const uint32_t* values, size_t count, uint32_t& last,
+                           uint8_t& inverted) {
+    if (count == 0) return 0;
+    uint32_t transitions = 0;
+    if constexpr (kCode == In) {
+        constexpr uint32_t kMask = laneMask<kWidth>();
+        uint32_t level = inverted;
+        transitions = invertStream<kWidth, kInstruction, kFourAtOnce>(
+            values, count, inverted ? ~last & kMask : last, level);
+        const uint32_t top = values[count - 1] >> (32 - kWidth);
+        last = level ? ~top & kMask : top;
+        inverted = static_cast<uint8_t>(level);
+    } else {
+        if constexpr (kCode == Gr) {
+            transitions = sumOverStream<kWidth, kFourAtOnce>(
+                values, count, last, [](auto v, auto p) { return grayCost<kWidth>(v, p); });
+        } else if constexpr (kInstruction) { // the instruction counts one word at a time
+            transitions =
+                sumOverStream<kWidth, false>(values, count, last, [](uint32_t v, uint32_t p) {
+                    return bitCountFor<true>(v ^ precedingChunks<kWidth>(v, p));
+                });
+        } else {
+            transitions =
+                sumOverStream<kWidth, kFourAtOnce>(values, count, last, [](auto v, auto p) {
+                    return laneBitCounts<32>(v ^ precedingChunks<kWidth>(v, p));
+                });
+        }
+        last = values[count - 1] >> (32 - kWidth);
+    }
+    return transitions;
+}
+
+} // namespace corvida::bus_lanes
