@@ -38,31 +38,37 @@ struct LineGroup {
     uint32_t sendByChunks(uint32_t value);
 
   private:
+    // The code and width in one number, for one choice among the twelve forms.
+    static constexpr uint32_t form(BusCode code, uint32_t width) {
+        return static_cast<uint32_t>(code) * 4 + (width == 4    ? 0
+                                                  : width == 8  ? 1
+                                                  : width == 16 ? 2
+                                                                : 3);
+    }
+    uint32_t form_ = form(Bi, 32);
+
     template <bool kInstruction, bool kFourAtOnce>
     uint32_t sendEachAs(const uint32_t* values, size_t count) {
-        switch (code) {
-        case Bi: return sendEachAs<Bi, kInstruction, kFourAtOnce>(values, count);
-        case Gr: return sendEachAs<Gr, kInstruction, kFourAtOnce>(values, count);
-        case In: return sendEachAs<In, kInstruction, kFourAtOnce>(values, count);
+        switch (form_) {
+        case form(Bi, 4): return as<Bi, 4, kInstruction, kFourAtOnce>(values, count);
+        case form(Bi, 8): return as<Bi, 8, kInstruction, kFourAtOnce>(values, count);
+        case form(Bi, 16): return as<Bi, 16, kInstruction, kFourAtOnce>(values, count);
+        case form(Bi, 32): return as<Bi, 32, kInstruction, kFourAtOnce>(values, count);
+        case form(Gr, 4): return as<Gr, 4, kInstruction, kFourAtOnce>(values, count);
+        case form(Gr, 8): return as<Gr, 8, kInstruction, kFourAtOnce>(values, count);
+        case form(Gr, 16): return as<Gr, 16, kInstruction, kFourAtOnce>(values, count);
+        case form(Gr, 32): return as<Gr, 32, kInstruction, kFourAtOnce>(values, count);
+        case form(In, 4): return as<In, 4, kInstruction, kFourAtOnce>(values, count);
+        case form(In, 8): return as<In, 8, kInstruction, kFourAtOnce>(values, count);
+        case form(In, 16): return as<In, 16, kInstruction, kFourAtOnce>(values, count);
+        case form(In, 32): return as<In, 32, kInstruction, kFourAtOnce>(values, count);
         }
-        return 0; // no other code exists in the parameter space
+        return 0; // no other code or width exists in the parameter space
     }
-    template <BusCode kCode, bool kInstruction, bool kFourAtOnce>
-    uint32_t sendEachAs(const uint32_t* values, size_t count) {
-        switch (width) {
-        case 4:
-            return bus_lanes::sendStream<kCode, 4, kInstruction, kFourAtOnce>(values, count, last,
-                                                                              inverted);
-        case 8:
-            return bus_lanes::sendStream<kCode, 8, kInstruction, kFourAtOnce>(values, count, last,
-                                                                              inverted);
-        case 16:
-            return bus_lanes::sendStream<kCode, 16, kInstruction, kFourAtOnce>(values, count, last,
+    template <BusCode kCode, uint32_t kWidth, bool kInstruction, bool kFourAtOnce>
+    uint32_t as(const uint32_t* values, size_t count) {
+        return bus_lanes::sendStream<kCode, kWidth, kInstruction, kFourAtOnce>(values, count, last,
                                                                                inverted);
-        default:
-            return bus_lanes::sendStream<kCode, 32, kInstruction, kFourAtOnce>(values, count, last,
-                                                                               inverted);
-        }
     }
 };
 

@@ -76,30 +76,36 @@ template <uint32_t kWidth, typename T> inline T precedingChunks(T value, T previ
 // (unencoded), the rule "invert when more than half the lines would change" comes down to:
 // d > w/2 toggles the invert line, d < w/2 keeps it, d = w/2 lowers it. A chunk that keeps the
 // line costs d transitions, one that toggles it w - d + 1, one that lowers it w/2 plus one if the
-// line was high. So a word's cost and the invert line it leaves depend on the level it finds only
-// through its first d = w/2 chunk, and the word is summed up once for both levels:
-//   bits 0-7 the cost from a low line, bits 8-15 from a high line, bit 16 the line it leaves
-//   after starting low, bit 17 set when no chunk lowers the line (it then leaves the opposite
-//   level after starting high).
-// `changed`: the lines in which each chunk differs from the one before it.
-template <uint32_t kWidth, bool kInstruction, typename T> inline T invertSummary(T changed) {
+// line was high. The line's level before chunk k is the parity of the toggles since the last
+// d = w/2 chunk (or since the word began, starting from its level then): a prefix XOR, and the
+// value at the last such chunk carried forward.
+template <typename T> struct InvertedWord {
+    T cost;   // the word's transitions
+    T leaves; // the level of the invert line after the word
+    T level;  // bit 0 of each lane: the level after the chunk, were no chunk to lower it
+    T halves; // bit 0 of each lane: the chunk lowers the line
+};
+
+// `changed`: the lines in which each chunk differs from the one before it; `startLevel`: the
+// invert line before the word in every lane (0 or lowBits).
+template <uint32_t kWidth, bool kInstruction, typename T>
+inline InvertedWord<T> invertWord(T changed, T startLevel) {
     constexpr uint32_t kOnes = lowBits<kWidth>();
     constexpr uint32_t kTop = kWidth - 1;
     constexpr uint32_t kHalf = kWidth / 2;
-    T d; // every lane: 0 .. kWidth
-    if constexpr (kInstruction && kWidth >= 16 && std::is_same_v<T, uint32_t>) {
-        d = kWidth == 32
-                ? bitCountFor<true>(changed)
-                : bitCountFor<true>(changed & 0xFFFFu) | bitCountFor<true>(changed >> 16) << 16;
-    } else {
-        d = laneBitCounts<kWidth>(changed);
-    }
+    auto laneCounts = [](T x) -> T { // every lane: 0 .. kWidth
+        if constexpr (kInstruction && kWidth == 32 && std::is_same_v<T, uint32_t>)
+            return bitCountFor<true>(x);
+        else if constexpr (kInstruction && kWidth == 16 && std::is_same_v<T, uint32_t>)
+            return bitCountFor<true>(x & 0xFFFFu) | bitCountFor<true>(x >> 16) << 16;
+        else
+            return laneBitCounts<kWidth>(x);
+    };
+    const T d = laneCounts(changed);
     // Lanes with d > kHalf, and lanes with d == kHalf, as bit 0 of each lane.
     const T toggles = ((d + kOnes * ((1u << kTop) - kHalf - 1)) >> kTop) & kOnes;
     const T halves = (~((d ^ kOnes * kHalf) + kOnes * ((1u << kTop) - 1)) >> kTop) & kOnes;
-    // The level after each chunk for a line starting low were no chunk to lower it, then the
-    // level at the last lowering chunk carried past it.
-    const T level = lanePrefixXor<kWidth>(toggles);
+    const T level = lanePrefixXor<kWidth>(toggles) ^ startLevel;
     T atHalf = level & halves, known = halves;
     for (uint32_t s = kWidth; s < 32; s *= 2) {
         atHalf |= (atHalf << s) & ~known;
@@ -108,14 +114,43 @@ template <uint32_t kWidth, bool kInstruction, typename T> inline T invertSummary
     const T highAtHalf = halves & (level ^ upOneLane<kWidth>(atHalf));
     const T toggleLanes = upOneLane<kWidth>(toggles) - toggles; // all lines of a toggling lane
     const T cost = (d ^ (toggleLanes & (d ^ (kOnes * (kWidth + 1) - d)))) + highAtHalf;
-    const T fromLow = laneSum<kWidth>(cost);
+    return {laneSum<kWidth>(cost), ((level ^ atHalf) >> (32 - kWidth)) & 1u, level, halves};
+}
+
+// A word's cost and the invert line it leaves depend on the level it finds only through its
+// first d = w/2 chunk, so a word is summed up once for both levels:
+//   bits 0-7 the cost from a low line, bits 8-15 from a high line, bit 16 the line it leaves
+//   after starting low, bit 17 set when no chunk lowers the line (it then leaves the opposite
+//   level after starting high).
+template <uint32_t kWidth, bool kInstruction, typename T> inline T invertSummary(T changed) {
+    const InvertedWord<T> fromLow = invertWord<kWidth, kInstruction>(changed, changed ^ changed);
     // Starting high changes only the first lowering chunk's cost: one more if the line would
     // have been low there, one less if high.
-    const T hasHalf = nonZero(halves);
-    const T highAtFirstHalf = nonZero(level & halves & (0u - halves));
-    const T fromHigh = fromLow + hasHalf - highAtFirstHalf - highAtFirstHalf;
-    const T leaves = ((level ^ atHalf) >> (32 - kWidth)) & 1u;
-    return fromLow | fromHigh << 8 | leaves << 16 | (hasHalf ^ 1u) << 17;
+    const T hasHalf = nonZero(fromLow.halves);
+    const T highAtFirstHalf = nonZero(fromLow.level & fromLow.halves & (0u - fromLow.halves));
+    const T fromHigh = fromLow.cost + hasHalf - highAtFirstHalf - highAtFirstHalf;
+    return fromLow.cost | fromHigh << 8 | fromLow.leaves << 16 | (hasHalf ^ 1u) << 17;
+}
+
+// One word on 16 or 32 lines, with the invert line's level `inverted` updated: the chunks'
+// counts come from the word at once, the decisions one chunk at a time. Sent word by word, this
+// is faster than the lane form, as on address-like values the decisions are well predicted.
+template <uint32_t kWidth, bool kInstruction>
+inline uint32_t invertWordByChunks(uint32_t changed, uint32_t& inverted) {
+    uint32_t transitions = 0;
+    for (uint32_t k = 0; k < 32 / kWidth; ++k) {
+        const uint32_t differing =
+            bitCountFor<kInstruction>((changed >> (k * kWidth % 32)) & laneMask<kWidth>());
+        const uint32_t h = inverted ? kWidth - differing : differing; // against the lines' level
+        if (h > kWidth / 2) {
+            transitions += kWidth - h + (inverted ^ 1u);
+            inverted = 1;
+        } else {
+            transitions += h + inverted;
+            inverted = 0;
+        }
+    }
+    return transitions;
 }
 
 // The cost of a summed-up word for the invert line's level `inverted` (0 or 1), which becomes
@@ -200,9 +235,26 @@ inline uint32_t invertStream(const uint32_t* values, size_t count, uint32_t prev
         return invertSummary<kWidth, kInstruction>(value ^ precedingChunks<kWidth>(value, before));
     };
     if (count == 0) return 0;
+    if constexpr (!kFourAtOnce) { // word by word, as the run loop sends them
+        uint32_t total = 0;
+        for (size_t k = 0; k < count; ++k) {
+            const uint32_t value = values[k];
+            const uint32_t changed = value ^ precedingChunks<kWidth>(value, previousChunk);
+            if constexpr (kWidth >= 16) {
+                total += invertWordByChunks<kWidth, kInstruction>(changed, inverted);
+            } else {
+                const InvertedWord<uint32_t> word =
+                    invertWord<kWidth, kInstruction>(changed, inverted ? lowBits<kWidth>() : 0u);
+                total += word.cost;
+                inverted = word.leaves;
+            }
+            previousChunk = value >> (32 - kWidth);
+        }
+        return total;
+    }
     uint32_t total = applyInvertSummary(summary(values[0], previousChunk), inverted);
     size_t k = 1;
-    if constexpr (kFourAtOnce) {
+    {
         constexpr size_t kBlock = 64;
         uint32_t summaries[kBlock];
         while (count - k >= 4) {
