@@ -26,12 +26,16 @@ struct LineGroup {
     // Transitions caused by sending a whole 32-bit value, least significant chunk first. Runs
     // for every fetch, data access and moved word. kInstruction: see bitCountFor.
     template <bool kInstruction = false> uint32_t send(uint32_t value) {
-        return sendEachAs<kInstruction, false>(&value, 1);
+        return sendEachAs<kInstruction, uint32_t>(&value, 1);
     }
     // The transitions of sending `count` values one after another (32-bit sum), as send does
-    // for each, with the choice of code and width made once for all of them.
+    // for each, with the choice of code and width made once for all of them. With the bit-count
+    // instruction, on processors with 256-bit vector instructions, the Gray and bus-invert codes
+    // take eight values at a time.
     template <bool kInstruction = false> uint32_t sendEach(const uint32_t* values, size_t count) {
-        return sendEachAs<kInstruction, true>(values, count);
+        if (kInstruction && code != Bi && bus_lanes::wideLanes())
+            return bus_lanes::sendStreamWide(code, width, values, count, last, inverted);
+        return sendEachAs<kInstruction, bus_lanes::Words4>(values, count);
     }
     // The same as send, chunk by chunk through encode: the straightforward form the whole-word
     // and stream ones are checked and timed against.
@@ -47,28 +51,27 @@ struct LineGroup {
     }
     uint32_t form_ = form(Bi, 32);
 
-    template <bool kInstruction, bool kFourAtOnce>
+    template <bool kInstruction, typename V>
     uint32_t sendEachAs(const uint32_t* values, size_t count) {
         switch (form_) {
-        case form(Bi, 4): return as<Bi, 4, kInstruction, kFourAtOnce>(values, count);
-        case form(Bi, 8): return as<Bi, 8, kInstruction, kFourAtOnce>(values, count);
-        case form(Bi, 16): return as<Bi, 16, kInstruction, kFourAtOnce>(values, count);
-        case form(Bi, 32): return as<Bi, 32, kInstruction, kFourAtOnce>(values, count);
-        case form(Gr, 4): return as<Gr, 4, kInstruction, kFourAtOnce>(values, count);
-        case form(Gr, 8): return as<Gr, 8, kInstruction, kFourAtOnce>(values, count);
-        case form(Gr, 16): return as<Gr, 16, kInstruction, kFourAtOnce>(values, count);
-        case form(Gr, 32): return as<Gr, 32, kInstruction, kFourAtOnce>(values, count);
-        case form(In, 4): return as<In, 4, kInstruction, kFourAtOnce>(values, count);
-        case form(In, 8): return as<In, 8, kInstruction, kFourAtOnce>(values, count);
-        case form(In, 16): return as<In, 16, kInstruction, kFourAtOnce>(values, count);
-        case form(In, 32): return as<In, 32, kInstruction, kFourAtOnce>(values, count);
+        case form(Bi, 4): return as<Bi, 4, kInstruction, V>(values, count);
+        case form(Bi, 8): return as<Bi, 8, kInstruction, V>(values, count);
+        case form(Bi, 16): return as<Bi, 16, kInstruction, V>(values, count);
+        case form(Bi, 32): return as<Bi, 32, kInstruction, V>(values, count);
+        case form(Gr, 4): return as<Gr, 4, kInstruction, V>(values, count);
+        case form(Gr, 8): return as<Gr, 8, kInstruction, V>(values, count);
+        case form(Gr, 16): return as<Gr, 16, kInstruction, V>(values, count);
+        case form(Gr, 32): return as<Gr, 32, kInstruction, V>(values, count);
+        case form(In, 4): return as<In, 4, kInstruction, V>(values, count);
+        case form(In, 8): return as<In, 8, kInstruction, V>(values, count);
+        case form(In, 16): return as<In, 16, kInstruction, V>(values, count);
+        case form(In, 32): return as<In, 32, kInstruction, V>(values, count);
         }
         return 0; // no other code or width exists in the parameter space
     }
-    template <BusCode kCode, uint32_t kWidth, bool kInstruction, bool kFourAtOnce>
+    template <BusCode kCode, uint32_t kWidth, bool kInstruction, typename V>
     uint32_t as(const uint32_t* values, size_t count) {
-        return bus_lanes::sendStream<kCode, kWidth, kInstruction, kFourAtOnce>(values, count, last,
-                                                                               inverted);
+        return bus_lanes::sendStream<kCode, kWidth, kInstruction, V>(values, count, last, inverted);
     }
 };
 

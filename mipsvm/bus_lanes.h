@@ -1,7 +1,7 @@
 #pragma once
 // Whole-word forms of the bus codes. Each is written once for a plain word (one value) and for a
-// vector of four words (four values side by side): every step is a shift, mask, add or subtract
-// acting on each 32-bit element alone, so a stream of values is coded four at a time.
+// vector of words (values side by side): every step is a shift, mask, add or subtract acting on
+// each 32-bit element alone, so a stream of values is coded four or eight at a time.
 
 #include "bit_count.h"
 #include "bus_code.h"
@@ -10,11 +10,40 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define CORVIDA_HAS_WIDE_LANES 1
+#else
+#define CORVIDA_HAS_WIDE_LANES 0
+#endif
 
 namespace corvida::bus_lanes {
 
 // Four 32-bit words side by side: one SSE register on the baseline target.
 typedef uint32_t Words4 __attribute__((vector_size(16)));
+// Eight: one register of processors with 256-bit vector instructions, used only by code compiled
+// for them (bus_wide_lanes.cpp).
+typedef uint32_t Words8 __attribute__((vector_size(32)));
+
+template <typename V> inline V loadWords(const uint32_t* values) {
+    V w;
+    std::memcpy(&w, values, sizeof w);
+    return w;
+}
+
+// Bit i of the result: bit 31 of word i of x.
+inline uint32_t signBits(Words4 x) {
+#if CORVIDA_HAS_WIDE_LANES
+    return static_cast<uint32_t>(_mm_movemask_ps((__m128)x));
+#else
+    return x[0] >> 31 | (x[1] >> 31) << 1 | (x[2] >> 31) << 2 | (x[3] >> 31) << 3;
+#endif
+}
+#if CORVIDA_HAS_WIDE_LANES
+__attribute__((target("avx2"))) inline uint32_t signBits(Words8 x) {
+    return static_cast<uint32_t>(_mm256_movemask_ps((__m256)x));
+}
+#endif
 
 // A word with bit 0 of every kWidth-bit lane set.
 template <uint32_t kWidth> constexpr uint32_t lowBits() {
@@ -118,18 +147,49 @@ inline InvertedWord<T> invertWord(T changed, T startLevel) {
 }
 
 // A word's cost and the invert line it leaves depend on the level it finds only through its
-// first d = w/2 chunk, so a word is summed up once for both levels:
-//   bits 0-7 the cost from a low line, bits 8-15 from a high line, bit 16 the line it leaves
-//   after starting low, bit 17 set when no chunk lowers the line (it then leaves the opposite
-//   level after starting high).
-template <uint32_t kWidth, bool kInstruction, typename T> inline T invertSummary(T changed) {
+// first d = w/2 chunk, so a word is summed up once for both levels. Each field but the cost is 0
+// or 1 in every element.
+template <typename T> struct InvertSummary {
+    T cost;    // the transitions from a low invert line
+    T leaves;  // the level the line is left at, from a low line
+    T passes;  // no chunk lowers the line: from a high line it is left at the other level
+    T dearer;  // from a high line the word costs one more
+    T cheaper; // from a high line the word costs one less
+};
+
+template <uint32_t kWidth, bool kInstruction, typename T>
+inline InvertSummary<T> invertSummary(T changed) {
     const InvertedWord<T> fromLow = invertWord<kWidth, kInstruction>(changed, changed ^ changed);
     // Starting high changes only the first lowering chunk's cost: one more if the line would
     // have been low there, one less if high.
     const T hasHalf = nonZero(fromLow.halves);
     const T highAtFirstHalf = nonZero(fromLow.level & fromLow.halves & (0u - fromLow.halves));
-    const T fromHigh = fromLow.cost + hasHalf - highAtFirstHalf - highAtFirstHalf;
-    return fromLow.cost | fromHigh << 8 | fromLow.leaves << 16 | (hasHalf ^ 1u) << 17;
+    return {fromLow.cost, fromLow.leaves, hasHalf ^ 1u, hasHalf ^ highAtFirstHalf, highAtFirstHalf};
+}
+
+// The cost of a summed-up word for the invert line's level `inverted` (0 or 1), which becomes
+// the level the word leaves.
+inline uint32_t applyInvertSummary(const InvertSummary<uint32_t>& s, uint32_t& inverted) {
+    const uint32_t cost = s.cost + (inverted & s.dearer) - (inverted & s.cheaper);
+    inverted = s.leaves ^ (inverted & s.passes);
+    return cost;
+}
+
+// The same for 32 words at once, given as bit j of each mask for word j: the level after word j
+// is E_j ^ (P_j & start), E and P found for all words at once by composing each word's rule with
+// those before it in five steps. Returns the cost beyond that from a low line (32-bit wrapping).
+template <bool kInstruction>
+inline uint32_t applyInvertSummaries(uint32_t leaves, uint32_t passes, uint32_t dearer,
+                                     uint32_t cheaper, uint32_t& inverted) {
+    uint32_t e = leaves, p = passes;
+    for (uint32_t s = 1; s < 32; s *= 2) {
+        e ^= p & (e << s);
+        p &= (p << s) | ((1u << s) - 1);
+    }
+    const uint32_t after = e ^ (p & (0u - inverted));
+    const uint32_t before = (after << 1) | inverted; // the level each word finds
+    inverted = after >> 31;
+    return bitCountFor<kInstruction>(before & dearer) - bitCountFor<kInstruction>(before & cheaper);
 }
 
 // One word on 16 or 32 lines, with the invert line's level `inverted` updated: the chunks'
@@ -199,26 +259,27 @@ template <uint32_t kWidth, typename T> inline T grayCost(T value, T previousChun
     }
 }
 
-// Four consecutive values, from `values` on.
-inline Words4 loadWords4(const uint32_t* values) {
-    Words4 w;
-    std::memcpy(&w, values, sizeof w);
-    return w;
+template <typename V> inline uint32_t sumOfWords(V x) {
+    uint32_t sum = 0;
+    for (size_t i = 0; i < sizeof(V) / 4; ++i)
+        sum += x[i];
+    return sum;
 }
 
 // The sum of cost(value, chunk sent before it) over a stream whose first value follows
-// `previousChunk`: four values at a time when kFourAtOnce, as 32-bit sums either way.
-template <uint32_t kWidth, bool kFourAtOnce, typename Cost>
+// `previousChunk`, as 32-bit sums: sizeof(V) / 4 values at a time.
+template <uint32_t kWidth, typename V, typename Cost>
 inline uint32_t sumOverStream(const uint32_t* values, size_t count, uint32_t previousChunk,
                               Cost cost) {
     if (count == 0) return 0;
     uint32_t total = cost(values[0], previousChunk);
     size_t k = 1;
-    if constexpr (kFourAtOnce) {
-        Words4 totals = {0, 0, 0, 0};
-        for (; count - k >= 4; k += 4)
-            totals += cost(loadWords4(values + k), loadWords4(values + k - 1) >> (32 - kWidth));
-        total += totals[0] + totals[1] + totals[2] + totals[3];
+    if constexpr (!std::is_same_v<V, uint32_t>) {
+        constexpr size_t kLanes = sizeof(V) / 4;
+        V totals = {};
+        for (; count - k >= kLanes; k += kLanes)
+            totals += cost(loadWords<V>(values + k), loadWords<V>(values + k - 1) >> (32 - kWidth));
+        total += sumOfWords(totals);
     }
     for (; k < count; ++k)
         total += cost(values[k], values[k - 1] >> (32 - kWidth));
@@ -226,18 +287,17 @@ inline uint32_t sumOverStream(const uint32_t* values, size_t count, uint32_t pre
 }
 
 // The bus-invert code over a stream whose first value follows `previousChunk` (as it was before
-// coding) with the invert line at `inverted`, which is left at the line's final level. The
-// words are summed up four at a time, a block ahead; only applying the summaries is serial.
-template <uint32_t kWidth, bool kInstruction, bool kFourAtOnce>
+// coding) with the invert line at `inverted`, which is left at the line's final level. With V a
+// vector, blocks of 32 words are summed up sizeof(V) / 4 at a time and the invert line carried
+// through each block at once; with V a word, word by word as the run loop sends them.
+template <uint32_t kWidth, bool kInstruction, typename V>
 inline uint32_t invertStream(const uint32_t* values, size_t count, uint32_t previousChunk,
                              uint32_t& inverted) {
-    auto summary = [](auto value, auto before) {
-        return invertSummary<kWidth, kInstruction>(value ^ precedingChunks<kWidth>(value, before));
-    };
     if (count == 0) return 0;
-    if constexpr (!kFourAtOnce) { // word by word, as the run loop sends them
-        uint32_t total = 0;
-        for (size_t k = 0; k < count; ++k) {
+    uint32_t total = 0;
+    size_t k = 0;
+    if constexpr (std::is_same_v<V, uint32_t>) {
+        for (; k < count; ++k) {
             const uint32_t value = values[k];
             const uint32_t changed = value ^ precedingChunks<kWidth>(value, previousChunk);
             if constexpr (kWidth >= 16) {
@@ -251,33 +311,41 @@ inline uint32_t invertStream(const uint32_t* values, size_t count, uint32_t prev
             previousChunk = value >> (32 - kWidth);
         }
         return total;
-    }
-    uint32_t total = applyInvertSummary(summary(values[0], previousChunk), inverted);
-    size_t k = 1;
-    {
-        constexpr size_t kBlock = 64;
-        uint32_t summaries[kBlock];
-        while (count - k >= 4) {
-            const size_t n = (count - k) / 4 * 4 < kBlock ? (count - k) / 4 * 4 : kBlock;
-            for (size_t j = 0; j < n; j += 4) {
-                const Words4 s = summary(loadWords4(values + k + j),
-                                         loadWords4(values + k + j - 1) >> (32 - kWidth));
-                std::memcpy(summaries + j, &s, sizeof s);
+    } else {
+        auto summary = [](auto value, auto before) {
+            return invertSummary<kWidth, kInstruction>(value ^
+                                                       precedingChunks<kWidth>(value, before));
+        };
+        total = applyInvertSummary(summary(values[0], previousChunk), inverted);
+        k = 1;
+        constexpr size_t kLanes = sizeof(V) / 4;
+        V costs = {};
+        for (; count - k >= 32; k += 32) {
+            uint32_t leaves = 0, passes = 0, dearer = 0, cheaper = 0;
+            for (size_t j = 0; j < 32; j += kLanes) {
+                const InvertSummary<V> s =
+                    summary(loadWords<V>(values + k + j),
+                            loadWords<V>(values + k + j - 1) >> (32 - kWidth));
+                costs += s.cost;
+                leaves |= signBits(s.leaves << 31) << j;
+                passes |= signBits(s.passes << 31) << j;
+                dearer |= signBits(s.dearer << 31) << j;
+                cheaper |= signBits(s.cheaper << 31) << j;
             }
-            for (size_t j = 0; j < n; ++j)
-                total += applyInvertSummary(summaries[j], inverted);
-            k += n;
+            total += applyInvertSummaries<kInstruction>(leaves, passes, dearer, cheaper, inverted);
         }
+        total += sumOfWords(costs);
+        for (; k < count; ++k)
+            total +=
+                applyInvertSummary(summary(values[k], values[k - 1] >> (32 - kWidth)), inverted);
+        return total;
     }
-    for (; k < count; ++k)
-        total += applyInvertSummary(summary(values[k], values[k - 1] >> (32 - kWidth)), inverted);
-    return total;
 }
 
 // Sends `count` values one after another through a group of kWidth lines in code kCode, from
 // and to the group's state: `last`, the chunk on the lines, and `inverted`, the invert line.
 // Returns the transitions as a 32-bit sum.
-template <BusCode kCode, uint32_t kWidth, bool kInstruction, bool kFourAtOnce>
+template <BusCode kCode, uint32_t kWidth, bool kInstruction, typename V>
 inline uint32_t sendStream(const uint32_t* values, size_t count, uint32_t& last,
                            uint8_t& inverted) {
     if (count == 0) return 0;
@@ -285,29 +353,35 @@ inline uint32_t sendStream(const uint32_t* values, size_t count, uint32_t& last,
     if constexpr (kCode == In) {
         constexpr uint32_t kMask = laneMask<kWidth>();
         uint32_t level = inverted;
-        transitions = invertStream<kWidth, kInstruction, kFourAtOnce>(
-            values, count, inverted ? ~last & kMask : last, level);
+        transitions = invertStream<kWidth, kInstruction, V>(values, count,
+                                                            inverted ? ~last & kMask : last, level);
         const uint32_t top = values[count - 1] >> (32 - kWidth);
         last = level ? ~top & kMask : top;
         inverted = static_cast<uint8_t>(level);
     } else {
         if constexpr (kCode == Gr) {
-            transitions = sumOverStream<kWidth, kFourAtOnce>(
+            transitions = sumOverStream<kWidth, V>(
                 values, count, last, [](auto v, auto p) { return grayCost<kWidth>(v, p); });
         } else if constexpr (kInstruction) { // the instruction counts one word at a time
             transitions =
-                sumOverStream<kWidth, false>(values, count, last, [](uint32_t v, uint32_t p) {
+                sumOverStream<kWidth, uint32_t>(values, count, last, [](uint32_t v, uint32_t p) {
                     return bitCountFor<true>(v ^ precedingChunks<kWidth>(v, p));
                 });
         } else {
-            transitions =
-                sumOverStream<kWidth, kFourAtOnce>(values, count, last, [](auto v, auto p) {
-                    return laneBitCounts<32>(v ^ precedingChunks<kWidth>(v, p));
-                });
+            transitions = sumOverStream<kWidth, V>(values, count, last, [](auto v, auto p) {
+                return laneBitCounts<32>(v ^ precedingChunks<kWidth>(v, p));
+            });
         }
         last = values[count - 1] >> (32 - kWidth);
     }
     return transitions;
 }
+
+// sendStream of the Gray and bus-invert codes, eight values at a time and with the bit-count
+// instruction, compiled for processors with 256-bit vector instructions (bus_wide_lanes.cpp);
+// wideLanes() tells whether this processor has them.
+bool wideLanes();
+uint32_t sendStreamWide(BusCode code, uint32_t width, const uint32_t* values, size_t count,
+                        uint32_t& last, uint8_t& inverted);
 
 } // namespace corvida::bus_lanes
