@@ -50,6 +50,10 @@ uint32_t LineGroup::encode(uint32_t x) {
     return 0; // no other code exists in the parameter space
 }
 
+uint32_t LineGroup::sendCodedByCall(uint32_t value) {
+    return sendCoded<false>(value);
+}
+
 uint32_t LineGroup::sendByChunks(uint32_t value) {
     uint32_t transitions = 0;
     for (uint32_t k = 0; k < chunks; ++k)

@@ -26,7 +26,19 @@ struct LineGroup {
     // Transitions caused by sending a whole 32-bit value, least significant chunk first. Runs
     // for every fetch, data access and moved word. kInstruction: see bitCountFor.
     template <bool kInstruction = false> uint32_t send(uint32_t value) {
-        return sendEachAs<kInstruction, uint32_t>(&value, 1);
+        // Inlined into the run loop at every bus access: the plain code, the most common, takes
+        // its width at run time rather than through a choice of forms.
+        if (code == Bi) {
+            const uint32_t previous = width == 32 ? last : (value << (width % 32)) | last;
+            last = width == 32 ? value : value >> (32 - width);
+            return bitCountFor<kInstruction>(value ^ previous);
+        }
+        // The other codes are inlined where the caller is compiled for the bit-count instruction
+        // (with everything it calls inlined into it); elsewhere one call keeps the caller small.
+        if constexpr (kInstruction)
+            return sendCoded<true>(value);
+        else
+            return sendCodedByCall(value);
     }
     // The transitions of sending `count` values one after another (32-bit sum), as send does
     // for each, with the choice of code and width made once for all of them. With the bit-count
@@ -68,6 +80,17 @@ struct LineGroup {
         case form(In, 32): return as<In, 32, kInstruction, V>(values, count);
         }
         return 0; // no other code or width exists in the parameter space
+    }
+    template <bool kInstruction> uint32_t sendCoded(uint32_t value) {
+        return code == Gr ? sendWordAs<Gr, kInstruction>(value)
+                          : sendWordAs<In, kInstruction>(value);
+    }
+    uint32_t sendCodedByCall(uint32_t value);
+    template <BusCode kCode, bool kInstruction> uint32_t sendWordAs(uint32_t value) {
+        if (width == 4) return as<kCode, 4, kInstruction, uint32_t>(&value, 1);
+        if (width == 8) return as<kCode, 8, kInstruction, uint32_t>(&value, 1);
+        if (width == 16) return as<kCode, 16, kInstruction, uint32_t>(&value, 1);
+        return as<kCode, 32, kInstruction, uint32_t>(&value, 1);
     }
     template <BusCode kCode, uint32_t kWidth, bool kInstruction, typename V>
     uint32_t as(const uint32_t* values, size_t count) {
