@@ -14,7 +14,6 @@ void LineGroup::configure(uint32_t width_, BusCode code_) {
     code = code_;
     chunks = 32 / width;
     mask = 0xFFFFFFFFu >> (32 - width);
-    form_ = form(code, width);
     last = 0;
     inverted = 0;
 }

@@ -54,43 +54,27 @@ struct LineGroup {
     uint32_t sendByChunks(uint32_t value);
 
   private:
-    // The code and width in one number, for one choice among the twelve forms.
-    static constexpr uint32_t form(BusCode code, uint32_t width) {
-        return static_cast<uint32_t>(code) * 4 + (width == 4    ? 0
-                                                  : width == 8  ? 1
-                                                  : width == 16 ? 2
-                                                                : 3);
-    }
-    uint32_t form_ = form(Bi, 32);
-
     template <bool kInstruction, typename V>
     uint32_t sendEachAs(const uint32_t* values, size_t count) {
-        switch (form_) {
-        case form(Bi, 4): return as<Bi, 4, kInstruction, V>(values, count);
-        case form(Bi, 8): return as<Bi, 8, kInstruction, V>(values, count);
-        case form(Bi, 16): return as<Bi, 16, kInstruction, V>(values, count);
-        case form(Bi, 32): return as<Bi, 32, kInstruction, V>(values, count);
-        case form(Gr, 4): return as<Gr, 4, kInstruction, V>(values, count);
-        case form(Gr, 8): return as<Gr, 8, kInstruction, V>(values, count);
-        case form(Gr, 16): return as<Gr, 16, kInstruction, V>(values, count);
-        case form(Gr, 32): return as<Gr, 32, kInstruction, V>(values, count);
-        case form(In, 4): return as<In, 4, kInstruction, V>(values, count);
-        case form(In, 8): return as<In, 8, kInstruction, V>(values, count);
-        case form(In, 16): return as<In, 16, kInstruction, V>(values, count);
-        case form(In, 32): return as<In, 32, kInstruction, V>(values, count);
+        switch (code) {
+        case Bi: return sendAs<Bi, kInstruction, V>(values, count);
+        case Gr: return sendAs<Gr, kInstruction, V>(values, count);
+        case In: return sendAs<In, kInstruction, V>(values, count);
         }
-        return 0; // no other code or width exists in the parameter space
+        return 0; // no other code exists in the parameter space
     }
     template <bool kInstruction> uint32_t sendCoded(uint32_t value) {
-        return code == Gr ? sendWordAs<Gr, kInstruction>(value)
-                          : sendWordAs<In, kInstruction>(value);
+        return code == Gr ? sendAs<Gr, kInstruction, uint32_t>(&value, 1)
+                          : sendAs<In, kInstruction, uint32_t>(&value, 1);
     }
     uint32_t sendCodedByCall(uint32_t value);
-    template <BusCode kCode, bool kInstruction> uint32_t sendWordAs(uint32_t value) {
-        if (width == 4) return as<kCode, 4, kInstruction, uint32_t>(&value, 1);
-        if (width == 8) return as<kCode, 8, kInstruction, uint32_t>(&value, 1);
-        if (width == 16) return as<kCode, 16, kInstruction, uint32_t>(&value, 1);
-        return as<kCode, 32, kInstruction, uint32_t>(&value, 1);
+    // V: the values taken at a time, a word or a vector of words (see sendStream).
+    template <BusCode kCode, bool kInstruction, typename V>
+    uint32_t sendAs(const uint32_t* values, size_t count) {
+        if (width == 4) return as<kCode, 4, kInstruction, V>(values, count);
+        if (width == 8) return as<kCode, 8, kInstruction, V>(values, count);
+        if (width == 16) return as<kCode, 16, kInstruction, V>(values, count);
+        return as<kCode, 32, kInstruction, V>(values, count);
     }
     template <BusCode kCode, uint32_t kWidth, bool kInstruction, typename V>
     uint32_t as(const uint32_t* values, size_t count) {
