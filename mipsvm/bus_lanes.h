@@ -17,6 +17,12 @@
 #define CORVIDA_HAS_WIDE_LANES 0
 #endif
 
+// Every function here is inlined into its caller, at every optimisation level: the eight-word
+// vectors must never be passed to a function compiled for the baseline processor, whose way of
+// passing them differs (bus_wide_lanes.cpp), and inlining is what makes these forms fast.
+#define CORVIDA_LANES_INLINE inline __attribute__((always_inline))
+#define CORVIDA_LANES_INLINE_LAMBDA __attribute__((always_inline))
+
 namespace corvida::bus_lanes {
 
 // Four 32-bit words side by side: one SSE register on the baseline target.
@@ -25,14 +31,14 @@ typedef uint32_t Words4 __attribute__((vector_size(16)));
 // for them (bus_wide_lanes.cpp).
 typedef uint32_t Words8 __attribute__((vector_size(32)));
 
-template <typename V> inline V loadWords(const uint32_t* values) {
+template <typename V> CORVIDA_LANES_INLINE V loadWords(const uint32_t* values) {
     V w;
     std::memcpy(&w, values, sizeof w);
     return w;
 }
 
 // Bit i of the result: bit 31 of word i of x.
-inline uint32_t signBits(Words4 x) {
+CORVIDA_LANES_INLINE uint32_t signBits(Words4 x) {
 #if CORVIDA_HAS_WIDE_LANES
     return static_cast<uint32_t>(_mm_movemask_ps((__m128)x));
 #else
@@ -40,8 +46,14 @@ inline uint32_t signBits(Words4 x) {
 #endif
 }
 #if CORVIDA_HAS_WIDE_LANES
-__attribute__((target("avx2"))) inline uint32_t signBits(Words8 x) {
-    return static_cast<uint32_t>(_mm256_movemask_ps((__m256)x));
+// Written as the instruction itself: its intrinsic would have to be compiled for the processors
+// that have it, and then could not be inlined into the forms below, which are not. It only ever
+// runs inlined into code compiled for them (bus_wide_lanes.cpp).
+template <typename V> CORVIDA_LANES_INLINE uint32_t signBits(V x) {
+    static_assert(sizeof(V) == 32);
+    uint32_t bits;
+    asm("vmovmskps %1, %0" : "=r"(bits) : "x"(x));
+    return bits;
 }
 #endif
 
@@ -58,7 +70,7 @@ template <uint32_t kWidth> constexpr uint32_t laneMask() {
 }
 
 // x moved up one kWidth-bit lane (nothing is left of a single whole-word lane).
-template <uint32_t kWidth, typename T> inline T upOneLane(T x) {
+template <uint32_t kWidth, typename T> CORVIDA_LANES_INLINE T upOneLane(T x) {
     if constexpr (kWidth == 32)
         return x ^ x;
     else
@@ -66,12 +78,12 @@ template <uint32_t kWidth, typename T> inline T upOneLane(T x) {
 }
 
 // 1 where x is not zero, 0 where it is.
-template <typename T> inline T nonZero(T x) {
+template <typename T> CORVIDA_LANES_INLINE T nonZero(T x) {
     return (x | (0u - x)) >> 31;
 }
 
 // The number of set bits of every kWidth-bit lane of x, in that lane.
-template <uint32_t kWidth, typename T> inline T laneBitCounts(T x) {
+template <uint32_t kWidth, typename T> CORVIDA_LANES_INLINE T laneBitCounts(T x) {
     x = x - ((x >> 1) & 0x55555555u);
     x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
     if constexpr (kWidth >= 8) x = (x + (x >> 4)) & 0x0F0F0F0Fu;
@@ -81,7 +93,7 @@ template <uint32_t kWidth, typename T> inline T laneBitCounts(T x) {
 }
 
 // The sum of the kWidth-bit lanes of x, when it is below 256.
-template <uint32_t kWidth, typename T> inline T laneSum(T x) {
+template <uint32_t kWidth, typename T> CORVIDA_LANES_INLINE T laneSum(T x) {
     if constexpr (kWidth == 4) x = (x & 0x0F0F0F0Fu) + ((x >> 4) & 0x0F0F0F0Fu);
     if constexpr (kWidth <= 8) x = x + (x >> 8);
     if constexpr (kWidth <= 16) x = x + (x >> 16);
@@ -89,7 +101,7 @@ template <uint32_t kWidth, typename T> inline T laneSum(T x) {
 }
 
 // Lane k of the result holds the bitwise XOR of lanes 0 .. k of x.
-template <uint32_t kWidth, typename T> inline T lanePrefixXor(T x) {
+template <uint32_t kWidth, typename T> CORVIDA_LANES_INLINE T lanePrefixXor(T x) {
     for (uint32_t s = kWidth; s < 32; s *= 2)
         x ^= x << s;
     return x;
@@ -97,7 +109,8 @@ template <uint32_t kWidth, typename T> inline T lanePrefixXor(T x) {
 
 // The chunks of a word as they follow the chunks before them: lane k of the result holds chunk
 // k - 1, lane 0 the chunk sent before the word (`previousChunk`).
-template <uint32_t kWidth, typename T> inline T precedingChunks(T value, T previousChunk) {
+template <uint32_t kWidth, typename T>
+CORVIDA_LANES_INLINE T precedingChunks(T value, T previousChunk) {
     return upOneLane<kWidth>(value) | previousChunk;
 }
 
@@ -118,11 +131,11 @@ template <typename T> struct InvertedWord {
 // `changed`: the lines in which each chunk differs from the one before it; `startLevel`: the
 // invert line before the word in every lane (0 or lowBits).
 template <uint32_t kWidth, bool kInstruction, typename T>
-inline InvertedWord<T> invertWord(T changed, T startLevel) {
+CORVIDA_LANES_INLINE InvertedWord<T> invertWord(T changed, T startLevel) {
     constexpr uint32_t kOnes = lowBits<kWidth>();
     constexpr uint32_t kTop = kWidth - 1;
     constexpr uint32_t kHalf = kWidth / 2;
-    auto laneCounts = [](T x) -> T { // every lane: 0 .. kWidth
+    auto laneCounts = [](T x) CORVIDA_LANES_INLINE_LAMBDA -> T { // every lane: 0 .. kWidth
         if constexpr (kInstruction && kWidth == 32 && std::is_same_v<T, uint32_t>)
             return bitCountFor<true>(x);
         else if constexpr (kInstruction && kWidth == 16 && std::is_same_v<T, uint32_t>)
@@ -158,7 +171,7 @@ template <typename T> struct InvertSummary {
 };
 
 template <uint32_t kWidth, bool kInstruction, typename T>
-inline InvertSummary<T> invertSummary(T changed) {
+CORVIDA_LANES_INLINE InvertSummary<T> invertSummary(T changed) {
     const InvertedWord<T> fromLow = invertWord<kWidth, kInstruction>(changed, changed ^ changed);
     // Starting high changes only the first lowering chunk's cost: one more if the line would
     // have been low there, one less if high.
@@ -169,7 +182,8 @@ inline InvertSummary<T> invertSummary(T changed) {
 
 // The cost of a summed-up word for the invert line's level `inverted` (0 or 1), which becomes
 // the level the word leaves.
-inline uint32_t applyInvertSummary(const InvertSummary<uint32_t>& s, uint32_t& inverted) {
+CORVIDA_LANES_INLINE uint32_t applyInvertSummary(const InvertSummary<uint32_t>& s,
+                                                 uint32_t& inverted) {
     const uint32_t cost = s.cost + (inverted & s.dearer) - (inverted & s.cheaper);
     inverted = s.leaves ^ (inverted & s.passes);
     return cost;
@@ -179,8 +193,9 @@ inline uint32_t applyInvertSummary(const InvertSummary<uint32_t>& s, uint32_t& i
 // is E_j ^ (P_j & start), E and P found for all words at once by composing each word's rule with
 // those before it in five steps. Returns the cost beyond that from a low line (32-bit wrapping).
 template <bool kInstruction>
-inline uint32_t applyInvertSummaries(uint32_t leaves, uint32_t passes, uint32_t dearer,
-                                     uint32_t cheaper, uint32_t& inverted) {
+CORVIDA_LANES_INLINE uint32_t applyInvertSummaries(uint32_t leaves, uint32_t passes,
+                                                   uint32_t dearer, uint32_t cheaper,
+                                                   uint32_t& inverted) {
     uint32_t e = leaves, p = passes;
     for (uint32_t s = 1; s < 32; s *= 2) {
         e ^= p & (e << s);
@@ -196,7 +211,7 @@ inline uint32_t applyInvertSummaries(uint32_t leaves, uint32_t passes, uint32_t 
 // counts come from the word at once, the decisions one chunk at a time. Sent word by word, this
 // is faster than the lane form, as on address-like values the decisions are well predicted.
 template <uint32_t kWidth, bool kInstruction>
-inline uint32_t invertWordByChunks(uint32_t changed, uint32_t& inverted) {
+CORVIDA_LANES_INLINE uint32_t invertWordByChunks(uint32_t changed, uint32_t& inverted) {
     uint32_t transitions = 0;
     for (uint32_t k = 0; k < 32 / kWidth; ++k) {
         const uint32_t differing =
@@ -213,19 +228,11 @@ inline uint32_t invertWordByChunks(uint32_t changed, uint32_t& inverted) {
     return transitions;
 }
 
-// The cost of a summed-up word for the invert line's level `inverted` (0 or 1), which becomes
-// the level the word leaves.
-inline uint32_t applyInvertSummary(uint32_t summary, uint32_t& inverted) {
-    const uint32_t cost = inverted ? (summary >> 8) & 0xFFu : summary & 0xFFu;
-    inverted = ((summary >> 16) & 1u) ^ (inverted & (summary >> 17));
-    return cost;
-}
-
 // Gray code: a chunk costs |a - b| mod w/2 for its predecessor a, and w/2 is a power of two, so
 // only the low bits of a - b and whether a >= b matter. The chunks a and b are taken every other
 // one, into lanes twice as wide, where a + 2^w - b cannot borrow from its neighbour; bit w then
 // tells a >= b. Returns each double lane's cost in that lane.
-template <uint32_t kWidth, typename T> inline T grayAlternateChunks(T a, T b) {
+template <uint32_t kWidth, typename T> CORVIDA_LANES_INLINE T grayAlternateChunks(T a, T b) {
     constexpr uint32_t kOnes = lowBits<2 * kWidth>();
     constexpr uint32_t kModMask = kOnes * (kWidth / 2 - 1);
     const T r = (a | kOnes << kWidth) - b;
@@ -237,7 +244,7 @@ template <uint32_t kWidth, typename T> inline T grayAlternateChunks(T a, T b) {
 }
 
 // The Gray code's cost of a word whose chunks follow `previousChunk`.
-template <uint32_t kWidth, typename T> inline T grayCost(T value, T previousChunk) {
+template <uint32_t kWidth, typename T> CORVIDA_LANES_INLINE T grayCost(T value, T previousChunk) {
     if constexpr (kWidth == 32) { // one chunk: |a - b| mod 16
         const T d = previousChunk - value;
         const T sign = 0u - (d >> 31);
@@ -259,7 +266,7 @@ template <uint32_t kWidth, typename T> inline T grayCost(T value, T previousChun
     }
 }
 
-template <typename V> inline uint32_t sumOfWords(V x) {
+template <typename V> CORVIDA_LANES_INLINE uint32_t sumOfWords(V x) {
     uint32_t sum = 0;
     for (size_t i = 0; i < sizeof(V) / 4; ++i)
         sum += x[i];
@@ -269,8 +276,8 @@ template <typename V> inline uint32_t sumOfWords(V x) {
 // The sum of cost(value, chunk sent before it) over a stream whose first value follows
 // `previousChunk`, as 32-bit sums: sizeof(V) / 4 values at a time.
 template <uint32_t kWidth, typename V, typename Cost>
-inline uint32_t sumOverStream(const uint32_t* values, size_t count, uint32_t previousChunk,
-                              Cost cost) {
+CORVIDA_LANES_INLINE uint32_t sumOverStream(const uint32_t* values, size_t count,
+                                            uint32_t previousChunk, Cost cost) {
     if (count == 0) return 0;
     uint32_t total = cost(values[0], previousChunk);
     size_t k = 1;
@@ -291,8 +298,8 @@ inline uint32_t sumOverStream(const uint32_t* values, size_t count, uint32_t pre
 // vector, blocks of 32 words are summed up sizeof(V) / 4 at a time and the invert line carried
 // through each block at once; with V a word, word by word as the run loop sends them.
 template <uint32_t kWidth, bool kInstruction, typename V>
-inline uint32_t invertStream(const uint32_t* values, size_t count, uint32_t previousChunk,
-                             uint32_t& inverted) {
+CORVIDA_LANES_INLINE uint32_t invertStream(const uint32_t* values, size_t count,
+                                           uint32_t previousChunk, uint32_t& inverted) {
     if (count == 0) return 0;
     uint32_t total = 0;
     size_t k = 0;
@@ -312,7 +319,7 @@ inline uint32_t invertStream(const uint32_t* values, size_t count, uint32_t prev
         }
         return total;
     } else {
-        auto summary = [](auto value, auto before) {
+        auto summary = [](auto value, auto before) CORVIDA_LANES_INLINE_LAMBDA {
             return invertSummary<kWidth, kInstruction>(value ^
                                                        precedingChunks<kWidth>(value, before));
         };
@@ -321,7 +328,7 @@ inline uint32_t invertStream(const uint32_t* values, size_t count, uint32_t prev
         constexpr size_t kLanes = sizeof(V) / 4;
         V costs = {};
         for (; count - k >= 32; k += 32) {
-            uint32_t leaves = 0, passes = 0, dearer = 0, cheaper = 0;
+            uint32_t leaves = 0, passes = 0, dearer = 0, cheaper = 0; // bit j: word j's flag
             for (size_t j = 0; j < 32; j += kLanes) {
                 const InvertSummary<V> s =
                     summary(loadWords<V>(values + k + j),
@@ -346,8 +353,8 @@ inline uint32_t invertStream(const uint32_t* values, size_t count, uint32_t prev
 // and to the group's state: `last`, the chunk on the lines, and `inverted`, the invert line.
 // Returns the transitions as a 32-bit sum.
 template <BusCode kCode, uint32_t kWidth, bool kInstruction, typename V>
-inline uint32_t sendStream(const uint32_t* values, size_t count, uint32_t& last,
-                           uint8_t& inverted) {
+CORVIDA_LANES_INLINE uint32_t sendStream(const uint32_t* values, size_t count, uint32_t& last,
+                                         uint8_t& inverted) {
     if (count == 0) return 0;
     uint32_t transitions = 0;
     if constexpr (kCode == In) {
@@ -361,16 +368,18 @@ inline uint32_t sendStream(const uint32_t* values, size_t count, uint32_t& last,
     } else {
         if constexpr (kCode == Gr) {
             transitions = sumOverStream<kWidth, V>(
-                values, count, last, [](auto v, auto p) { return grayCost<kWidth>(v, p); });
+                values, count, last,
+                [](auto v, auto p) CORVIDA_LANES_INLINE_LAMBDA { return grayCost<kWidth>(v, p); });
         } else if constexpr (kInstruction) { // the instruction counts one word at a time
-            transitions =
-                sumOverStream<kWidth, uint32_t>(values, count, last, [](uint32_t v, uint32_t p) {
+            transitions = sumOverStream<kWidth, uint32_t>(
+                values, count, last, [](uint32_t v, uint32_t p) CORVIDA_LANES_INLINE_LAMBDA {
                     return bitCountFor<true>(v ^ precedingChunks<kWidth>(v, p));
                 });
         } else {
-            transitions = sumOverStream<kWidth, V>(values, count, last, [](auto v, auto p) {
-                return laneBitCounts<32>(v ^ precedingChunks<kWidth>(v, p));
-            });
+            transitions = sumOverStream<kWidth, V>(
+                values, count, last, [](auto v, auto p) CORVIDA_LANES_INLINE_LAMBDA {
+                    return laneBitCounts<32>(v ^ precedingChunks<kWidth>(v, p));
+                });
         }
         last = values[count - 1] >> (32 - kWidth);
     }

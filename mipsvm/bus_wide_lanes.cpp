@@ -2,8 +2,9 @@
 // instructions. Only these functions are compiled for them (everything they call is inlined into
 // them), so the rest of the program still runs on the baseline processor.
 
-// Values of the eight-word vector type cross no function boundary compiled for the baseline
-// processor (see above): the warning that their passing would differ there does not apply.
+// Values of the eight-word vector type cross no function boundary: everything in bus_lanes.h is
+// always inlined (a call the compiler could not inline would fail to compile), so the warning
+// that such values are passed differently for the baseline processor does not apply.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 #include "bus_lanes.h"
