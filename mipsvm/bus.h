@@ -42,10 +42,9 @@ struct LineGroup {
     }
     // The transitions of sending `count` values one after another (32-bit sum), as send does
     // for each, with the choice of code and width made once for all of them. With the bit-count
-    // instruction, on processors with 256-bit vector instructions, the Gray and bus-invert codes
-    // take eight values at a time.
+    // instruction, on processors with 256-bit vector instructions, eight values at a time.
     template <bool kInstruction = false> uint32_t sendEach(const uint32_t* values, size_t count) {
-        if (kInstruction && code != Bi && bus_lanes::wideLanes())
+        if (kInstruction && bus_lanes::wideLanes())
             return bus_lanes::sendStreamWide(code, width, values, count, last, inverted);
         return sendEachAs<kInstruction, bus_lanes::Words4>(values, count);
     }

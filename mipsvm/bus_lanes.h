@@ -370,7 +370,9 @@ CORVIDA_LANES_INLINE uint32_t sendStream(const uint32_t* values, size_t count, u
             transitions = sumOverStream<kWidth, V>(
                 values, count, last,
                 [](auto v, auto p) CORVIDA_LANES_INLINE_LAMBDA { return grayCost<kWidth>(v, p); });
-        } else if constexpr (kInstruction) { // the instruction counts one word at a time
+        } else if constexpr (kInstruction && sizeof(V) < 32) {
+            // The instruction, one word at a time, is faster than counting four words' lanes;
+            // eight words' lanes are faster still.
             transitions = sumOverStream<kWidth, uint32_t>(
                 values, count, last, [](uint32_t v, uint32_t p) CORVIDA_LANES_INLINE_LAMBDA {
                     return bitCountFor<true>(v ^ precedingChunks<kWidth>(v, p));
@@ -386,9 +388,9 @@ CORVIDA_LANES_INLINE uint32_t sendStream(const uint32_t* values, size_t count, u
     return transitions;
 }
 
-// sendStream of the Gray and bus-invert codes, eight values at a time and with the bit-count
-// instruction, compiled for processors with 256-bit vector instructions (bus_wide_lanes.cpp);
-// wideLanes() tells whether this processor has them.
+// sendStream eight values at a time and with the bit-count instruction, compiled for processors
+// with 256-bit vector instructions (bus_wide_lanes.cpp); wideLanes() tells whether this processor
+// has them.
 bool wideLanes();
 uint32_t sendStreamWide(BusCode code, uint32_t width, const uint32_t* values, size_t count,
                         uint32_t& last, uint8_t& inverted);

@@ -1,4 +1,4 @@
-// The stream forms of the Gray and bus-invert codes for processors with 256-bit vector
+// The stream forms of the bus codes for processors with 256-bit vector
 // instructions. Only these functions are compiled for them (everything they call is inlined into
 // them), so the rest of the program still runs on the baseline processor.
 
@@ -41,9 +41,12 @@ bool wideLanes() {
 
 uint32_t sendStreamWide(BusCode code, uint32_t width, const uint32_t* values, size_t count,
                         uint32_t& last, uint8_t& inverted) {
-    if (code == In) return sendWideAs<In>(width, values, count, last, inverted);
-    if (code == Gr) return sendWideAs<Gr>(width, values, count, last, inverted);
-    return 0; // the plain code has no wide form
+    switch (code) {
+    case Bi: return sendWideAs<Bi>(width, values, count, last, inverted);
+    case Gr: return sendWideAs<Gr>(width, values, count, last, inverted);
+    case In: return sendWideAs<In>(width, values, count, last, inverted);
+    }
+    return 0; // no other code exists in the parameter space
 }
 
 #else

@@ -130,7 +130,7 @@ struct NamedForm {
     const char* name;
     Form form;
     bool needsInstruction;
-    bool needsWideLanes; // and exists only for the Gray and bus-invert codes
+    bool needsWideLanes;
 };
 
 const NamedForm kForms[] = {
@@ -144,9 +144,9 @@ const NamedForm kForms[] = {
     {"eight at once", eightAtOnce, true, true},
 };
 
-bool runsHere(const NamedForm& f, BusCode code) {
+bool runsHere(const NamedForm& f) {
     if (f.needsInstruction && !hardwareBitCount()) return false;
-    return !f.needsWideLanes || (bus_lanes::wideLanes() && code != Bi);
+    return !f.needsWideLanes || bus_lanes::wideLanes();
 }
 
 // The state a stream starts from: the lines holding `last` (masked to the width) with the invert
@@ -279,7 +279,7 @@ TEST(LineGroupForms, AgreeWithTheReferenceOnEveryStream) {
         const auto streams = streamsFor(width);
         for (BusCode code : kCodes) {
             for (const NamedForm& f : kForms) {
-                if (!runsHere(f, code)) continue;
+                if (!runsHere(f)) continue;
                 for (const NamedStream& s : streams) {
                     for (const Start& start : starts) {
                         if (code != In && start.inverted) continue;
@@ -310,7 +310,7 @@ TEST(LineGroupForms, AgreeWithTheReferenceAtEveryLength) {
         for (const auto& all : {randomWords, nearHalfStream(width, 80, random)}) {
             for (BusCode code : kCodes) {
                 for (const NamedForm& f : kForms) {
-                    if (!runsHere(f, code)) continue;
+                    if (!runsHere(f)) continue;
                     for (size_t n = 0; n <= all.size(); ++n) {
                         const std::vector<uint32_t> values(all.begin(), all.begin() + n);
                         for (const Start& start : {Start{0x0F0F0F0Fu, 1}, Start{0x0F0F0F0Fu, 0}}) {
