@@ -1,11 +1,6 @@
-// The stream forms of the bus codes for processors with 256-bit vector
-// instructions. Only these functions are compiled for them (everything they call is inlined into
-// them), so the rest of the program still runs on the baseline processor.
-
-// Values of the eight-word vector type cross no function boundary: everything in bus_lanes.h is
-// always inlined (a call the compiler could not inline would fail to compile), so the warning
-// that such values are passed differently for the baseline processor does not apply.
-#pragma GCC diagnostic ignored "-Wpsabi"
+// The stream forms of the bus codes for processors with 256-bit vector instructions. Only these
+// functions are compiled for them (everything they call is inlined into them, see bus_lanes.h),
+// so the rest of the program still runs on the baseline processor.
 
 #include "bus_lanes.h"
 
