@@ -207,9 +207,11 @@ CORVIDA_LANES_INLINE uint32_t applyInvertSummaries(uint32_t leaves, uint32_t pas
     return bitCountFor<kInstruction>(before & dearer) - bitCountFor<kInstruction>(before & cheaper);
 }
 
-// One word on 16 or 32 lines, with the invert line's level `inverted` updated: the chunks'
-// counts come from the word at once, the decisions one chunk at a time. Sent word by word, this
-// is faster than the lane form, as on address-like values the decisions are well predicted.
+// One word on 16 or 32 lines (or 8 with the bit-count instruction), with the invert line's level
+// `inverted` updated: the changed lines come from the word at once, the counts and decisions one
+// chunk at a time. Sent word by word, as the run loop does, this is faster than the lane form: on
+// address-like values the decisions are well predicted (on random words the 8-line form is
+// slower, by about a third).
 template <uint32_t kWidth, bool kInstruction>
 CORVIDA_LANES_INLINE uint32_t invertWordByChunks(uint32_t changed, uint32_t& inverted) {
     uint32_t transitions = 0;
@@ -307,7 +309,7 @@ CORVIDA_LANES_INLINE uint32_t invertStream(const uint32_t* values, size_t count,
         for (; k < count; ++k) {
             const uint32_t value = values[k];
             const uint32_t changed = value ^ precedingChunks<kWidth>(value, previousChunk);
-            if constexpr (kWidth >= 16) {
+            if constexpr (kWidth >= 16 || (kWidth == 8 && kInstruction)) {
                 total += invertWordByChunks<kWidth, kInstruction>(changed, inverted);
             } else {
                 const InvertedWord<uint32_t> word =
