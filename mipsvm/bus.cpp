@@ -49,26 +49,14 @@ uint32_t LineGroup::encode(uint32_t x) {
     return 0; // no other code exists in the parameter space
 }
 
-uint32_t LineGroup::sendGray(uint32_t value) {
-    switch (width) {
-    case 4: return sendGrayLanes<4>(value);
-    case 8: return sendGrayLanes<8>(value);
-    case 16: return sendGrayLanes<16>(value);
-    default: return sendGrayByChunks(value);
-    }
+uint32_t LineGroup::sendCodedByCall(uint32_t value) {
+    return sendCoded<false>(value);
 }
 
-uint32_t LineGroup::sendGrayByChunks(uint32_t value) {
-    const uint32_t modulus = width / 2;
-    const bool powerOfTwo = (modulus & (modulus - 1)) == 0;
+uint32_t LineGroup::sendByChunks(uint32_t value) {
     uint32_t transitions = 0;
-    for (uint32_t k = 0; k < chunks; ++k) {
-        const uint32_t x = (value >> (k * width)) & mask;
-        const auto d = static_cast<int32_t>(last - x);
-        const uint32_t magnitude = d < 0 ? 0u - static_cast<uint32_t>(d) : static_cast<uint32_t>(d);
-        transitions += powerOfTwo ? magnitude & (modulus - 1) : magnitude % modulus;
-        last = x;
-    }
+    for (uint32_t k = 0; k < chunks; ++k)
+        transitions += encode((value >> (k * width)) & mask);
     return transitions;
 }
 

@@ -87,7 +87,12 @@ struct Image {
     }
 };
 
-void runProgram(benchmark::State& state, bool alternative, bool instruction = true) {
+// The configurations timed: the default (direct-mapped 16K caches, plain 32-line buses), 4-way
+// 16K caches with 8-line bus-invert buses, and 4-way 1K caches (many misses, so many moved words)
+// with 8-line Gray and bus-invert groups on every bus.
+enum class Setting { Default, FourWayByteBusInvert, SmallCachesByteGrayAndInvert };
+
+void runProgram(benchmark::State& state, Setting setting, bool instruction = true) {
     const bool previous = setHardwareBitCount(instruction);
     Image image;
     NullSink sink;
@@ -95,8 +100,11 @@ void runProgram(benchmark::State& state, bool alternative, bool instruction = tr
                       image.code.data(), &sink);
     int64_t records = 0;
     for (auto _ : state) {
-        if (alternative)
+        if (setting == Setting::FourWayByteBusInvert)
             platform.configure(16384, 16, 4, 16384, 16, 4, 8, In, 8, In, 8, In, 8, In, 8, In, 8, In,
+                               3.3);
+        else if (setting == Setting::SmallCachesByteGrayAndInvert)
+            platform.configure(1024, 16, 4, 1024, 16, 4, 8, Gr, 8, In, 8, In, 8, Gr, 8, Gr, 8, In,
                                3.3);
         else
             platform.configure(16384, 16, 1, 16384, 16, 1, 32, Bi, 32, Bi, 32, Bi, 32, Bi, 32, Bi,
@@ -112,21 +120,29 @@ void runProgram(benchmark::State& state, bool alternative, bool instruction = tr
 }
 
 void defaultConfiguration(benchmark::State& state) {
-    runProgram(state, false);
+    runProgram(state, Setting::Default);
 }
 void fourWayByteBusInvert(benchmark::State& state) {
-    runProgram(state, true);
+    runProgram(state, Setting::FourWayByteBusInvert);
+}
+void smallCachesByteGrayAndInvert(benchmark::State& state) {
+    runProgram(state, Setting::SmallCachesByteGrayAndInvert);
 }
 // The same with the portable bit count, as on a processor without the instruction.
 void defaultConfigurationPortable(benchmark::State& state) {
-    runProgram(state, false, false);
+    runProgram(state, Setting::Default, false);
 }
 void fourWayByteBusInvertPortable(benchmark::State& state) {
-    runProgram(state, true, false);
+    runProgram(state, Setting::FourWayByteBusInvert, false);
+}
+void smallCachesByteGrayAndInvertPortable(benchmark::State& state) {
+    runProgram(state, Setting::SmallCachesByteGrayAndInvert, false);
 }
 BENCHMARK(defaultConfiguration)->Unit(benchmark::kMillisecond);
 BENCHMARK(fourWayByteBusInvert)->Unit(benchmark::kMillisecond);
 BENCHMARK(defaultConfigurationPortable)->Unit(benchmark::kMillisecond);
 BENCHMARK(fourWayByteBusInvertPortable)->Unit(benchmark::kMillisecond);
+BENCHMARK(smallCachesByteGrayAndInvert)->Unit(benchmark::kMillisecond);
+BENCHMARK(smallCachesByteGrayAndInvertPortable)->Unit(benchmark::kMillisecond);
 
 } // namespace
