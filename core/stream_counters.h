@@ -9,12 +9,14 @@
 
 #include "access_stream.h"
 #include "configuration.h"
+#include "line_runs.h"
 #include "mipsvm/memory_bus_merge.h"
 #include "mipsvm/run_summary.h"
 #include "model_bank.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -35,6 +37,16 @@ class StreamCounters {
     RunSummary summaryOf(size_t k, double weightedRecords) const;
 
   private:
+    // The line runs of one line size, for the instruction or the data caches.
+    struct SharedRuns {
+        bool data = false;
+        uint32_t lineSize = 0;
+        std::unique_ptr<LineRun[]> runs; // null when not worth it
+        size_t count = 0;                // runs, not counting the one marking the end
+    };
+    // Builds them; keeps them only where they are few enough to pay.
+    bool buildRuns(SharedRuns& shared, const AccessStream& stream, const std::atomic<bool>* stop);
+    const SharedRuns* runsOf(int shared) const; // null: replay access by access
     void replayInstructionCache(size_t c, const AccessStream& stream,
                                 const std::atomic<bool>* stop);
     void replayDataCache(size_t c, const AccessStream& stream, const std::atomic<bool>* stop);
@@ -43,6 +55,10 @@ class StreamCounters {
     std::vector<MemCombo> memCombos_; // one per memory-bus key
     ProcessorModels models_;
     std::vector<MissStream> imisses_, dmisses_;
+    // Runs of the line sizes that two caches or more of a kind share, and per cache the one it
+    // replays (-1: its line size is its own, and it finds its runs as it goes).
+    std::vector<SharedRuns> shared_;
+    std::vector<int> iruns_, druns_;
     std::vector<uint32_t> memCounts_; // pair-major: one per memory-bus key per pair
     std::atomic<bool> stopped_{false};
 };

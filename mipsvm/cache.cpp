@@ -118,6 +118,13 @@ uint32_t Cache::search(uint32_t address, bool isWrite) {
     return moved;
 }
 
+// The hits of accessLine one at a time (the order of reads and writes among them changes
+// nothing: each hit makes the line the newest and only ever sets its dirty flag).
+void Cache::repeatLastLine(uint32_t address, uint32_t count, uint32_t writeCount) {
+    for (uint32_t k = 0; k < count; ++k)
+        access(address, k < writeCount);
+}
+
 CacheSummary Cache::summary() const {
     return {size, lineSize, assoc, reads, writes, readMisses, writeMisses, writeBacks};
 }

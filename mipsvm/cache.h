@@ -28,6 +28,27 @@ class Cache {
         return access(address, true);
     }
 
+    // `count` (at least one) accesses to the line of `address` in a row, `writeCount` of them
+    // writes, the first a write when `firstIsWrite`: the first one's result (the others hit),
+    // with the counters, flags and stamps the accesses one by one would leave. A replay calls
+    // it once per change of line instead of once per access.
+    uint32_t accessLine(uint32_t address, uint32_t count, uint32_t writeCount, bool firstIsWrite) {
+        reads += count - writeCount;
+        writes += writeCount;
+        const uint32_t moved = access(address, firstIsWrite);
+        const uint32_t more = count - 1;
+        const uint32_t moreWrites = writeCount - static_cast<uint32_t>(firstIsWrite);
+        // The line is now the newest of its set, so each further hit adds one to its stamp; a
+        // stamp that would pass the largest value takes the full search's way instead.
+        if (lru_[lastWay_] <= UINT32_MAX - more) {
+            lru_[lastWay_] += more;
+            dirty_[lastWay_] |= static_cast<uint8_t>(moreWrites != 0);
+        } else {
+            repeatLastLine(address, more, moreWrites);
+        }
+        return moved;
+    }
+
     // Joules for every access counted since configure.
     double energy() const;
     // Shape and counters.
@@ -68,6 +89,7 @@ class Cache {
         return search(address, isWrite);
     }
     uint32_t search(uint32_t address, bool isWrite);
+    void repeatLastLine(uint32_t address, uint32_t count, uint32_t writeCount);
     uint32_t newestStamp(uint32_t first) const;
     uint32_t compressStamps(uint32_t first);
 
