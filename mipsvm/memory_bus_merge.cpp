@@ -1,8 +1,10 @@
 #include "memory_bus_merge.h"
 
 #include "bus.h"
+#include "hardware_bit_count.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace corvida {
 namespace {
@@ -62,42 +64,103 @@ bool computeRest(MissStream& stream, const std::vector<MemCombo>& combos,
     return true;
 }
 
-bool mergeMemoryBus(const MissStream& is, const MissStream& ds, const std::vector<MemCombo>& combos,
-                    uint32_t* transitions, const std::atomic<bool>* stop) {
-    constexpr size_t kMost = 12;
-    const size_t nc = std::min(combos.size(), kMost);
-    LineGroup groups[kMost];
-    for (size_t k = 0; k < nc; ++k) {
-        groups[k].configure(widthOf(combos[k].width), BusCode(combos[k].code));
-        transitions[k] = 0;
+namespace {
+
+constexpr size_t kMostCombos = 12;
+
+// One stream's events as the merge walks them.
+struct Cursor {
+    const MissEvent* next;
+    const MissEvent* end;
+    const MissEvent* first;
+    const uint16_t* rest;
+    uint32_t lineWords;
+
+    explicit Cursor(const MissStream& s)
+        : next(s.events.data()), end(s.events.data() + s.events.size()), first(next),
+          rest(s.rest.data()), lineWords(s.lineWords) {}
+    // The next event's position, or one larger than any when there is none.
+    uint64_t position() const {
+        static constexpr MissEvent kNone{UINT64_MAX, 0, 0};
+        return (next < end ? next : &kNone)->position;
     }
-    size_t i = 0, d = 0;
-    const size_t ni = is.events.size(), nd = ds.events.size();
-    while (i < ni || d < nd) {
-        if ((i + d) % kEventsBetweenPolls == 0 && stopRequested(stop)) return false;
-        const bool fromI = d >= nd || (i < ni && is.events[i].position < ds.events[d].position);
-        const MissStream& s = fromI ? is : ds;
-        const size_t e = fromI ? i++ : d++;
-        const MissEvent& ev = s.events[e];
-        if (ev.lines * s.lineWords == 1) {
-            for (size_t k = 0; k < nc; ++k)
-                transitions[k] += groups[k].send(ev.address);
+};
+
+// The merge for kCombos combinations (0: `nc` of them, known only at run time): with the count
+// fixed the groups' states stay in registers. Which stream's event comes next is a coin toss to
+// the processor, so it is picked without a branch.
+template <bool kInstruction, size_t kCombos>
+bool mergeAs(const MissStream& is, const MissStream& ds, size_t nc, LineGroup* shared,
+             uint32_t* sums, const std::atomic<bool>* stop) {
+    const size_t combos = kCombos ? kCombos : nc;
+    // Copies, which nothing else can reach.
+    LineGroup groups[kCombos ? kCombos : kMostCombos];
+    uint32_t local[kCombos ? kCombos : kMostCombos] = {};
+    std::copy(shared, shared + combos, groups);
+    Cursor i(is), d(ds);
+    uint64_t iPosition = i.position(), dPosition = d.position();
+    const size_t total = is.events.size() + ds.events.size();
+    for (size_t n = 0; n < total; ++n) {
+        if (n % kEventsBetweenPolls == 0 && stopRequested(stop)) return false;
+        const bool fromD = dPosition < iPosition;
+        const MissEvent ev = fromD ? *d.next : *i.next;
+        const uint32_t lineWords = fromD ? d.lineWords : i.lineWords;
+        const uint16_t* rest = fromD ? d.rest + size_t(d.next - d.first) * combos * 2
+                                     : i.rest + size_t(i.next - i.first) * combos * 2;
+        d.next += fromD;
+        i.next += !fromD;
+        iPosition = i.position();
+        dPosition = d.position();
+        if (ev.lines * lineWords == 1) {
+            for (size_t k = 0; k < combos; ++k)
+                local[k] += groups[k].template send<kInstruction>(ev.address);
             continue;
         }
-        const uint32_t lastWord = ev.address + 4 * (s.lineWords - 1);
-        const uint16_t* rest = &s.rest[e * nc * 2];
-        for (size_t k = 0; k < nc; ++k) {
+        const uint32_t lastWord = ev.address + 4 * (lineWords - 1);
+        for (size_t k = 0; k < combos; ++k) {
             LineGroup& g = groups[k];
-            transitions[k] += g.send(ev.address);
+            local[k] += g.template send<kInstruction>(ev.address);
             const uint16_t r = rest[2 * k + g.inverted];
-            transitions[k] += r & kRestMask;
+            local[k] += r & kRestMask;
             const uint32_t top = topChunk(lastWord, g.width);
             const bool inverted = (r & kExitInverted) != 0;
             g.last = inverted ? ~top & g.mask : top;
             g.inverted = inverted ? 1 : 0;
         }
     }
+    std::copy(groups, groups + combos, shared);
+    std::copy(local, local + combos, sums);
     return true;
+}
+
+template <bool kInstruction>
+bool mergeAs(const MissStream& is, const MissStream& ds, const std::vector<MemCombo>& combos,
+             uint32_t* transitions, const std::atomic<bool>* stop) {
+    const size_t nc = std::min(combos.size(), kMostCombos);
+    LineGroup groups[kMostCombos];
+    uint32_t sums[kMostCombos] = {};
+    for (size_t k = 0; k < nc; ++k)
+        groups[k].configure(widthOf(combos[k].width), BusCode(combos[k].code));
+    const bool done = nc == 1 ? mergeAs<kInstruction, 1>(is, ds, nc, groups, sums, stop)
+                              : mergeAs<kInstruction, 0>(is, ds, nc, groups, sums, stop);
+    if (!done) return false;
+    std::copy(sums, sums + nc, transitions);
+    return true;
+}
+
+CORVIDA_WITH_BIT_COUNT_INSTRUCTION
+bool mergeWithInstruction(const MissStream& is, const MissStream& ds,
+                          const std::vector<MemCombo>& combos, uint32_t* transitions,
+                          const std::atomic<bool>* stop) {
+    return mergeAs<CORVIDA_HAS_BIT_COUNT_VARIANT != 0>(is, ds, combos, transitions, stop);
+}
+
+} // namespace
+
+bool mergeMemoryBus(const MissStream& is, const MissStream& ds, const std::vector<MemCombo>& combos,
+                    uint32_t* transitions, const std::atomic<bool>* stop) {
+    return hardwareBitCount() ? mergeWithInstruction(is, ds, combos, transitions, stop)
+                              : mergeAs<false>(is, ds, combos, transitions, stop);
 }
 
 void mergeMemoryBusWordByWord(const MissStream& is, const MissStream& ds,
