@@ -28,6 +28,50 @@ uint32_t topChunk(uint32_t word, uint32_t width) {
 
 } // namespace
 
+namespace {
+
+// computeRest's work for one combination, every event: the group configured once, and copied
+// onto each event's first word at either level of the invert line.
+template <bool kInstruction>
+bool restOf(MissStream& stream, size_t k, size_t nc, const MemCombo& combo,
+            const std::atomic<bool>* stop) {
+    const uint32_t width = widthOf(combo.width);
+    const auto code = BusCode(combo.code);
+    const int levels = code == In ? 2 : 1;
+    LineGroup configured;
+    configured.configure(width, code);
+    uint16_t* rest = stream.rest.data();
+    const uint32_t lineWords = stream.lineWords;
+    for (size_t e = 0; e < stream.events.size(); ++e) {
+        if (e % kEventsBetweenPolls == 0 && stopRequested(stop)) return false;
+        const MissEvent& ev = stream.events[e];
+        const uint32_t words = ev.lines * lineWords;
+        const uint32_t top = topChunk(ev.address, width);
+        uint16_t* out = rest + (e * nc + k) * 2;
+        for (int level = 0; level < levels; ++level) {
+            LineGroup g = configured;
+            g.last = level ? ~top & g.mask : top;
+            g.inverted = static_cast<uint8_t>(level);
+            uint32_t transitions = 0;
+            for (uint32_t j = 1; j < words; ++j)
+                transitions += g.template send<kInstruction>(ev.address + 4 * (j % lineWords));
+            // At most 31 words of at most 40 transitions each: well inside 15 bits.
+            out[level] =
+                static_cast<uint16_t>((transitions & kRestMask) | (g.inverted ? kExitInverted : 0));
+        }
+        if (levels == 1) out[1] = out[0];
+    }
+    return true;
+}
+
+CORVIDA_WITH_BIT_COUNT_INSTRUCTION
+bool restWithInstruction(MissStream& stream, size_t k, size_t nc, const MemCombo& combo,
+                         const std::atomic<bool>* stop) {
+    return restOf<CORVIDA_HAS_BIT_COUNT_VARIANT != 0>(stream, k, nc, combo, stop);
+}
+
+} // namespace
+
 bool computeRest(MissStream& stream, const std::vector<MemCombo>& combos,
                  const std::atomic<bool>* stop) {
     stream.rest.clear();
@@ -37,29 +81,11 @@ bool computeRest(MissStream& stream, const std::vector<MemCombo>& combos,
     if (single) return true;
     const size_t nc = combos.size();
     stream.rest.resize(stream.events.size() * nc * 2);
-    for (size_t e = 0; e < stream.events.size(); ++e) {
-        if (e % kEventsBetweenPolls == 0 && stopRequested(stop)) return false;
-        const MissEvent& ev = stream.events[e];
-        const uint32_t words = ev.lines * stream.lineWords;
-        for (size_t k = 0; k < nc; ++k) {
-            const uint32_t width = widthOf(combos[k].width);
-            const auto code = BusCode(combos[k].code);
-            const int levels = code == In ? 2 : 1;
-            for (int level = 0; level < levels; ++level) {
-                LineGroup g;
-                g.configure(width, code);
-                const uint32_t top = topChunk(ev.address, width);
-                g.last = level ? ~top & g.mask : top;
-                g.inverted = static_cast<uint8_t>(level);
-                uint32_t transitions = 0;
-                for (uint32_t j = 1; j < words; ++j)
-                    transitions += g.send(ev.address + 4 * (j % stream.lineWords));
-                // At most 31 words of at most 40 transitions each: well inside 15 bits.
-                stream.rest[(e * nc + k) * 2 + level] = static_cast<uint16_t>(
-                    (transitions & kRestMask) | (g.inverted ? kExitInverted : 0));
-            }
-            if (levels == 1) stream.rest[(e * nc + k) * 2 + 1] = stream.rest[(e * nc + k) * 2];
-        }
+    const bool instruction = hardwareBitCount();
+    for (size_t k = 0; k < nc; ++k) {
+        const bool done = instruction ? restWithInstruction(stream, k, nc, combos[k], stop)
+                                      : restOf<false>(stream, k, nc, combos[k], stop);
+        if (!done) return false;
     }
     return true;
 }
