@@ -118,6 +118,38 @@ uint32_t Cache::search(uint32_t address, bool isWrite) {
     return moved;
 }
 
+// With one way the search's steps come down to these: a hit adds one to the way's stamp (a stamp
+// at its largest value compresses to rank 0 first), a free way takes its stamp plus one, and a
+// replaced line's stamp drops to 0 and then takes 0 + 1.
+uint32_t Cache::searchDirect(uint32_t address, bool isWrite) {
+    const uint32_t line = address >> lineShift_;
+    const uint32_t w = line & setMask_;
+    const uint32_t tag = line >> setShift_;
+    lastLinePlusOne_ = line + 1;
+    lastWay_ = w;
+    if (valid_[w] && tag_[w] == tag) {
+        lru_[w] = lru_[w] == std::numeric_limits<uint32_t>::max() ? 1 : lru_[w] + 1;
+        dirty_[w] |= static_cast<uint8_t>(isWrite);
+        return 0;
+    }
+    if (isWrite)
+        ++writeMisses;
+    else
+        ++readMisses;
+    tag_[w] = tag;
+    if (!valid_[w]) {
+        ++lru_[w];
+        valid_[w] = 1;
+        dirty_[w] = isWrite;
+        return 1;
+    }
+    const uint32_t moved = 1 + dirty_[w];
+    writeBacks += dirty_[w];
+    lru_[w] = 1;
+    dirty_[w] = isWrite;
+    return moved;
+}
+
 // The hits of accessLine one at a time (the order of reads and writes among them changes
 // nothing: each hit makes the line the newest and only ever sets its dirty flag).
 void Cache::repeatLastLine(uint32_t address, uint32_t count, uint32_t writeCount) {

@@ -86,9 +86,11 @@ class Cache {
             dirty_[lastWay_] |= static_cast<uint8_t>(isWrite);
             return 0;
         }
-        return search(address, isWrite);
+        return assoc == 1 ? searchDirect(address, isWrite) : search(address, isWrite);
     }
     uint32_t search(uint32_t address, bool isWrite);
+    // The same for one way per set, where the set's only stamp is the newest.
+    uint32_t searchDirect(uint32_t address, bool isWrite);
     void repeatLastLine(uint32_t address, uint32_t count, uint32_t writeCount);
     uint32_t newestStamp(uint32_t first) const;
     uint32_t compressStamps(uint32_t first);
