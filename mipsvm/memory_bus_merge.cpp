@@ -64,6 +64,46 @@ bool restOf(MissStream& stream, size_t k, size_t nc, const MemCombo& combo,
     return true;
 }
 
+// The word a miss leaves on the lines last.
+uint32_t lastWordOf(const MissEvent& ev, uint32_t lineWords) {
+    return ev.address + 4 * (lineWords - 1);
+}
+
+// computeRest's `chained` for one combination (plain or Gray code).
+template <bool kInstruction>
+bool chainOf(MissStream& stream, size_t k, size_t nc, const MemCombo& combo,
+             const std::atomic<bool>* stop) {
+    const size_t ne = stream.events.size();
+    LineGroup g;
+    g.configure(widthOf(combo.width), BusCode(combo.code));
+    uint32_t* chained = stream.chained.data() + k * (ne + 1);
+    const uint16_t* rest = stream.rest.empty() ? nullptr : stream.rest.data() + k * 2;
+    uint32_t sum = 0;
+    chained[0] = 0;
+    for (size_t e = 0; e < ne; ++e) {
+        if (e % kEventsBetweenPolls == 0 && stopRequested(stop)) return false;
+        const MissEvent& ev = stream.events[e];
+        if (e > 0) {
+            g.last = topChunk(lastWordOf(stream.events[e - 1], stream.lineWords), g.width);
+            sum += g.template send<kInstruction>(ev.address);
+        }
+        if (rest) sum += rest[e * nc * 2] & kRestMask;
+        chained[e + 1] = sum;
+    }
+    return true;
+}
+
+CORVIDA_WITH_BIT_COUNT_INSTRUCTION
+bool chainWithInstruction(MissStream& stream, size_t k, size_t nc, const MemCombo& combo,
+                          const std::atomic<bool>* stop) {
+    return chainOf<CORVIDA_HAS_BIT_COUNT_VARIANT != 0>(stream, k, nc, combo, stop);
+}
+
+bool anyBusInvert(const std::vector<MemCombo>& combos) {
+    return std::any_of(combos.begin(), combos.end(),
+                       [](const MemCombo& c) { return BusCode(c.code) == In; });
+}
+
 CORVIDA_WITH_BIT_COUNT_INSTRUCTION
 bool restWithInstruction(MissStream& stream, size_t k, size_t nc, const MemCombo& combo,
                          const std::atomic<bool>* stop) {
@@ -75,16 +115,25 @@ bool restWithInstruction(MissStream& stream, size_t k, size_t nc, const MemCombo
 bool computeRest(MissStream& stream, const std::vector<MemCombo>& combos,
                  const std::atomic<bool>* stop) {
     stream.rest.clear();
+    stream.chained.clear();
     const bool single =
         stream.lineWords == 1 && std::all_of(stream.events.begin(), stream.events.end(),
                                              [](const MissEvent& e) { return e.lines == 1; });
-    if (single) return true;
     const size_t nc = combos.size();
-    stream.rest.resize(stream.events.size() * nc * 2);
     const bool instruction = hardwareBitCount();
+    if (!single) {
+        stream.rest.resize(stream.events.size() * nc * 2);
+        for (size_t k = 0; k < nc; ++k) {
+            const bool done = instruction ? restWithInstruction(stream, k, nc, combos[k], stop)
+                                          : restOf<false>(stream, k, nc, combos[k], stop);
+            if (!done) return false;
+        }
+    }
+    if (anyBusInvert(combos)) return true;
+    stream.chained.resize((stream.events.size() + 1) * nc);
     for (size_t k = 0; k < nc; ++k) {
-        const bool done = instruction ? restWithInstruction(stream, k, nc, combos[k], stop)
-                                      : restOf<false>(stream, k, nc, combos[k], stop);
+        const bool done = instruction ? chainWithInstruction(stream, k, nc, combos[k], stop)
+                                      : chainOf<false>(stream, k, nc, combos[k], stop);
         if (!done) return false;
     }
     return true;
@@ -128,7 +177,7 @@ bool mergeAs(const MissStream& is, const MissStream& ds, size_t nc, LineGroup* s
     const size_t total = is.events.size() + ds.events.size();
     for (size_t n = 0; n < total; ++n) {
         if (n % kEventsBetweenPolls == 0 && stopRequested(stop)) return false;
-        const bool fromD = dPosition < iPosition;
+        const bool fromD = dPosition <= iPosition; // on equal positions the data miss first
         const MissEvent ev = fromD ? *d.next : *i.next;
         const uint32_t lineWords = fromD ? d.lineWords : i.lineWords;
         const uint16_t* rest = fromD ? d.rest + size_t(d.next - d.first) * combos * 2
@@ -159,6 +208,70 @@ bool mergeAs(const MissStream& is, const MissStream& ds, size_t nc, LineGroup* s
     return true;
 }
 
+// The first event after `a` (at most `end`) not placed before `bound`: one at a position
+// below it, or at most it when `orEqual`. Runs of one stream's misses are often long, so the
+// search gallops: steps of 1, 2, 4, ... then halving.
+size_t runEnd(const MissEvent* events, size_t a, size_t end, uint64_t bound, bool orEqual) {
+    auto before = [&](size_t e) {
+        return events[e].position < bound || (orEqual && events[e].position == bound);
+    };
+    size_t low = a, step = 1; // events[low] is before the bound
+    size_t high = a + 1;
+    while (high < end && before(high)) {
+        low = high;
+        step *= 2;
+        high = std::min(end, a + step);
+    }
+    // Now events[low] is before it and `high` is the end or not before it.
+    while (high - low > 1) {
+        const size_t middle = low + (high - low) / 2;
+        if (before(middle))
+            low = middle;
+        else
+            high = middle;
+    }
+    return high;
+}
+
+// The merge with `chained` (no bus-invert code): each run of one stream's events costs the
+// first word of its first event against the lines the run before left, plus the stream's own
+// sum over the run.
+template <bool kInstruction>
+bool mergeByRuns(const MissStream& is, const MissStream& ds, size_t nc, LineGroup* groups,
+                 uint32_t* sums, const std::atomic<bool>* stop) {
+    const MissStream* streams[2] = {&is, &ds};
+    size_t next[2] = {0, 0};
+    const size_t counts[2] = {is.events.size(), ds.events.size()};
+    for (size_t runs = 0; next[0] < counts[0] || next[1] < counts[1]; ++runs) {
+        if (runs % kEventsBetweenPolls == 0 && stopRequested(stop)) return false;
+        // The data stream's event goes first on equal positions, as in mergeAs.
+        const size_t from =
+            next[1] < counts[1] && (next[0] >= counts[0] ||
+                                    is.events[next[0]].position >= ds.events[next[1]].position)
+                ? 1
+                : 0;
+        const size_t other = 1 - from;
+        const MissStream& s = *streams[from];
+        const size_t a = next[from];
+        const uint64_t bound =
+            next[other] < counts[other] ? streams[other]->events[next[other]].position : UINT64_MAX;
+        const size_t b = runEnd(s.events.data(), a, counts[from], bound, from == 1);
+        const MissEvent& first = s.events[a];
+        const uint32_t lastWord = lastWordOf(s.events[b - 1], s.lineWords);
+        const size_t stride = counts[from] + 1;
+        const uint16_t* rest = s.rest.empty() ? nullptr : s.rest.data() + a * nc * 2;
+        for (size_t k = 0; k < nc; ++k) {
+            LineGroup& g = groups[k];
+            const uint32_t* chained = s.chained.data() + k * stride;
+            sums[k] += g.template send<kInstruction>(first.address) + (chained[b] - chained[a + 1]);
+            if (rest) sums[k] += rest[2 * k] & kRestMask;
+            g.last = topChunk(lastWord, g.width);
+        }
+        next[from] = b;
+    }
+    return true;
+}
+
 template <bool kInstruction>
 bool mergeAs(const MissStream& is, const MissStream& ds, const std::vector<MemCombo>& combos,
              uint32_t* transitions, const std::atomic<bool>* stop) {
@@ -167,8 +280,12 @@ bool mergeAs(const MissStream& is, const MissStream& ds, const std::vector<MemCo
     uint32_t sums[kMostCombos] = {};
     for (size_t k = 0; k < nc; ++k)
         groups[k].configure(widthOf(combos[k].width), BusCode(combos[k].code));
-    const bool done = nc == 1 ? mergeAs<kInstruction, 1>(is, ds, nc, groups, sums, stop)
-                              : mergeAs<kInstruction, 0>(is, ds, nc, groups, sums, stop);
+    const bool chained = !anyBusInvert(combos) &&
+                         is.chained.size() == (is.events.size() + 1) * combos.size() &&
+                         ds.chained.size() == (ds.events.size() + 1) * combos.size();
+    const bool done = chained   ? mergeByRuns<kInstruction>(is, ds, nc, groups, sums, stop)
+                      : nc == 1 ? mergeAs<kInstruction, 1>(is, ds, nc, groups, sums, stop)
+                                : mergeAs<kInstruction, 0>(is, ds, nc, groups, sums, stop);
     if (!done) return false;
     std::copy(sums, sums + nc, transitions);
     return true;
