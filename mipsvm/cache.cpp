@@ -29,16 +29,13 @@ void Cache::configure(uint32_t size_, uint32_t lineSize_, uint32_t assoc_, doubl
     lastWay_ = 0;
 
     const size_t ways = size_t{setCount} * assoc;
-    lru_.assign(ways, 0);
-    tag_.assign(ways, 0);
-    valid_.assign(ways, 0);
-    dirty_.assign(ways, 0);
+    ways_.assign(ways, Way{});
 }
 
 uint32_t Cache::newestStamp(uint32_t first) const {
     uint32_t newest = 0;
     for (uint32_t w = first; w < first + assoc; ++w)
-        if (lru_[w] > newest) newest = lru_[w];
+        if (ways_[w].stamp > newest) newest = ways_[w].stamp;
     return newest;
 }
 
@@ -47,11 +44,11 @@ uint32_t Cache::compressStamps(uint32_t first) {
     for (uint32_t w = first; w < first + assoc; ++w) {
         uint32_t rank = 0;
         for (uint32_t v = first; v < first + assoc; ++v)
-            rank += lru_[v] < lru_[w];
+            rank += ways_[v].stamp < ways_[w].stamp;
         ranks[w - first] = rank;
     }
     for (uint32_t w = first; w < first + assoc; ++w)
-        lru_[w] = ranks[w - first];
+        ways_[w].stamp = ranks[w - first];
     return newestStamp(first);
 }
 
@@ -67,17 +64,17 @@ uint32_t Cache::search(uint32_t address, bool isWrite) {
 
     uint32_t newest = 0, hit = end;
     for (uint32_t w = first; w < end; ++w) {
-        const uint32_t stamp = lru_[w];
+        const uint32_t stamp = ways_[w].stamp;
         newest = stamp > newest ? stamp : newest;
-        hit = valid_[w] && tag_[w] == tag ? w : hit;
+        hit = ways_[w].valid && ways_[w].tag == tag ? w : hit;
     }
 
     if (hit != end) {
         // A set hit 2^32 times without a replacement would wrap its stamps and lose the
         // order: compress them to ranks first, which keeps the order and every tie.
         if (newest == std::numeric_limits<uint32_t>::max()) newest = compressStamps(first);
-        lru_[hit] = newest + 1;
-        dirty_[hit] |= static_cast<uint8_t>(isWrite);
+        ways_[hit].stamp = newest + 1;
+        ways_[hit].dirty |= static_cast<uint8_t>(isWrite);
         lastWay_ = hit;
         return 0;
     }
@@ -89,31 +86,31 @@ uint32_t Cache::search(uint32_t address, bool isWrite) {
 
     uint32_t free = end, oldest = first;
     for (uint32_t w = first; w < end; ++w) {
-        free = free == end && !valid_[w] ? w : free;
-        oldest = lru_[w] < lru_[oldest] ? w : oldest;
+        free = free == end && !ways_[w].valid ? w : free;
+        oldest = ways_[w].stamp < ways_[oldest].stamp ? w : oldest;
     }
     if (free != end) {
-        lru_[free] = newest + 1;
-        tag_[free] = tag;
-        valid_[free] = 1;
-        dirty_[free] = isWrite;
+        ways_[free].stamp = newest + 1;
+        ways_[free].tag = tag;
+        ways_[free].valid = 1;
+        ways_[free].dirty = isWrite;
         lastWay_ = free;
         return 1;
     }
 
     // Every way is valid: the oldest goes, and its stamp is subtracted from every way so that
     // stamps stay small.
-    const uint32_t smallest = lru_[oldest];
+    const uint32_t smallest = ways_[oldest].stamp;
     for (uint32_t w = first; w < end; ++w)
-        lru_[w] -= smallest;
+        ways_[w].stamp -= smallest;
     uint32_t moved = 1;
-    if (dirty_[oldest]) {
+    if (ways_[oldest].dirty) {
         ++writeBacks;
         moved = 2;
     }
-    lru_[oldest] = newest - smallest + 1;
-    tag_[oldest] = tag;
-    dirty_[oldest] = isWrite;
+    ways_[oldest].stamp = newest - smallest + 1;
+    ways_[oldest].tag = tag;
+    ways_[oldest].dirty = isWrite;
     lastWay_ = oldest;
     return moved;
 }
@@ -127,26 +124,27 @@ uint32_t Cache::searchDirect(uint32_t address, bool isWrite) {
     const uint32_t tag = line >> setShift_;
     lastLinePlusOne_ = line + 1;
     lastWay_ = w;
-    if (valid_[w] && tag_[w] == tag) {
-        lru_[w] = lru_[w] == std::numeric_limits<uint32_t>::max() ? 1 : lru_[w] + 1;
-        dirty_[w] |= static_cast<uint8_t>(isWrite);
+    if (ways_[w].valid && ways_[w].tag == tag) {
+        ways_[w].stamp =
+            ways_[w].stamp == std::numeric_limits<uint32_t>::max() ? 1 : ways_[w].stamp + 1;
+        ways_[w].dirty |= static_cast<uint8_t>(isWrite);
         return 0;
     }
     if (isWrite)
         ++writeMisses;
     else
         ++readMisses;
-    tag_[w] = tag;
-    if (!valid_[w]) {
-        ++lru_[w];
-        valid_[w] = 1;
-        dirty_[w] = isWrite;
+    ways_[w].tag = tag;
+    if (!ways_[w].valid) {
+        ++ways_[w].stamp;
+        ways_[w].valid = 1;
+        ways_[w].dirty = isWrite;
         return 1;
     }
-    const uint32_t moved = 1 + dirty_[w];
-    writeBacks += dirty_[w];
-    lru_[w] = 1;
-    dirty_[w] = isWrite;
+    const uint32_t moved = 1 + ways_[w].dirty;
+    writeBacks += ways_[w].dirty;
+    ways_[w].stamp = 1;
+    ways_[w].dirty = isWrite;
     return moved;
 }
 

@@ -40,9 +40,9 @@ class Cache {
         const uint32_t moreWrites = writeCount - static_cast<uint32_t>(firstIsWrite);
         // The line is now the newest of its set, so each further hit adds one to its stamp; a
         // stamp that would pass the largest value takes the full search's way instead.
-        if (lru_[lastWay_] <= UINT32_MAX - more) {
-            lru_[lastWay_] += more;
-            dirty_[lastWay_] |= static_cast<uint8_t>(moreWrites != 0);
+        if (ways_[lastWay_].stamp <= UINT32_MAX - more) {
+            ways_[lastWay_].stamp += more;
+            ways_[lastWay_].dirty |= static_cast<uint8_t>(moreWrites != 0);
         } else {
             repeatLastLine(address, more, moreWrites);
         }
@@ -67,13 +67,13 @@ class Cache {
 
     // Introspection of one way, for tests and tools.
     void setStampForTest(uint32_t set, uint32_t way, uint32_t stamp) {
-        lru_[set * assoc + way] = stamp;
+        ways_[set * assoc + way].stamp = stamp;
         lastLinePlusOne_ = 0; // the stamps may no longer make the last line the newest
     }
-    bool isValid(uint32_t set, uint32_t way) const { return valid_[set * assoc + way] != 0; }
-    bool isDirty(uint32_t set, uint32_t way) const { return dirty_[set * assoc + way] != 0; }
-    uint32_t tagOf(uint32_t set, uint32_t way) const { return tag_[set * assoc + way]; }
-    uint32_t stampOf(uint32_t set, uint32_t way) const { return lru_[set * assoc + way]; }
+    bool isValid(uint32_t set, uint32_t way) const { return ways_[set * assoc + way].valid != 0; }
+    bool isDirty(uint32_t set, uint32_t way) const { return ways_[set * assoc + way].dirty != 0; }
+    uint32_t tagOf(uint32_t set, uint32_t way) const { return ways_[set * assoc + way].tag; }
+    uint32_t stampOf(uint32_t set, uint32_t way) const { return ways_[set * assoc + way].stamp; }
 
   private:
     // Consecutive accesses mostly touch the same line (a fetch walks through its records), so
@@ -81,9 +81,10 @@ class Cache {
     // of its set, so accessing it again is a hit whose new stamp, newest + 1, is its own + 1:
     // the result, counters and stamps are exactly those of the full search.
     uint32_t access(uint32_t address, bool isWrite) {
-        if ((address >> lineShift_) + 1 == lastLinePlusOne_ && lru_[lastWay_] != UINT32_MAX) {
-            ++lru_[lastWay_];
-            dirty_[lastWay_] |= static_cast<uint8_t>(isWrite);
+        if ((address >> lineShift_) + 1 == lastLinePlusOne_ &&
+            ways_[lastWay_].stamp != UINT32_MAX) {
+            ++ways_[lastWay_].stamp;
+            ways_[lastWay_].dirty |= static_cast<uint8_t>(isWrite);
             return 0;
         }
         return assoc == 1 ? searchDirect(address, isWrite) : search(address, isWrite);
@@ -105,11 +106,15 @@ class Cache {
     uint32_t lastLinePlusOne_ = 0;
     uint32_t lastWay_ = 0;
 
-    // The ways of set s are entries s * assoc ... s * assoc + assoc - 1 of each array.
-    std::vector<uint32_t> lru_;
-    std::vector<uint32_t> tag_;
-    std::vector<uint8_t> valid_;
-    std::vector<uint8_t> dirty_;
+    // One way's state, kept together: an access reads all of it.
+    struct Way {
+        uint32_t stamp = 0; // least recently used: the smallest of its set
+        uint32_t tag = 0;
+        uint8_t valid = 0;
+        uint8_t dirty = 0;
+    };
+    // The ways of set s are entries s * assoc ... s * assoc + assoc - 1.
+    std::vector<Way> ways_;
 };
 
 } // namespace corvida
