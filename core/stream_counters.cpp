@@ -247,22 +247,20 @@ bool StreamCounters::count(const AccessStream& stream, unsigned threads,
     const size_t nci = models_.ciGroups.size(), ncd = models_.cdGroups.size();
     const size_t nc = memCombos_.size();
     const size_t fetches = stream.fetchCount(), data = stream.dataCount();
-    // First the runs the caches share, then every model of its own, then every pair's memory
-    // bus from its caches' misses.
-    auto sharedRuns = [&](size_t t) {
-        if (!buildRuns(shared_[t], stream, stop)) stopped_.store(true);
-    };
-    auto ownModel = [&](size_t t) {
-        if (stopped_.load()) return;
-        if (t < ni) return replayInstructionCache(t, stream, stop);
-        t -= ni;
-        if (t < nd) return replayDataCache(t, stream, stop);
-        t -= nd;
+    // First the processor buses (the longest tasks, so they start first) and the runs the caches
+    // share, then every cache, then every pair's memory bus from its caches' misses.
+    auto busesAndRuns = [&](size_t t) {
         const bool ok = t < nci ? sendStream(models_.ciGroups[t], stream.fetches(), fetches, stop,
                                              models_.ciCounts[t])
-                                : sendStream(models_.cdGroups[t - nci], stream.addresses(), data,
-                                             stop, models_.cdCounts[t - nci]);
+                        : t < nci + ncd ? sendStream(models_.cdGroups[t - nci], stream.addresses(),
+                                                     data, stop, models_.cdCounts[t - nci])
+                                        : buildRuns(shared_[t - nci - ncd], stream, stop);
         if (!ok) stopped_.store(true);
+    };
+    auto cache = [&](size_t t) {
+        if (stopped_.load()) return;
+        if (t < ni) return replayInstructionCache(t, stream, stop);
+        replayDataCache(t - ni, stream, stop);
     };
     auto memoryBus = [&](size_t p) {
         if (stopped_.load() || stopRequested(stop)) return stopped_.store(true);
@@ -272,8 +270,8 @@ bool StreamCounters::count(const AccessStream& stream, unsigned threads,
             return stopped_.store(true);
         std::copy(transitions, transitions + nc, &memCounts_[p * nc]);
     };
-    const Round rounds[] = {{shared_.size(), sharedRuns},
-                            {ni + nd + nci + ncd, ownModel},
+    const Round rounds[] = {{nci + ncd + shared_.size(), busesAndRuns},
+                            {ni + nd, cache},
                             {index_.pairs.size(), memoryBus}};
     forEachTaskInRounds(rounds, threads, (ni + nci) * fetches + (nd + ncd) * data);
     return !stopped_.load() && !stopRequested(stop);
