@@ -56,7 +56,7 @@ class StreamCounters {
     ProcessorModels models_;
     std::vector<MissStream> imisses_, dmisses_;
     // Runs of the line sizes that two caches or more of a kind share, and per cache the one it
-    // replays (-1: its line size is its own, and it finds its runs as it goes).
+    // replays (-1: its line size is its own, and it replays access by access).
     std::vector<SharedRuns> shared_;
     std::vector<int> iruns_, druns_;
     std::vector<uint32_t> memCounts_; // pair-major: one per memory-bus key per pair
