@@ -209,23 +209,28 @@ bool mergeAs(const MissStream& is, const MissStream& ds, size_t nc, LineGroup* s
 }
 
 // The first event after `a` (at most `end`) not placed before `bound`: one at a position
-// below it, or at most it when `orEqual`. Runs of one stream's misses are often long, so the
-// search gallops: steps of 1, 2, 4, ... then halving.
+// below it, or at most it when `orEqual`. Most runs of one stream's misses are a few events
+// long, some are thousands: the search steps through the first few, then gallops (steps of 1,
+// 2, 4, ... then halving).
 size_t runEnd(const MissEvent* events, size_t a, size_t end, uint64_t bound, bool orEqual) {
-    auto before = [&](size_t e) {
-        return events[e].position < bound || (orEqual && events[e].position == bound);
-    };
-    size_t low = a, step = 1; // events[low] is before the bound
-    size_t high = a + 1;
-    while (high < end && before(high)) {
+    if (orEqual && bound == UINT64_MAX) return end;
+    const uint64_t limit = orEqual ? bound + 1 : bound; // before it: a position below the limit
+    constexpr size_t kSteps = 8;
+    const size_t stepped = std::min(end, a + 1 + kSteps);
+    for (size_t e = a + 1; e < stepped; ++e)
+        if (events[e].position >= limit) return e;
+    if (stepped == end) return end;
+    size_t low = stepped - 1, step = 1; // events[low] is before the limit
+    size_t high = stepped;
+    while (high < end && events[high].position < limit) {
         low = high;
         step *= 2;
-        high = std::min(end, a + step);
+        high = std::min(end, stepped - 1 + step);
     }
     // Now events[low] is before it and `high` is the end or not before it.
     while (high - low > 1) {
         const size_t middle = low + (high - low) / 2;
-        if (before(middle))
+        if (events[middle].position < limit)
             low = middle;
         else
             high = middle;
