@@ -42,7 +42,8 @@ bool sendStream(LineGroup& shared, const uint32_t* values, size_t count,
     return true;
 }
 
-// Accesses per run, at least, for replaying runs instead of accesses to pay.
+// Accesses per run, at least, for replaying runs instead of accesses to pay: a run costs a
+// replay about what two accesses do.
 constexpr size_t kAccessesPerRun = 2;
 
 // Accesses a thread should have to replay at least for starting it to pay.
@@ -193,13 +194,18 @@ template <class Kind>
 bool buildRunsOf(const Kind& kind, size_t count, uint32_t lineShift,
                  std::unique_ptr<LineRun[]>& shared, size_t& sharedCount,
                  const std::atomic<bool>* stop) {
-    // Room for one run per access, touched only as far as the runs go.
+    // Room for one run per access, touched only as far as the runs go; given up on (null) as
+    // soon as the runs are too many to pay, so that a stream of short runs costs a chunk.
     shared.reset(new LineRun[count + 1]);
     sharedCount = 0;
     for (size_t begin = 0; begin < count; begin += kChunk) {
         if (stopRequested(stop)) return false;
-        sharedCount += kind.runs(begin, std::min(count, begin + kChunk), lineShift,
-                                 shared.get() + sharedCount);
+        const size_t end = std::min(count, begin + kChunk);
+        sharedCount += kind.runs(begin, end, lineShift, shared.get() + sharedCount);
+        if (sharedCount * kAccessesPerRun > end) {
+            shared.reset();
+            return true;
+        }
     }
     return true;
 }
@@ -210,13 +216,10 @@ bool StreamCounters::buildRuns(SharedRuns& s, const AccessStream& stream,
                                const std::atomic<bool>* stop) {
     const uint32_t lineShift = static_cast<uint32_t>(std::countr_zero(s.lineSize));
     const size_t accesses = s.data ? stream.dataCount() : stream.fetchCount();
-    const bool built = s.data ? buildRunsOf(DataKind{stream.addresses(), stream.tags()}, accesses,
-                                            lineShift, s.runs, s.count, stop)
-                              : buildRunsOf(FetchKind{stream.fetches()}, accesses, lineShift,
-                                            s.runs, s.count, stop);
-    // A run costs a replay about what two accesses do: fewer runs than that do not pay.
-    if (built && s.count * kAccessesPerRun > accesses) s.runs.reset();
-    return built;
+    return s.data ? buildRunsOf(DataKind{stream.addresses(), stream.tags()}, accesses, lineShift,
+                                s.runs, s.count, stop)
+                  : buildRunsOf(FetchKind{stream.fetches()}, accesses, lineShift, s.runs, s.count,
+                                stop);
 }
 
 const StreamCounters::SharedRuns* StreamCounters::runsOf(int shared) const {
