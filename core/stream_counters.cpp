@@ -108,6 +108,55 @@ StreamCounters::StreamCounters(std::span<const Configuration> configs)
     };
     share(models_.icaches, false, iruns_);
     share(models_.dcaches, true, druns_);
+    const size_t ni = models_.icaches.size(), caches = ni + models_.dcaches.size();
+    sources_.resize(caches);
+    for (size_t t = 0; t < caches; ++t) {
+        const Cache& c = cacheAt(t);
+        for (size_t o = t < ni ? 0 : ni; o < (t < ni ? ni : caches); ++o) {
+            const Cache& smaller = cacheAt(o);
+            if (c.assoc == 1 && smaller.assoc == 1 && smaller.lineSize == c.lineSize &&
+                smaller.size < c.size)
+                sources_[t].push_back(static_cast<uint32_t>(o));
+        }
+        std::sort(sources_[t].begin(), sources_[t].end(),
+                  [this](uint32_t a, uint32_t b) { return cacheAt(a).size > cacheAt(b).size; });
+        replayOrder_.push_back(static_cast<uint32_t>(t));
+    }
+    std::stable_sort(replayOrder_.begin(), replayOrder_.end(),
+                     [this](uint32_t a, uint32_t b) { return cacheAt(a).size < cacheAt(b).size; });
+    keptEveryLine_ = std::make_unique<std::atomic<bool>[]>(caches);
+}
+
+Cache& StreamCounters::cacheAt(size_t t) {
+    const size_t ni = models_.icaches.size();
+    return t < ni ? models_.icaches[t] : models_.dcaches[t - ni];
+}
+
+MissStream& StreamCounters::missesAt(size_t t) {
+    const size_t ni = imisses_.size();
+    return t < ni ? imisses_[t] : dmisses_[t - ni];
+}
+
+// The smaller caches are looked at as they are when their replay ends (the release below): a
+// cache still replaying is passed over.
+void StreamCounters::replayOrSpread(size_t t, const AccessStream& stream,
+                                    const std::atomic<bool>* stop) {
+    for (const uint32_t s : sources_[t]) {
+        if (!keptEveryLine_[s].load(std::memory_order_acquire)) continue;
+        Cache larger = cacheAt(t);
+        if (!cacheAt(s).spreadInto(larger)) continue;
+        missesAt(t) = missesAt(s); // the same misses, in the same order
+        cacheAt(t) = std::move(larger);
+        keptEveryLine_[t].store(true, std::memory_order_release);
+        return;
+    }
+    const size_t ni = models_.icaches.size();
+    if (t < ni)
+        replayInstructionCache(t, stream, stop);
+    else
+        replayDataCache(t - ni, stream, stop);
+    if (!stopped_.load() && cacheAt(t).keptEveryLine())
+        keptEveryLine_[t].store(true, std::memory_order_release);
 }
 
 namespace {
@@ -261,9 +310,7 @@ bool StreamCounters::count(const AccessStream& stream, unsigned threads,
         if (!ok) stopped_.store(true);
     };
     auto cache = [&](size_t t) {
-        if (stopped_.load()) return;
-        if (t < ni) return replayInstructionCache(t, stream, stop);
-        replayDataCache(t - ni, stream, stop);
+        if (!stopped_.load()) replayOrSpread(replayOrder_[t], stream, stop);
     };
     auto memoryBus = [&](size_t p) {
         if (stopped_.load() || stopRequested(stop)) return stopped_.store(true);

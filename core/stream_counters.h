@@ -47,6 +47,11 @@ class StreamCounters {
     // Builds them; keeps them only where they are few enough to pay.
     bool buildRuns(SharedRuns& shared, const AccessStream& stream, const std::atomic<bool>* stop);
     const SharedRuns* runsOf(int shared) const; // null: replay access by access
+    // Cache t of all of them (the instruction caches, then the data caches), its misses.
+    Cache& cacheAt(size_t t);
+    MissStream& missesAt(size_t t);
+    // Replays cache t, or takes what it does from a smaller one that kept every line.
+    void replayOrSpread(size_t t, const AccessStream& stream, const std::atomic<bool>* stop);
     void replayInstructionCache(size_t c, const AccessStream& stream,
                                 const std::atomic<bool>* stop);
     void replayDataCache(size_t c, const AccessStream& stream, const std::atomic<bool>* stop);
@@ -59,6 +64,12 @@ class StreamCounters {
     // replays (-1: its line size is its own, and it replays access by access).
     std::vector<SharedRuns> shared_;
     std::vector<int> iruns_, druns_;
+    // Per cache t: the smaller direct-mapped caches of its kind and line size, largest first,
+    // whose lines it can take (Cache::spreadInto) once they are replayed and kept every line;
+    // and whether cache t is done and kept every line. The caches are replayed smallest first.
+    std::vector<std::vector<uint32_t>> sources_;
+    std::unique_ptr<std::atomic<bool>[]> keptEveryLine_;
+    std::vector<uint32_t> replayOrder_;
     std::vector<uint32_t> memCounts_; // pair-major: one per memory-bus key per pair
     std::atomic<bool> stopped_{false};
 };

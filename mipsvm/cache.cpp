@@ -27,6 +27,7 @@ void Cache::configure(uint32_t size_, uint32_t lineSize_, uint32_t assoc_, doubl
     setMask_ = setCount - 1;
     lastLinePlusOne_ = 0;
     lastWay_ = 0;
+    stampsSetForTest_ = false;
 
     const size_t ways = size_t{setCount} * assoc;
     ways_.assign(ways, Way{});
@@ -146,6 +147,36 @@ uint32_t Cache::searchDirect(uint32_t address, bool isWrite) {
     ways_[w].stamp = 1;
     ways_[w].dirty = isWrite;
     return moved;
+}
+
+// Lines are never invalidated, so the valid ways are the misses that did not replace a line.
+bool Cache::keptEveryLine() const {
+    if (assoc != 1 || stampsSetForTest_) return false;
+    uint64_t valid = 0;
+    for (const Way& w : ways_)
+        valid += w.valid;
+    return valid == uint64_t{readMisses} + writeMisses;
+}
+
+bool Cache::spreadInto(Cache& larger) const {
+    const bool untouched = larger.reads == 0 && larger.writes == 0 && !larger.stampsSetForTest_;
+    if (larger.assoc != 1 || larger.lineSize != lineSize || larger.setCount < setCount ||
+        !untouched || !keptEveryLine())
+        return false;
+    for (uint32_t set = 0; set < setCount; ++set) {
+        const Way& w = ways_[set];
+        if (!w.valid) continue;
+        const uint32_t line = (w.tag << setShift_) | set;
+        larger.ways_[line & larger.setMask_] = {w.stamp, line >> larger.setShift_, 1, w.dirty};
+    }
+    larger.reads = reads;
+    larger.writes = writes;
+    larger.readMisses = readMisses;
+    larger.writeMisses = writeMisses;
+    larger.writeBacks = writeBacks;
+    larger.lastLinePlusOne_ = lastLinePlusOne_;
+    larger.lastWay_ = lastLinePlusOne_ ? (lastLinePlusOne_ - 1) & larger.setMask_ : 0;
+    return true;
 }
 
 // The hits of accessLine one at a time (the order of reads and writes among them changes

@@ -49,6 +49,16 @@ class Cache {
         return moved;
     }
 
+    // Whether this is a direct-mapped cache that never replaced a line since configure (every
+    // miss filled a free way), its stamps set by accesses alone.
+    bool keptEveryLine() const;
+    // For a cache that kept every line: fills `larger`, a direct-mapped cache of the same line
+    // size and at least this size with nothing accessed since configure, with what the same
+    // accesses would have left in it. No two lines accessed share a set here, so none share one
+    // there: it misses and hits as this one did, each line in its own set with the same stamp
+    // and flags. False, `larger` left as it was, for any other pair.
+    bool spreadInto(Cache& larger) const;
+
     // Joules for every access counted since configure.
     double energy() const;
     // Shape and counters.
@@ -69,6 +79,7 @@ class Cache {
     void setStampForTest(uint32_t set, uint32_t way, uint32_t stamp) {
         ways_[set * assoc + way].stamp = stamp;
         lastLinePlusOne_ = 0; // the stamps may no longer make the last line the newest
+        stampsSetForTest_ = true;
     }
     bool isValid(uint32_t set, uint32_t way) const { return ways_[set * assoc + way].valid != 0; }
     bool isDirty(uint32_t set, uint32_t way) const { return ways_[set * assoc + way].dirty != 0; }
@@ -105,6 +116,7 @@ class Cache {
     // The line accessed last, plus one (0: none), and the way that holds it.
     uint32_t lastLinePlusOne_ = 0;
     uint32_t lastWay_ = 0;
+    bool stampsSetForTest_ = false; // since configure
 
     // One way's state, kept together: an access reads all of it.
     struct Way {
