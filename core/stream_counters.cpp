@@ -46,8 +46,11 @@ bool sendStream(LineGroup& shared, const uint32_t* values, size_t count,
 // replay about what two accesses do.
 constexpr size_t kAccessesPerRun = 2;
 
-// Accesses a thread should have to replay at least for starting it to pay.
-constexpr size_t kAccessesPerThread = size_t{1} << 18;
+// Accesses a thread should have to replay at least for starting it to pay: a thread costs about
+// a tenth of a millisecond of processor time (its start, and the caches and streams it reads
+// afresh); with half a million accesses each a sweep's counting takes about as long as with
+// twice the threads, and a tenth less processor time.
+constexpr size_t kAccessesPerThread = size_t{1} << 19;
 
 // A round of tasks: run(0 .. count-1).
 struct Round {
