@@ -79,6 +79,7 @@ TEST(CacheSpread, LargerCachesOfTheLineSizeAsIfReplayed) {
         const Access again{accesses.back().address, false};
         run(spread, {again});
         run(replayed, {again});
+        expectSame(spread, replayed);
         run(spread, more);
         run(replayed, more);
         expectSame(spread, replayed);
