@@ -7,6 +7,7 @@
 #include "core/access_stream.h"
 #include "core/line_runs.h"
 #include "mipsvm/cache.h"
+#include "tests/support/cache_difference.h"
 
 #include <gtest/gtest.h>
 
@@ -93,21 +94,6 @@ std::vector<uint32_t> byRuns(Cache& cache, const Stream& s, bool data, size_t pi
     return moved;
 }
 
-void expectSameCaches(const Cache& a, const Cache& b) {
-    EXPECT_EQ(a.reads, b.reads);
-    EXPECT_EQ(a.writes, b.writes);
-    EXPECT_EQ(a.readMisses, b.readMisses);
-    EXPECT_EQ(a.writeMisses, b.writeMisses);
-    EXPECT_EQ(a.writeBacks, b.writeBacks);
-    for (uint32_t set = 0; set < a.setCount; ++set)
-        for (uint32_t way = 0; way < a.assoc; ++way) {
-            ASSERT_EQ(a.isValid(set, way), b.isValid(set, way)) << set << "/" << way;
-            ASSERT_EQ(a.isDirty(set, way), b.isDirty(set, way)) << set << "/" << way;
-            ASSERT_EQ(a.tagOf(set, way), b.tagOf(set, way)) << set << "/" << way;
-            ASSERT_EQ(a.stampOf(set, way), b.stampOf(set, way)) << set << "/" << way;
-        }
-}
-
 TEST(LineRuns, ReplayExactlyAsTheAccessesOneByOne) {
     const uint32_t lines[] = {4, 8, 16, 32, 64, 128};
     const uint32_t assocs[] = {1, 2, 4, 8};
@@ -115,15 +101,16 @@ TEST(LineRuns, ReplayExactlyAsTheAccessesOneByOne) {
         for (const uint32_t line : lines)
             for (const uint32_t assoc : assocs)
                 for (const size_t piece : {size_t{7}, size_t{4096}}) {
-                    SCOPED_TRACE(testing::Message() << (data ? "data" : "fetch") << " line " << line
-                                                    << " assoc " << assoc << " piece " << piece);
+                    SCOPED_TRACE(::testing::Message()
+                                 << (data ? "data" : "fetch") << " line " << line << " assoc "
+                                 << assoc << " piece " << piece);
                     // Fetch neighbours are one record apart; data ones a word or a byte.
                     const Stream s = makeStream(line * 31 + assoc, 6000, data ? 4 : 1, data);
                     Cache expected, actual;
                     expected.configure(2048, line, assoc, 3.3);
                     actual.configure(2048, line, assoc, 3.3);
                     EXPECT_EQ(byRuns(actual, s, data, piece), oneByOne(expected, s, data));
-                    expectSameCaches(actual, expected);
+                    EXPECT_EQ(testing::cacheDifference(actual, expected), "");
                 }
 }
 
@@ -147,7 +134,7 @@ TEST(LineRuns, CountWritesAndKeepTheFirstAccessKind) {
     expected.configure(128, 16, 2, 3.3);
     actual.configure(128, 16, 2, 3.3);
     EXPECT_EQ(byRuns(actual, s, true, 64), oneByOne(expected, s, true));
-    expectSameCaches(actual, expected);
+    EXPECT_EQ(testing::cacheDifference(actual, expected), "");
     EXPECT_TRUE(actual.isDirty(0, 0));
     EXPECT_TRUE(actual.isDirty(1, 0));
 }
@@ -159,7 +146,7 @@ TEST(LineRuns, StampsAtTheirLargestValue) {
         for (const uint32_t start :
              {std::numeric_limits<uint32_t>::max() - 10, std::numeric_limits<uint32_t>::max() - 1,
               std::numeric_limits<uint32_t>::max()}) {
-            SCOPED_TRACE(testing::Message() << "assoc " << assoc << " stamp " << start);
+            SCOPED_TRACE(::testing::Message() << "assoc " << assoc << " stamp " << start);
             Cache expected, actual;
             for (Cache* c : {&expected, &actual}) {
                 c->configure(256, 16, assoc, 3.3);
@@ -171,7 +158,7 @@ TEST(LineRuns, StampsAtTheirLargestValue) {
                 k % 3 == 1 ? expected.write(0) : expected.read(0);
             // Twenty accesses to way 0's line, seven of them writes, the first a read.
             EXPECT_EQ(actual.accessLine(0, 20, 7, false), 0u);
-            expectSameCaches(actual, expected);
+            EXPECT_EQ(testing::cacheDifference(actual, expected), "");
         }
     }
 }

@@ -2,6 +2,7 @@
 // accesses do to it: spreading its lines into the larger cache must leave exactly what replaying
 // the accesses there leaves (counters, every way's tag, flags and stamp, and the accesses after).
 #include "mipsvm/cache.h"
+#include "tests/support/cache_difference.h"
 
 #include <gtest/gtest.h>
 
@@ -42,21 +43,6 @@ Cache makeCache(uint32_t size, uint32_t line, uint32_t assoc) {
     return c;
 }
 
-void expectSame(const Cache& a, const Cache& b) {
-    EXPECT_EQ(a.reads, b.reads);
-    EXPECT_EQ(a.writes, b.writes);
-    EXPECT_EQ(a.readMisses, b.readMisses);
-    EXPECT_EQ(a.writeMisses, b.writeMisses);
-    EXPECT_EQ(a.writeBacks, b.writeBacks);
-    ASSERT_EQ(a.setCount, b.setCount);
-    for (uint32_t set = 0; set < a.setCount; ++set) {
-        ASSERT_EQ(a.isValid(set, 0), b.isValid(set, 0)) << set;
-        ASSERT_EQ(a.isDirty(set, 0), b.isDirty(set, 0)) << set;
-        ASSERT_EQ(a.tagOf(set, 0), b.tagOf(set, 0)) << set;
-        ASSERT_EQ(a.stampOf(set, 0), b.stampOf(set, 0)) << set;
-    }
-}
-
 TEST(CacheSpread, LargerCachesOfTheLineSizeAsIfReplayed) {
     // Small size, larger size, line size, and where the accesses lie (within the small size,
     // so that no two of their lines share a set there).
@@ -73,16 +59,16 @@ TEST(CacheSpread, LargerCachesOfTheLineSizeAsIfReplayed) {
         Cache spread = makeCache(c[1], c[2], 1), replayed = makeCache(c[1], c[2], 1);
         ASSERT_TRUE(small.spreadInto(spread));
         run(replayed, accesses);
-        expectSame(spread, replayed);
+        EXPECT_EQ(corvida::testing::cacheDifference(spread, replayed), "");
         // The accesses after, anywhere (the last line hit again first), agree as well.
         const std::vector<Access> more = accessesWithin(0, 1u << 16, c[1], 2000);
         const Access again{accesses.back().address, false};
         run(spread, {again});
         run(replayed, {again});
-        expectSame(spread, replayed);
+        EXPECT_EQ(corvida::testing::cacheDifference(spread, replayed), "");
         run(spread, more);
         run(replayed, more);
-        expectSame(spread, replayed);
+        EXPECT_EQ(corvida::testing::cacheDifference(spread, replayed), "");
     }
 }
 
@@ -126,7 +112,7 @@ TEST(CacheSpread, RefusesWhatItCannotTell) {
         SCOPED_TRACE(r.why);
         const Cache before = r.into;
         EXPECT_FALSE(r.from->spreadInto(r.into));
-        expectSame(r.into, before);
+        EXPECT_EQ(corvida::testing::cacheDifference(r.into, before), "");
     }
 }
 
