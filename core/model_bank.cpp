@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace corvida {
 namespace {
@@ -55,7 +56,6 @@ ModelIndex::ModelIndex(std::span<const Configuration> configs) {
         Uses u;
         u.icache = indexOf(ishapes, Shape{c[ICacheSize], c[ICacheLine], c[ICacheAssoc]});
         u.dcache = indexOf(dshapes, Shape{c[DCacheSize], c[DCacheLine], c[DCacheAssoc]});
-        u.pair = indexOf(pairs, {u.icache, u.dcache});
         u.ciData = indexOf(ciKeys, GroupKey{c[CpuIBusWidth], c[CpuIBusCode]});
         u.ciAddr = indexOf(ciKeys, GroupKey{c[CpuIBusAddrWidth], c[CpuIBusAddrCode]});
         u.cdData = indexOf(cdKeys, GroupKey{c[CpuDBusWidth], c[CpuDBusCode]});
@@ -64,6 +64,17 @@ ModelIndex::ModelIndex(std::span<const Configuration> configs) {
         u.memAddr = indexOf(memKeys, GroupKey{c[MemBusAddrWidth], c[MemBusAddrCode]});
         u.voltage = c.volts();
         uses.push_back(u);
+    }
+    // The pairs in order of first use, found in a table of every shape pair (a batch can have
+    // thousands of configurations and a hundred pairs).
+    std::vector<uint32_t> pairOf(ishapes.size() * dshapes.size(), UINT32_MAX);
+    for (Uses& u : uses) {
+        uint32_t& p = pairOf[size_t{u.icache} * dshapes.size() + u.dcache];
+        if (p == UINT32_MAX) {
+            p = static_cast<uint32_t>(pairs.size());
+            pairs.push_back({u.icache, u.dcache});
+        }
+        u.pair = p;
     }
 }
 

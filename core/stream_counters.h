@@ -9,12 +9,14 @@
 
 #include "access_stream.h"
 #include "configuration.h"
+#include "line_runs.h"
 #include "mipsvm/memory_bus_merge.h"
 #include "mipsvm/run_summary.h"
 #include "model_bank.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -35,6 +37,21 @@ class StreamCounters {
     RunSummary summaryOf(size_t k, double weightedRecords) const;
 
   private:
+    // The line runs of one line size, for the instruction or the data caches.
+    struct SharedRuns {
+        bool data = false;
+        uint32_t lineSize = 0;
+        std::unique_ptr<LineRun[]> runs; // null when not worth it
+        size_t count = 0;                // runs, not counting the one marking the end
+    };
+    // Builds them; keeps them only where they are few enough to pay.
+    bool buildRuns(SharedRuns& shared, const AccessStream& stream, const std::atomic<bool>* stop);
+    const SharedRuns* runsOf(int shared) const; // null: replay access by access
+    // Cache t of all of them (the instruction caches, then the data caches), its misses.
+    Cache& cacheAt(size_t t);
+    MissStream& missesAt(size_t t);
+    // Replays cache t, or takes what it does from a smaller one that kept every line.
+    void replayOrSpread(size_t t, const AccessStream& stream, const std::atomic<bool>* stop);
     void replayInstructionCache(size_t c, const AccessStream& stream,
                                 const std::atomic<bool>* stop);
     void replayDataCache(size_t c, const AccessStream& stream, const std::atomic<bool>* stop);
@@ -43,6 +60,16 @@ class StreamCounters {
     std::vector<MemCombo> memCombos_; // one per memory-bus key
     ProcessorModels models_;
     std::vector<MissStream> imisses_, dmisses_;
+    // Runs of the line sizes that two caches or more of a kind share, and per cache the one it
+    // replays (-1: its line size is its own, and it replays access by access).
+    std::vector<SharedRuns> shared_;
+    std::vector<int> iruns_, druns_;
+    // Per cache t: the smaller direct-mapped caches of its kind and line size, largest first,
+    // whose lines it can take (Cache::spreadInto) once they are replayed and kept every line;
+    // and whether cache t is done and kept every line. The caches are replayed smallest first.
+    std::vector<std::vector<uint32_t>> sources_;
+    std::unique_ptr<std::atomic<bool>[]> keptEveryLine_;
+    std::vector<uint32_t> replayOrder_;
     std::vector<uint32_t> memCounts_; // pair-major: one per memory-bus key per pair
     std::atomic<bool> stopped_{false};
 };

@@ -28,6 +28,37 @@ class Cache {
         return access(address, true);
     }
 
+    // `count` (at least one) accesses to the line of `address` in a row, `writeCount` of them
+    // writes, the first a write when `firstIsWrite`: the first one's result (the others hit),
+    // with the counters, flags and stamps the accesses one by one would leave. A replay calls
+    // it once per change of line instead of once per access.
+    uint32_t accessLine(uint32_t address, uint32_t count, uint32_t writeCount, bool firstIsWrite) {
+        reads += count - writeCount;
+        writes += writeCount;
+        const uint32_t moved = access(address, firstIsWrite);
+        const uint32_t more = count - 1;
+        const uint32_t moreWrites = writeCount - static_cast<uint32_t>(firstIsWrite);
+        // The line is now the newest of its set, so each further hit adds one to its stamp; a
+        // stamp that would pass the largest value takes the full search's way instead.
+        if (ways_[lastWay_].stamp <= UINT32_MAX - more) {
+            ways_[lastWay_].stamp += more;
+            ways_[lastWay_].dirty |= static_cast<uint8_t>(moreWrites != 0);
+        } else {
+            repeatLastLine(address, more, moreWrites);
+        }
+        return moved;
+    }
+
+    // Whether this is a direct-mapped cache that never replaced a line since configure (every
+    // miss filled a free way), its stamps set by accesses alone.
+    bool keptEveryLine() const;
+    // For a cache that kept every line: fills `larger`, a direct-mapped cache of the same line
+    // size and at least this size with nothing accessed since configure, with what the same
+    // accesses would have left in it. No two lines accessed share a set here, so none share one
+    // there: it misses and hits as this one did, each line in its own set with the same stamp
+    // and flags. False, `larger` left as it was, for any other pair.
+    bool spreadInto(Cache& larger) const;
+
     // Joules for every access counted since configure.
     double energy() const;
     // Shape and counters.
@@ -46,13 +77,14 @@ class Cache {
 
     // Introspection of one way, for tests and tools.
     void setStampForTest(uint32_t set, uint32_t way, uint32_t stamp) {
-        lru_[set * assoc + way] = stamp;
+        ways_[set * assoc + way].stamp = stamp;
         lastLinePlusOne_ = 0; // the stamps may no longer make the last line the newest
+        stampsSetForTest_ = true;
     }
-    bool isValid(uint32_t set, uint32_t way) const { return valid_[set * assoc + way] != 0; }
-    bool isDirty(uint32_t set, uint32_t way) const { return dirty_[set * assoc + way] != 0; }
-    uint32_t tagOf(uint32_t set, uint32_t way) const { return tag_[set * assoc + way]; }
-    uint32_t stampOf(uint32_t set, uint32_t way) const { return lru_[set * assoc + way]; }
+    bool isValid(uint32_t set, uint32_t way) const { return ways_[set * assoc + way].valid != 0; }
+    bool isDirty(uint32_t set, uint32_t way) const { return ways_[set * assoc + way].dirty != 0; }
+    uint32_t tagOf(uint32_t set, uint32_t way) const { return ways_[set * assoc + way].tag; }
+    uint32_t stampOf(uint32_t set, uint32_t way) const { return ways_[set * assoc + way].stamp; }
 
   private:
     // Consecutive accesses mostly touch the same line (a fetch walks through its records), so
@@ -60,14 +92,18 @@ class Cache {
     // of its set, so accessing it again is a hit whose new stamp, newest + 1, is its own + 1:
     // the result, counters and stamps are exactly those of the full search.
     uint32_t access(uint32_t address, bool isWrite) {
-        if ((address >> lineShift_) + 1 == lastLinePlusOne_ && lru_[lastWay_] != UINT32_MAX) {
-            ++lru_[lastWay_];
-            dirty_[lastWay_] |= static_cast<uint8_t>(isWrite);
+        if ((address >> lineShift_) + 1 == lastLinePlusOne_ &&
+            ways_[lastWay_].stamp != UINT32_MAX) {
+            ++ways_[lastWay_].stamp;
+            ways_[lastWay_].dirty |= static_cast<uint8_t>(isWrite);
             return 0;
         }
-        return search(address, isWrite);
+        return assoc == 1 ? searchDirect(address, isWrite) : search(address, isWrite);
     }
     uint32_t search(uint32_t address, bool isWrite);
+    // The same for one way per set, where the set's only stamp is the newest.
+    uint32_t searchDirect(uint32_t address, bool isWrite);
+    void repeatLastLine(uint32_t address, uint32_t count, uint32_t writeCount);
     uint32_t newestStamp(uint32_t first) const;
     uint32_t compressStamps(uint32_t first);
 
@@ -80,12 +116,17 @@ class Cache {
     // The line accessed last, plus one (0: none), and the way that holds it.
     uint32_t lastLinePlusOne_ = 0;
     uint32_t lastWay_ = 0;
+    bool stampsSetForTest_ = false; // since configure
 
-    // The ways of set s are entries s * assoc ... s * assoc + assoc - 1 of each array.
-    std::vector<uint32_t> lru_;
-    std::vector<uint32_t> tag_;
-    std::vector<uint8_t> valid_;
-    std::vector<uint8_t> dirty_;
+    // One way's state, kept together: an access reads all of it.
+    struct Way {
+        uint32_t stamp = 0; // least recently used: the smallest of its set
+        uint32_t tag = 0;
+        uint8_t valid = 0;
+        uint8_t dirty = 0;
+    };
+    // The ways of set s are entries s * assoc ... s * assoc + assoc - 1.
+    std::vector<Way> ways_;
 };
 
 } // namespace corvida

@@ -42,10 +42,16 @@ struct MissStream {
     // transitions of the event's other words (low 15 bits) and the line's level after the
     // event (bit 15). Empty when the events have one word each.
     std::vector<uint16_t> rest;
+    // When no combination uses the bus-invert code, the lines after a miss no longer depend on
+    // what came before it, so a run of one stream's misses in the merged order costs what it
+    // costs in the stream alone, after its first word: per combination (events + 1 entries
+    // each), the transitions of events 0 .. e-1 when each follows the stream's event before it
+    // (32-bit sums), the first event's first word left out. Empty otherwise.
+    std::vector<uint32_t> chained;
 };
 
-// Fills a stream's `rest` for `combos` from its events. With `stop` given and raised, it ends
-// early (polled every few thousand events) and returns false.
+// Fills a stream's `rest` and `chained` for `combos` from its events. With `stop` given and raised,
+// it ends early (polled every few thousand events) and returns false.
 bool computeRest(MissStream& stream, const std::vector<MemCombo>& combos,
                  const std::atomic<bool>* stop = nullptr);
 

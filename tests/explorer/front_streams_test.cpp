@@ -4,6 +4,7 @@
 #include "core/loader.h"
 #include "explorer/front_counters.h"
 #include "explorer/front_streams.h"
+#include "mipsvm/hardware_bit_count.h"
 #include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -40,26 +41,50 @@ ShapeStream randomStream(std::mt19937& random, uint32_t lineWords, size_t events
     return s;
 }
 
+// Every combination alone (the merge keeps a lone one's state apart), a few together (with and
+// without the bus-invert code, which the merge of whole runs of one stream cannot take) and all
+// twelve, with the bit counts by the processor's instruction and without; the two streams'
+// misses finely interleaved, in long runs of either, or at equal positions (the data miss
+// goes first, as in the word-by-word merge).
 TEST(FrontStreams, MergeEqualsSendingEveryWord) {
-    std::mt19937 random(1216);
-    const std::vector<MemCombo> combos = everyCombo();
-    for (int round = 0; round < 40; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        const uint32_t iWords = 1u << (random() % 5), dWords = 1u << (random() % 5);
-        ShapeStream is = randomStream(random, iWords, random() % 200, combos);
-        ShapeStream ds = randomStream(random, dWords, random() % 200, combos);
-        // Distinct positions: the data stream's misses fall between the instruction stream's.
-        for (MissEvent& e : is.events)
-            e.position *= 2;
-        for (MissEvent& e : ds.events)
-            e.position = e.position * 2 + 1;
-        uint32_t merged[12], wordByWord[12];
-        mergeMemoryBus(is, ds, combos, merged);
-        mergeMemoryBusWordByWord(is, ds, combos, wordByWord);
-        for (size_t k = 0; k < combos.size(); ++k)
-            EXPECT_EQ(merged[k], wordByWord[k])
-                << "width " << (4 << combos[k].width) << " code " << combos[k].code;
+    const std::vector<MemCombo> all = everyCombo();
+    std::vector<std::vector<MemCombo>> selections;
+    for (const MemCombo& c : all)
+        selections.push_back({c});
+    selections.push_back({all[2], all[7]});
+    selections.push_back({all[0], all[5], all[11]});
+    selections.push_back({all[0], all[4], all[9], all[10]});
+    selections.push_back(all);
+    const bool hardware = setHardwareBitCount(true);
+    for (const bool instruction : {true, false}) {
+        setHardwareBitCount(instruction);
+        std::mt19937 random(1216);
+        for (const std::vector<MemCombo>& combos : selections) {
+            for (int round = 0; round < 12; ++round) {
+                SCOPED_TRACE(::testing::Message()
+                             << "instruction " << instruction << " combos " << combos.size()
+                             << " first width " << (4 << combos[0].width) << " code "
+                             << combos[0].code << " round " << round);
+                const uint32_t iWords = 1u << (random() % 5), dWords = 1u << (random() % 5);
+                ShapeStream is = randomStream(random, iWords, random() % 200, combos);
+                ShapeStream ds = randomStream(random, dWords, random() % 200, combos);
+                // Even and odd positions, spread apart for long runs, or left as they are.
+                const uint64_t iScale[] = {2, 64, 2, 1}, dScale[] = {2, 2, 64, 1};
+                const uint64_t dOffset = round % 4 == 3 ? 0 : 1;
+                for (MissEvent& e : is.events)
+                    e.position *= iScale[round % 4];
+                for (MissEvent& e : ds.events)
+                    e.position = e.position * dScale[round % 4] + dOffset;
+                uint32_t merged[12], wordByWord[12];
+                ASSERT_TRUE(mergeMemoryBus(is, ds, combos, merged));
+                mergeMemoryBusWordByWord(is, ds, combos, wordByWord);
+                for (size_t k = 0; k < combos.size(); ++k)
+                    EXPECT_EQ(merged[k], wordByWord[k])
+                        << "width " << (4 << combos[k].width) << " code " << combos[k].code;
+            }
+        }
     }
+    setHardwareBitCount(hardware);
 }
 
 // Loads, stores and byte stores over two arrays, with a call: instruction and data misses
