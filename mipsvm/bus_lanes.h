@@ -51,9 +51,18 @@ CORVIDA_LANES_INLINE uint32_t signBits(Words4 x) {
 // runs inlined into code compiled for them (bus_wide_lanes.cpp).
 template <typename V> CORVIDA_LANES_INLINE uint32_t signBits(V x) {
     static_assert(sizeof(V) == 32);
+#if defined(__clang__)
+    // clang checks the operand's register against the baseline target here, where the template
+    // is written; word by word it compiles to the same instruction in the wider functions.
+    uint32_t bits = 0;
+    for (unsigned i = 0; i < 8; ++i)
+        bits |= (x[i] >> 31) << i;
+    return bits;
+#else
     uint32_t bits;
     asm("vmovmskps %1, %0" : "=r"(bits) : "x"(x));
     return bits;
+#endif
 }
 #endif
 
