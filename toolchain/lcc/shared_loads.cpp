@@ -80,12 +80,15 @@ class LoadSharer {
         }
         const Node* inner = outerLoop ? outerLoop : isLoop(n) ? n : nullptr;
         walk(n->init, outerLoop, depth + 1);
+        const int loops = isLoop(n) ? 1 : 0;
+        loopDepth_ += loops;
         for (Node** k : {&n->lhs, &n->rhs, &n->cond, &n->then, &n->els, &n->inc, &n->callee})
             walk(*k, inner, depth + 1);
         for (Node*& k : n->body)
             walk(k, inner, depth + 1);
         for (Node*& k : n->args)
             walk(k, inner, depth + 1);
+        loopDepth_ -= loops;
     }
 
   private:
@@ -95,6 +98,9 @@ class LoadSharer {
     // The registers the new locals may take and the function's live ranges, found when a
     // condition first has a repeat.
     int registers_ = 0;
+    int paidRegisters_ = 0;
+    // The loops around the condition being looked at.
+    int loopDepth_ = 0;
     std::optional<LiveRanges> live_;
     // The reach of each outermost loop that took locals, and how many.
     std::vector<std::pair<LiveRange, int>> placed_;
@@ -286,25 +292,26 @@ class LoadSharer {
         }
     }
 
-    // Whether a register is free over the loop for one more local, which it then takes. Only
-    // registers the function pays for anyway count: the argument registers a function that calls
-    // nothing leaves free, and as many callee-saved ones as it has locals to keep in registers
-    // (a callee-saved register used for the first time costs its save and restore on every
-    // call, more than a condition's repeated load saves when its loop runs only a few times).
+    // Whether a register is free over the loop for one more local, which it then takes. In a
+    // loop inside another, any register the allocator has; in an outermost loop, which may run
+    // only a few times per call, only the ones the function pays for anyway: the argument
+    // registers a function that calls nothing leaves free, and as many callee-saved ones as it
+    // has locals to keep in registers (a callee-saved register used for the first time costs
+    // its save and restore on every call).
     bool takeRegister(const Node* outerLoop) {
         if (!live_) {
-            const bool calls = makesCalls(fn_->body);
-            registers_ = wordRegisters(fn_, calls);
-            const int freeOnEntry = registers_ - wordRegisters(fn_, true);
+            registers_ = wordRegisters(fn_, makesCalls(fn_->body)) - (fn_->hasVla ? 1 : 0);
+            const int freeOnEntry = registers_ + (fn_->hasVla ? 1 : 0) - wordRegisters(fn_, true);
             live_.emplace(fn_);
             const int used = busyWordRegisters(fn_, *live_, LiveRange{0, INT_MAX});
-            registers_ = std::max(freeOnEntry, std::min(registers_ - (fn_->hasVla ? 1 : 0), used));
+            paidRegisters_ = std::max(freeOnEntry, std::min(registers_, used));
         }
+        const int registers = loopDepth_ >= 2 ? registers_ : paidRegisters_;
         const LiveRange reach = reachOfLocals(fn_, *live_, live_->loop(outerLoop));
         int taken = 0;
         for (const auto& [range, count] : placed_)
             if (range.overlaps(reach)) taken += count;
-        if (registers_ - busyWordRegisters(fn_, *live_, reach) - taken <= 0) return false;
+        if (registers - busyWordRegisters(fn_, *live_, reach) - taken <= 0) return false;
         const LiveRange loop = live_->loop(outerLoop);
         for (auto& [range, count] : placed_)
             if (range.first == loop.first && range.last == loop.last) {
