@@ -3,23 +3,27 @@
 // d[v] < d[u]`, is loaded once, into a new local, and B reads that local.
 //
 // Needs: the whole condition free of anything that could change memory or a local between the
-// two loads: no assignment, increment, call (nor runtime routine), statement expression, comma,
-// division, and no volatile object named; the first load evaluated on every path on which B
-// runs (for &&, a load of A that runs whenever A is true: of A itself, or of either side of an
-// && in it, or under a !; for || the same with false), the address of both the same tree of
+// two loads: no assignment, increment, call (nor runtime routine: no long long arithmetic),
+// statement expression, comma, division, and no volatile object named; the first load evaluated
+// on every path on which B runs (for &&, a load of A that runs whenever A is true: of A itself,
+// of either side of an && in it, of the other way round under a !, of the left side of an || or
+// the condition of a ?:; for || the same with false); the address of both the same tree of
 // side-effect-free parts; a register free over the outermost loop around the condition
-// (live_ranges.h): on the stack the local would cost as much as the load it saves. The
-// condition is one expression, which control cannot enter in the middle, so labels and case
-// labels around it do not matter.
+// (live_ranges.h): on the stack the local would cost as much as the load it saves. In a loop
+// that is not inside another, only a register the function pays for anyway (see
+// takeRegister). The condition is one expression, which control cannot enter in the middle,
+// so labels and case labels around it do not matter.
 // Does: bottom-up over the && and || of a condition, each load that the right side repeats
 // gets a local (or the one an inner && or || already gave it): the first load becomes `t =
 // load`, its repeats `t`.
 // Keeps: the first load of each address where it was, in the same order with the others
 // (only the repeats go, and nothing between could have changed the word they read: there is no
 // store at all in the condition); the value of every expression (the local has the load's own
-// type, a 32-bit integer or pointer). Only loads through an address made without a cast to a
-// pointer are shared (such a cast may make the access volatile, which its type does not show),
-// never a member of a structure (whose declaration may make it volatile) nor a bit-field.
+// type, a 32-bit integer or pointer). Only loads through a computed address are shared (an
+// array's element, what a pointer points to: a named variable's load is one instruction), and
+// only through an address made without a cast to a pointer (such a cast may make the access
+// volatile, which its type does not show), never a member of a structure (whose declaration may
+// make it volatile) nor a bit-field.
 #include "live_ranges.h"
 #include "loop_counter.h"
 #include "optimize.h"
