@@ -107,4 +107,15 @@ int busyWordRegisters(const Obj* fn, const LiveRanges& live, const LiveRange& sp
     return busy;
 }
 
+LiveRange reachOfLocals(const Obj* fn, const LiveRanges& live, LiveRange span) {
+    const LiveRange inner = span;
+    for (const Obj* v : fn->locals) {
+        const LiveRange r = live.of(v);
+        if (!takesWordRegisters(v) || !r.overlaps(inner)) continue;
+        span.first = std::min(span.first, r.first);
+        span.last = std::max(span.last, r.last);
+    }
+    return span;
+}
+
 } // namespace corvida::lcc

@@ -56,5 +56,9 @@ bool takesWordRegisters(const Obj* v);
 bool makesCalls(const Node* n, int depth = 0);
 // The word registers that the locals of `fn` live over `span` take.
 int busyWordRegisters(const Obj* fn, const LiveRanges& live, const LiveRange& span);
+// The positions of `span` and of every word-register local of `fn` live in it: the allocator
+// gives registers to the heaviest locals first, so a local live in `span` that also meets the
+// locals of a neighbouring loop may lose its register to them, and a new local with it.
+LiveRange reachOfLocals(const Obj* fn, const LiveRanges& live, LiveRange span);
 
 } // namespace corvida::lcc

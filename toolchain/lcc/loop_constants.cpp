@@ -178,21 +178,8 @@ class ConstantHoister {
             registers_ = wordRegisters(fn_, makesCalls(fn_->body)) - (fn_->hasVla ? 1 : 0);
             live_.emplace(fn_);
         }
-        return registers_ - busyWordRegisters(fn_, *live_, reach(live_->loop(loop)));
-    }
-
-    // The positions of `span` and of every local live in it: the allocator gives registers to
-    // the heaviest locals first, so a local live in the loop that also meets the locals of a
-    // neighbouring loop may lose its register to them, and the new locals with it.
-    LiveRange reach(LiveRange span) const {
-        const LiveRange loop = span;
-        for (const Obj* v : fn_->locals) {
-            const LiveRange r = live_->of(v);
-            if (!takesWordRegisters(v) || !r.overlaps(loop)) continue;
-            span.first = std::min(span.first, r.first);
-            span.last = std::max(span.last, r.last);
-        }
-        return span;
+        return registers_ -
+               busyWordRegisters(fn_, *live_, reachOfLocals(fn_, *live_, live_->loop(loop)));
     }
 
     // The constants of `loop` (in `slot`) go to new locals set right before it; a loop that

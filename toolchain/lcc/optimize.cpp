@@ -8,6 +8,7 @@ void optimizeFunction(Program& prog, Obj* fn, int optimizationLevel) {
     inlineSmallCalls(prog, fn);
     reduceLoopAddressing(prog, fn);
     hoistLoopConstants(prog, fn);
+    shareRepeatedLoads(prog, fn);
 }
 
 void optimizeProgram(Program& prog, const CompileOptions& options) {

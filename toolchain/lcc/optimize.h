@@ -33,6 +33,10 @@ void inlineSmallCalls(Program& prog, Obj* fn);
 // loop from the locals' live ranges (live_ranges.h), which the code generator also uses to let
 // locals share registers.
 void reduceLoopAddressing(Program& prog, Obj* fn);
+// Repeated loads (shared_loads.cpp): in a condition `A && B` or `A || B` inside a loop that only
+// reads, a word that B loads again from an address A has loaded is read from a new local that
+// A's load sets, while a register is free over the loop.
+void shareRepeatedLoads(Program& prog, Obj* fn);
 // Loop-invariant constants (loop_constants.cpp): a constant that a loop would load into a
 // register on every iteration is loaded once before the loop, into a local of its own, while
 // registers are free over the loop.
