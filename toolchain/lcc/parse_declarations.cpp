@@ -166,7 +166,9 @@ DeclSpec Parser::declSpec(bool allowStorage) {
             if (named || nVoid + nBool + nChar + nShort + nInt + nLong + nSigned + nUnsigned > 0 ||
                 !isTypedefName(t))
                 break;
-            named = lookup(t.text)->typedefType;
+            const ScopeEntry* entry = lookup(t.text);
+            named = entry->typedefType;
+            ds.isVolatile = ds.isVolatile || entry->typedefVolatile;
             advance();
             continue;
         }
@@ -700,6 +702,7 @@ void Parser::globalDeclaration() {
                 errorAt(np, "redefinition of '" + name + "'");
             ScopeEntry e;
             e.typedefType = t;
+            e.typedefVolatile = ds.isVolatile;
             names[name] = e;
         } else if (t->kind == TypeKind::Func) {
             Obj* f = declareGlobal(name, t, ds, np);
@@ -914,6 +917,7 @@ Node* Parser::localDeclaration() {
             if (names.count(name)) errorAt(np, "redefinition of '" + name + "'");
             ScopeEntry e;
             e.typedefType = t;
+            e.typedefVolatile = ds.isVolatile;
             names[name] = e;
         } else if (t->kind == TypeKind::Func && is("{")) {
             errorAt(np, "nested functions are not supported");

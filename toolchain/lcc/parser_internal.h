@@ -31,6 +31,8 @@ struct ScopeEntry {
     Obj* var = nullptr;
     bool throughPointer = false; // `var` points to the object (see placeOverAligned)
     Type* typedefType = nullptr;
+    // The typedef's specifiers said volatile: objects declared with its name are volatile too.
+    bool typedefVolatile = false;
     bool isEnumConst = false;
     int32_t enumValue = 0;
 };
