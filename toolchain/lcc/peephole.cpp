@@ -7,6 +7,9 @@
 //    and every path from there writes the temporary $t before reading it (paths through labels
 //    and branches are followed; a call ends a path, since the generator keeps no temporary
 //    across one; an indirect jump counts as a read);
+//  - `move $t,$r` then an instruction that reads $t reads $r instead, and the move goes, when
+//    that instruction writes its first operand and reads nothing else than registers, or is a
+//    store, and $t is written by it or dead after it (a copy made only for the next line);
 //  - `b L` right before `L:` goes.
 // Keeps: every memory access, every branch that can be taken, and every register value that is
 // read later.
@@ -142,6 +145,40 @@ class Liveness {
     std::map<std::string, size_t, std::less<>> labels_;
 };
 
+// `o` with register `from` replaced by `to`, alone or as a base `(from)`.
+std::string renamed(std::string_view o, std::string_view from, std::string_view to) {
+    if (o == from) return std::string(to);
+    if (!mentions(o, from)) return std::string(o);
+    return std::string(o.substr(0, o.find('(') + 1)) + std::string(to) + ")";
+}
+
+bool isStore(std::string_view op) {
+    return op == "sw" || op == "sh" || op == "sb";
+}
+
+// Line `next` reading `from` (a temporary copied from `to` by the line before it) rewritten to
+// read `to`; empty when it is not an instruction of the kinds that rule knows, or still needs
+// the copy afterwards.
+std::string forwardedCopy(const Liveness& liveness, const std::vector<std::string>& lines,
+                          size_t next, std::string_view from, std::string_view to) {
+    const Line l = split(lines[next]);
+    const bool writer = writesFirstOperand(l.op);
+    if ((!writer && !isStore(l.op)) || l.operands.empty()) return {};
+    const size_t firstRead = writer ? 1 : 0;
+    bool reads = false;
+    for (size_t k = firstRead; k < l.operands.size(); ++k)
+        reads = reads || mentions(l.operands[k], from);
+    if (!reads) return {};
+    const bool overwrites = writer && l.operands[0] == from;
+    if (!overwrites && !liveness.deadAt(next + 1, from)) return {};
+    std::string out(l.op);
+    for (size_t k = 0; k < l.operands.size(); ++k) {
+        out += k == 0 ? " " : ",";
+        out += k < firstRead ? std::string(l.operands[k]) : renamed(l.operands[k], from, to);
+    }
+    return out;
+}
+
 } // namespace
 
 void peephole(std::vector<std::string>& lines, const std::string& returnLabel) {
@@ -165,6 +202,18 @@ void peephole(std::vector<std::string>& lines, const std::string& returnLabel) {
                 prevLine = rewritten;
                 s.clear();
                 continue;
+            }
+        }
+        if (s.rfind("move ", 0) == 0 && i + 1 < lines.size() && !isLabel(lines[i + 1])) {
+            const Line mv = split(s);
+            if (mv.operands.size() == 2 && isTemporary(mv.operands[0])) {
+                std::string forwarded =
+                    forwardedCopy(liveness, lines, i + 1, mv.operands[0], mv.operands[1]);
+                if (!forwarded.empty()) {
+                    lines[i + 1] = std::move(forwarded);
+                    s.clear();
+                    continue;
+                }
             }
         }
         if (s.rfind("b ", 0) == 0 && i + 1 < lines.size() && lines[i + 1] == s.substr(2) + ":") {
