@@ -118,6 +118,18 @@ Type* Parser::alignedAtLeast(Type* t, int align) {
     return align > t->align ? prog_.types.aligned(t, align) : t;
 }
 
+namespace {
+
+// What a typedef name stands for: its type, and the volatile its specifiers said.
+ScopeEntry typedefEntry(Type* t, const DeclSpec& ds) {
+    ScopeEntry e;
+    e.typedefType = t;
+    e.typedefVolatile = ds.isVolatile;
+    return e;
+}
+
+} // namespace
+
 // A declarator's type with the alignment its declaration asks for. A typedef takes exactly what
 // 'aligned' says, smaller or larger; an object only a larger alignment.
 Type* Parser::declaredType(Type* t, const DeclSpec& ds, const std::string& name) {
@@ -700,10 +712,7 @@ void Parser::globalDeclaration() {
             if (it != names.end() &&
                 !(it->second.typedefType && sameType(it->second.typedefType, t)))
                 errorAt(np, "redefinition of '" + name + "'");
-            ScopeEntry e;
-            e.typedefType = t;
-            e.typedefVolatile = ds.isVolatile;
-            names[name] = e;
+            names[name] = typedefEntry(t, ds);
         } else if (t->kind == TypeKind::Func) {
             Obj* f = declareGlobal(name, t, ds, np);
             if (!f->isFunction)
@@ -915,10 +924,7 @@ Node* Parser::localDeclaration() {
         } else if (ds.isTypedef) {
             auto& names = scopes_.back().names;
             if (names.count(name)) errorAt(np, "redefinition of '" + name + "'");
-            ScopeEntry e;
-            e.typedefType = t;
-            e.typedefVolatile = ds.isVolatile;
-            names[name] = e;
+            names[name] = typedefEntry(t, ds);
         } else if (t->kind == TypeKind::Func && is("{")) {
             errorAt(np, "nested functions are not supported");
         } else if (t->kind == TypeKind::Func || ds.isExtern) {

@@ -37,6 +37,10 @@ bool writesFirstOperand(std::string_view op) {
     return false;
 }
 
+bool isStore(std::string_view op) {
+    return op == "sw" || op == "sh" || op == "sb";
+}
+
 bool isTemporary(std::string_view r) {
     static const char* const kTemps[] = {"$8",  "$9",  "$10", "$11", "$12",
                                          "$13", "$14", "$15", "$24", "$25"};
@@ -118,7 +122,7 @@ class Liveness {
                     if (l.operands[0] == t) break;
                     continue;
                 }
-                if (l.op == "sw" || l.op == "sh" || l.op == "sb") continue;
+                if (isStore(l.op)) continue;
                 // a call clobbers every temporary: the generator keeps none across one
                 if (l.op == "jal") break;
                 const bool conditional = isConditionalBranch(l.op);
@@ -150,10 +154,6 @@ std::string renamed(std::string_view o, std::string_view from, std::string_view 
     if (o == from) return std::string(to);
     if (!mentions(o, from)) return std::string(o);
     return std::string(o.substr(0, o.find('(') + 1)) + std::string(to) + ")";
-}
-
-bool isStore(std::string_view op) {
-    return op == "sw" || op == "sh" || op == "sb";
 }
 
 // Line `next` reading `from` (a temporary copied from `to` by the line before it) rewritten to
