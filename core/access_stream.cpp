@@ -2,6 +2,8 @@
 
 #include "mipsvm/execute_loop.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -16,6 +18,10 @@ struct CheckingModels {
     std::string_view expected;
     const std::atomic<bool>* stop;
     size_t fetched = 0, accessed = 0, printed = 0;
+    // The run the next fetch belongs to, the index it should fetch, and where the run ends.
+    size_t run = 0;
+    uint32_t expectedIndex = stream.runCount() != 0 ? stream.runs()[0].start : 0;
+    size_t runEnd = stream.runCount() != 0 ? stream.runEnd(0) : 0;
     bool diverged = false;
     std::atomic<bool> halt{false};
 
@@ -24,10 +30,15 @@ struct CheckingModels {
         halt.store(true, std::memory_order_relaxed);
     }
     void fetch(uint32_t index) {
-        if (fetched < stream.fetchCount() && stream.fetches()[fetched] == index)
-            ++fetched;
-        else
+        if (fetched < stream.fetchCount() && index == expectedIndex) {
+            ++expectedIndex;
+            if (++fetched == runEnd && ++run < stream.runCount()) {
+                expectedIndex = stream.runs()[run].start;
+                runEnd = stream.runEnd(run);
+            }
+        } else {
             diverge();
+        }
         if (stop && stop->load(std::memory_order_relaxed))
             halt.store(true, std::memory_order_relaxed);
     }
@@ -64,6 +75,8 @@ struct RecordingModels {
 // One buffer kept for the process's next stream: a job's engine is new, and faulting in a
 // fresh buffer's pages (and unmapping them after) costs a short run a good part of its time.
 namespace {
+// Runs (two words each), addresses and tags.
+constexpr size_t kBufferWords = 4 * AccessStream::kLimit;
 std::mutex spareMutex;
 uint32_t* spareBuffer = nullptr;
 } // namespace
@@ -88,15 +101,33 @@ void AccessStream::clear() {
             const std::lock_guard<std::mutex> lock(spareMutex);
             p = std::exchange(spareBuffer, nullptr);
         }
-        if (!p) p = std::malloc(3 * kLimit * sizeof(uint32_t));
+        if (!p) p = std::malloc(kBufferWords * sizeof(uint32_t));
         if (!p) throw std::bad_alloc();
         buffer_.reset(static_cast<uint32_t*>(p));
-        fetches_ = buffer_.get();
-        addresses_ = fetches_ + kLimit;
+        runs_ = reinterpret_cast<FetchRun*>(buffer_.get());
+        addresses_ = buffer_.get() + 2 * kLimit;
         tags_ = addresses_ + kLimit;
     }
-    fetchCount_ = dataCount_ = 0;
+    fetchCount_ = runCount_ = dataCount_ = 0;
+    nextIndex_ = UINT32_MAX; // no record has that index: the first fetch starts a run
+    fetchLimit_ = limit_;
     overflowed_ = false;
+}
+
+void AccessStream::startRun(uint32_t index) {
+    if (fetchCount_ >= limit_) {
+        overflowed_ = true;
+        fetchLimit_ = SIZE_MAX; // the fetches are counted on, no longer kept
+        return;
+    }
+    runs_[runCount_++] = {index, static_cast<uint32_t>(fetchCount_)};
+}
+
+uint32_t AccessStream::fetchAt(size_t k) const {
+    const FetchRun* after = std::upper_bound(
+        runs_, runs_ + runCount_, k, [](size_t n, const FetchRun& r) { return n < r.first; });
+    const FetchRun& run = after[-1];
+    return run.start + static_cast<uint32_t>(k - run.first);
 }
 
 RunOutcome runRecorded(Platform& platform, AccessStream& stream, KeptOutput& output,

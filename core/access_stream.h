@@ -16,6 +16,14 @@
 
 namespace corvida {
 
+// Fetches are kept as runs of consecutive record indices: a run's records follow one another
+// until a branch, jump or call goes elsewhere, every few records, so a run costs a store where
+// each fetch would, and the instruction caches replay a line per step (line_runs.h).
+struct FetchRun {
+    uint32_t start = 0; // the record index fetched first
+    uint32_t first = 0; // the number of that fetch in the run (0 for the run's first fetch)
+};
+
 class AccessStream {
   public:
     // Fetches, and data accesses, kept at most; a longer run is not kept (overflowed) and
@@ -27,17 +35,22 @@ class AccessStream {
     void setLimit(size_t entries) { limit_ = entries < kLimit ? entries : kLimit; }
 
     void fetch(uint32_t index) {
-        if (fetchCount_ < limit_)
-            fetches_[fetchCount_++] = index;
-        else
-            overflowed_ = true;
+        if (index != nextIndex_ || fetchCount_ == fetchLimit_) [[unlikely]]
+            startRun(index);
+        nextIndex_ = index + 1;
+        ++fetchCount_;
     }
     void read(uint32_t address) { data(address, 0); }
     void write(uint32_t address) { data(address, 1); }
 
     bool overflowed() const { return overflowed_; }
     size_t fetchCount() const { return fetchCount_; }
-    const uint32_t* fetches() const { return fetches_; }
+    size_t runCount() const { return runCount_; }
+    const FetchRun* runs() const { return runs_; }
+    // The number of the fetch after run r's last.
+    size_t runEnd(size_t r) const { return r + 1 < runCount_ ? runs_[r + 1].first : fetchCount_; }
+    // Fetch k's record index (a search over the runs: for tests and tools).
+    uint32_t fetchAt(size_t k) const;
     size_t dataCount() const { return dataCount_; }
     const uint32_t* addresses() const { return addresses_; }
     // Per data access: the number of the fetch it belongs to times two, plus one for a write.
@@ -47,6 +60,7 @@ class AccessStream {
     }
 
   private:
+    void startRun(uint32_t index);
     void data(uint32_t address, uint32_t isWrite) {
         if (dataCount_ < limit_ && fetchCount_ != 0) {
             addresses_[dataCount_] = address;
@@ -58,12 +72,14 @@ class AccessStream {
     struct Free {
         void operator()(uint32_t* p) const;
     };
-    std::unique_ptr<uint32_t[], Free> buffer_; // fetches, addresses, tags: kLimit each
-    uint32_t* fetches_ = nullptr;
+    std::unique_ptr<uint32_t[], Free> buffer_; // runs, then addresses and tags: kLimit each
+    FetchRun* runs_ = nullptr;
     uint32_t* addresses_ = nullptr;
     uint32_t* tags_ = nullptr;
-    size_t fetchCount_ = 0, dataCount_ = 0;
+    size_t fetchCount_ = 0, runCount_ = 0, dataCount_ = 0;
+    uint32_t nextIndex_ = UINT32_MAX; // the index that would go on the last run (none: no run)
     size_t limit_ = kLimit;
+    size_t fetchLimit_ = kLimit; // the fetch count at which the stream overflows (none after)
     bool overflowed_ = false;
 };
 

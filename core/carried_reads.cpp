@@ -95,16 +95,19 @@ template <class Visit>
 void forEachFirstFetch(const AccessStream& stream, const InstructionRecord* code,
                        uint32_t codeRecords, Visit visit) {
     std::vector<uint64_t> seen((size_t{codeRecords} + 63) / 64);
-    const uint32_t* fetches = stream.fetches();
-    for (size_t k = 0; k < stream.fetchCount(); ++k) {
-        const uint32_t index = fetches[k];
-        uint64_t& word = seen[index / 64];
-        const uint64_t bit = uint64_t{1} << (index % 64);
-        if (word & bit) continue;
-        word |= bit;
-        CarriedSet reads, writes;
-        carriedUseOf(code[index], reads, writes);
-        if (!visit(reads, writes)) return;
+    for (size_t r = 0; r < stream.runCount(); ++r) {
+        const uint32_t start = stream.runs()[r].start;
+        const size_t length = stream.runEnd(r) - stream.runs()[r].first;
+        const uint32_t end = start + static_cast<uint32_t>(length);
+        for (uint32_t index = start; index != end; ++index) {
+            uint64_t& word = seen[index / 64];
+            const uint64_t bit = uint64_t{1} << (index % 64);
+            if (word & bit) continue;
+            word |= bit;
+            CarriedSet reads, writes;
+            carriedUseOf(code[index], reads, writes);
+            if (!visit(reads, writes)) return;
+        }
     }
 }
 

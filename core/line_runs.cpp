@@ -6,21 +6,6 @@ namespace corvida {
 // branch but their own. Each access writes the run it belongs to, one place further on when it
 // starts a new one.
 
-size_t fetchLineRuns(const uint32_t* fetches, size_t begin, size_t end, uint32_t lineShift,
-                     LineRun* runs) {
-    size_t n = 0;
-    uint32_t line = (fetches[begin] * 4) >> lineShift;
-    runs[0] = {static_cast<uint32_t>(begin), 0};
-    for (size_t k = begin + 1; k < end; ++k) {
-        const uint32_t next = (fetches[k] * 4) >> lineShift;
-        runs[n + 1] = {static_cast<uint32_t>(k), 0};
-        n += next != line;
-        line = next;
-    }
-    runs[n + 1] = {static_cast<uint32_t>(end), 0};
-    return n + 1;
-}
-
 size_t dataLineRuns(const uint32_t* addresses, const uint32_t* tags, size_t begin, size_t end,
                     uint32_t lineShift, LineRun* runs) {
     size_t n = 0;

@@ -42,6 +42,44 @@ bool sendStream(LineGroup& shared, const uint32_t* values, size_t count,
     return true;
 }
 
+// The transitions of sending every fetched index through the group, as 32-bit sums; false on a
+// stop. The runs are written out a piece at a time into a buffer the bus reads from.
+bool sendFetches(LineGroup& shared, const AccessStream& stream, const std::atomic<bool>* stop,
+                 uint32_t& sum) {
+    const bool instruction = hardwareBitCount();
+    LineGroup group = shared;
+    uint32_t transitions = 0;
+    constexpr size_t kPiece = 2048;
+    uint32_t values[kPiece];
+    size_t filled = 0, sinceStopPoll = 0;
+    auto send = [&] {
+        transitions += instruction ? sendEachWithInstruction(group, values, filled)
+                                   : group.sendEach<false>(values, filled);
+        sinceStopPoll += filled;
+        filled = 0;
+    };
+    for (size_t r = 0; r < stream.runCount(); ++r) {
+        uint32_t index = stream.runs()[r].start;
+        for (size_t left = stream.runEnd(r) - stream.runs()[r].first; left != 0;) {
+            const size_t n = std::min(left, kPiece - filled);
+            for (size_t k = 0; k < n; ++k)
+                values[filled + k] = index + static_cast<uint32_t>(k);
+            index += static_cast<uint32_t>(n);
+            filled += n;
+            left -= n;
+            if (filled == kPiece) send();
+        }
+        if (sinceStopPoll >= kChunk) {
+            if (stopRequested(stop)) return false;
+            sinceStopPoll = 0;
+        }
+    }
+    send();
+    shared = group;
+    sum = transitions;
+    return true;
+}
+
 // Accesses per run, at least, for replaying runs instead of accesses to pay: a run costs a
 // replay about what two accesses do.
 constexpr size_t kAccessesPerRun = 2;
@@ -94,23 +132,21 @@ StreamCounters::StreamCounters(std::span<const Configuration> configs)
     imisses_.resize(index_.ishapes.size());
     dmisses_.resize(index_.dshapes.size());
     memCounts_.assign(index_.pairs.size() * memCombos_.size(), 0);
-    // A line size that only one cache of its kind has is not worth keeping runs for.
-    auto share = [this](const std::vector<Cache>& caches, bool data, std::vector<int>& runsOf) {
-        runsOf.assign(caches.size(), -1);
-        for (size_t c = 0; c < caches.size(); ++c) {
-            if (runsOf[c] >= 0) continue;
-            for (size_t o = c + 1; o < caches.size(); ++o) {
-                if (caches[o].lineSize != caches[c].lineSize) continue;
-                if (runsOf[c] < 0) {
-                    runsOf[c] = static_cast<int>(shared_.size());
-                    shared_.push_back({data, caches[c].lineSize, nullptr, 0});
-                }
-                runsOf[o] = runsOf[c];
+    // Data caches of one line size share its line runs; a line size that only one data cache
+    // has is not worth keeping runs for. (Fetches are kept as runs already: every instruction
+    // cache works out its lines from them as it goes.)
+    druns_.assign(models_.dcaches.size(), -1);
+    for (size_t c = 0; c < models_.dcaches.size(); ++c) {
+        if (druns_[c] >= 0) continue;
+        for (size_t o = c + 1; o < models_.dcaches.size(); ++o) {
+            if (models_.dcaches[o].lineSize != models_.dcaches[c].lineSize) continue;
+            if (druns_[c] < 0) {
+                druns_[c] = static_cast<int>(shared_.size());
+                shared_.push_back({models_.dcaches[c].lineSize, nullptr, 0});
             }
+            druns_[o] = druns_[c];
         }
-    };
-    share(models_.icaches, false, iruns_);
-    share(models_.dcaches, true, druns_);
+    }
     const size_t ni = models_.icaches.size(), caches = ni + models_.dcaches.size();
     sources_.resize(caches);
     for (size_t t = 0; t < caches; ++t) {
@@ -164,99 +200,69 @@ void StreamCounters::replayOrSpread(size_t t, const AccessStream& stream,
 
 namespace {
 
-// A kind of cache's accesses, as line runs.
-struct FetchKind {
-    const uint32_t* fetches;
-    size_t runs(size_t begin, size_t end, uint32_t lineShift, LineRun* out) const {
-        return fetchLineRuns(fetches, begin, end, lineShift, out);
-    }
-    // A fetch's position in the run, in an order that puts each fetch before its data accesses.
-    void accessOne(Cache& cache, size_t k, MissStream& misses) const {
-        if (const uint32_t moved = cache.read(fetches[k] * 4))
-            misses.events.push_back({uint64_t{AccessStream::tagOf(k, 0)}, fetches[k], moved});
-    }
-    void access(Cache& cache, const LineRun* run, MissStream& misses) const {
-        const uint32_t first = run[0].first;
-        const uint32_t moved = cache.accessLine(fetches[first] * 4, run[1].first - first, 0, false);
-        if (moved)
-            misses.events.push_back(
-                {uint64_t{AccessStream::tagOf(first, 0)}, fetches[first], moved});
-    }
-};
-
-// A data access's position is its fetch's number times two plus one or more: after its fetch,
-// and before the next.
-struct DataKind {
-    const uint32_t* addresses;
-    const uint32_t* tags;
-    size_t runs(size_t begin, size_t end, uint32_t lineShift, LineRun* out) const {
-        return dataLineRuns(addresses, tags, begin, end, lineShift, out);
-    }
-    void accessOne(Cache& cache, size_t k, MissStream& misses) const {
-        const uint32_t address = addresses[k];
-        const uint32_t moved = tags[k] & 1 ? cache.write(address) : cache.read(address);
-        if (moved) misses.events.push_back({uint64_t{tags[k] | 1}, address, moved});
-    }
-    void access(Cache& cache, const LineRun* run, MissStream& misses) const {
-        const uint32_t first = run[0].first;
-        const uint32_t tag = tags[first];
-        const uint32_t moved =
-            cache.accessLine(addresses[first], run[1].first - first, run[0].writes, tag & 1);
-        if (moved) misses.events.push_back({uint64_t{tag | 1}, addresses[first], moved});
-    }
-};
-
-// Replays `count` accesses through a copy of `model`, moved back when done (threads replaying
+// Replays accesses through a copy of `model`, moved back when done (threads replaying
 // neighbouring caches would otherwise share the cache lines of their counters), keeping the
-// misses; the misses then get their memory-bus figures. With `shared` runs given (`sharedCount`
-// of them) it replays them a run at a time, else an access at a time: finding the runs costs
-// about what replaying the accesses does, so runs pay only when caches share them. False on a
-// stop.
-template <class Kind>
-bool replayCache(const Kind& kind, Cache& model, MissStream& kept, size_t count,
-                 const LineRun* shared, size_t sharedCount, const std::vector<MemCombo>& combos,
-                 const std::atomic<bool>* stop) {
+// misses; the misses then get their memory-bus figures. `replay(cache, misses)` does the
+// accesses and returns false on a stop, as this does.
+template <class Replay>
+bool replayCache(Cache& model, MissStream& kept, const std::vector<MemCombo>& combos,
+                 const std::atomic<bool>* stop, Replay&& replay) {
     Cache cache = model;
     MissStream misses;
     misses.lineWords = cache.lineSize / 4;
-    if (shared) {
-        for (size_t begin = 0; begin < sharedCount; begin += kChunk) {
-            if (stopRequested(stop)) return false;
-            const size_t end = std::min(sharedCount, begin + kChunk);
-            for (size_t r = begin; r < end; ++r)
-                kind.access(cache, shared + r, misses);
-        }
-    } else {
-        for (size_t begin = 0; begin < count; begin += kChunk) {
-            if (stopRequested(stop)) return false;
-            const size_t end = std::min(count, begin + kChunk);
-            for (size_t k = begin; k < end; ++k)
-                kind.accessOne(cache, k, misses);
-        }
-    }
-    if (!computeRest(misses, combos, stop)) return false;
+    if (!replay(cache, misses) || !computeRest(misses, combos, stop)) return false;
     model = std::move(cache);
     kept = std::move(misses);
     return true;
 }
 
-// The runs of `count` accesses of `kind` in lines of 2^lineShift bytes into `shared`. False on a
-// stop.
-template <class Kind>
-bool buildRunsOf(const Kind& kind, size_t count, uint32_t lineShift,
-                 std::unique_ptr<LineRun[]>& shared, size_t& sharedCount,
-                 const std::atomic<bool>* stop) {
-    // Room for one run per access, touched only as far as the runs go; given up on (null) as
-    // soon as the runs are too many to pay, so that a stream of short runs costs a chunk.
-    shared.reset(new LineRun[count + 1]);
-    sharedCount = 0;
+// The fetch runs replayed between polls of the stop flag.
+constexpr size_t kFetchRunChunk = size_t{1} << 13;
+
+// The fetches, a line at a time (forEachFetchLine). A fetch's position in the run, in an order
+// that puts each fetch before its data accesses, is its number times two.
+bool replayFetches(Cache& cache, MissStream& misses, const AccessStream& stream,
+                   const std::atomic<bool>* stop) {
+    const uint32_t lineShift = static_cast<uint32_t>(std::countr_zero(cache.lineSize));
+    for (size_t begin = 0; begin < stream.runCount(); begin += kFetchRunChunk) {
+        if (stopRequested(stop)) return false;
+        const size_t end = std::min(stream.runCount(), begin + kFetchRunChunk);
+        forEachFetchLine(
+            stream, begin, end, lineShift, [&](uint32_t index, size_t number, uint32_t count) {
+                if (const uint32_t moved = cache.accessLine(index * 4, count, 0, false))
+                    misses.events.push_back(
+                        {uint64_t{AccessStream::tagOf(number, 0)}, index, moved});
+            });
+    }
+    return true;
+}
+
+// The data accesses, a line run at a time when `runs` are given (`runCount` of them, shared
+// with the caches of the same line size), else an access at a time: finding the runs costs
+// about what replaying the accesses does, so runs pay only when caches share them. A data
+// access's position is its fetch's number times two plus one or more: after its fetch, and
+// before the next.
+bool replayData(Cache& cache, MissStream& misses, const AccessStream& stream, const LineRun* runs,
+                size_t runCount, const std::atomic<bool>* stop) {
+    const uint32_t* addresses = stream.addresses();
+    const uint32_t* tags = stream.tags();
+    const size_t count = runs ? runCount : stream.dataCount();
     for (size_t begin = 0; begin < count; begin += kChunk) {
         if (stopRequested(stop)) return false;
         const size_t end = std::min(count, begin + kChunk);
-        sharedCount += kind.runs(begin, end, lineShift, shared.get() + sharedCount);
-        if (sharedCount * kAccessesPerRun > end) {
-            shared.reset();
-            return true;
+        if (runs) {
+            for (size_t r = begin; r < end; ++r) {
+                const uint32_t first = runs[r].first, tag = tags[first];
+                const uint32_t moved = cache.accessLine(addresses[first], runs[r + 1].first - first,
+                                                        runs[r].writes, tag & 1);
+                if (moved) misses.events.push_back({uint64_t{tag | 1}, addresses[first], moved});
+            }
+        } else {
+            for (size_t k = begin; k < end; ++k) {
+                const uint32_t address = addresses[k];
+                const uint32_t moved = tags[k] & 1 ? cache.write(address) : cache.read(address);
+                if (moved) misses.events.push_back({uint64_t{tags[k] | 1}, address, moved});
+            }
         }
     }
     return true;
@@ -267,11 +273,22 @@ bool buildRunsOf(const Kind& kind, size_t count, uint32_t lineShift,
 bool StreamCounters::buildRuns(SharedRuns& s, const AccessStream& stream,
                                const std::atomic<bool>* stop) {
     const uint32_t lineShift = static_cast<uint32_t>(std::countr_zero(s.lineSize));
-    const size_t accesses = s.data ? stream.dataCount() : stream.fetchCount();
-    return s.data ? buildRunsOf(DataKind{stream.addresses(), stream.tags()}, accesses, lineShift,
-                                s.runs, s.count, stop)
-                  : buildRunsOf(FetchKind{stream.fetches()}, accesses, lineShift, s.runs, s.count,
-                                stop);
+    const size_t count = stream.dataCount();
+    // Room for one run per access, touched only as far as the runs go; given up on (null) as
+    // soon as the runs are too many to pay, so that a stream of short runs costs a chunk.
+    s.runs.reset(new LineRun[count + 1]);
+    s.count = 0;
+    for (size_t begin = 0; begin < count; begin += kChunk) {
+        if (stopRequested(stop)) return false;
+        const size_t end = std::min(count, begin + kChunk);
+        s.count += dataLineRuns(stream.addresses(), stream.tags(), begin, end, lineShift,
+                                s.runs.get() + s.count);
+        if (s.count * kAccessesPerRun > end) {
+            s.runs.reset();
+            return true;
+        }
+    }
+    return true;
 }
 
 const StreamCounters::SharedRuns* StreamCounters::runsOf(int shared) const {
@@ -280,19 +297,21 @@ const StreamCounters::SharedRuns* StreamCounters::runsOf(int shared) const {
 
 void StreamCounters::replayInstructionCache(size_t c, const AccessStream& stream,
                                             const std::atomic<bool>* stop) {
-    const SharedRuns* s = runsOf(iruns_[c]);
-    if (!replayCache(FetchKind{stream.fetches()}, models_.icaches[c], imisses_[c],
-                     stream.fetchCount(), s ? s->runs.get() : nullptr, s ? s->count : 0, memCombos_,
-                     stop))
+    if (!replayCache(models_.icaches[c], imisses_[c], memCombos_, stop,
+                     [&](Cache& cache, MissStream& misses) {
+                         return replayFetches(cache, misses, stream, stop);
+                     }))
         stopped_.store(true);
 }
 
 void StreamCounters::replayDataCache(size_t c, const AccessStream& stream,
                                      const std::atomic<bool>* stop) {
     const SharedRuns* s = runsOf(druns_[c]);
-    if (!replayCache(DataKind{stream.addresses(), stream.tags()}, models_.dcaches[c], dmisses_[c],
-                     stream.dataCount(), s ? s->runs.get() : nullptr, s ? s->count : 0, memCombos_,
-                     stop))
+    if (!replayCache(models_.dcaches[c], dmisses_[c], memCombos_, stop,
+                     [&](Cache& cache, MissStream& misses) {
+                         return replayData(cache, misses, stream, s ? s->runs.get() : nullptr,
+                                           s ? s->count : 0, stop);
+                     }))
         stopped_.store(true);
 }
 
@@ -301,12 +320,12 @@ bool StreamCounters::count(const AccessStream& stream, unsigned threads,
     const size_t ni = models_.icaches.size(), nd = models_.dcaches.size();
     const size_t nci = models_.ciGroups.size(), ncd = models_.cdGroups.size();
     const size_t nc = memCombos_.size();
-    const size_t fetches = stream.fetchCount(), data = stream.dataCount();
-    // First the processor buses (the longest tasks, so they start first) and the runs the caches
-    // share, then every cache, then every pair's memory bus from its caches' misses.
+    const size_t data = stream.dataCount();
+    // First the processor buses (the longest tasks, so they start first) and the runs the data
+    // caches share, then every cache, then every pair's memory bus from its caches' misses.
     auto busesAndRuns = [&](size_t t) {
-        const bool ok = t < nci ? sendStream(models_.ciGroups[t], stream.fetches(), fetches, stop,
-                                             models_.ciCounts[t])
+        const bool ok = t < nci
+                            ? sendFetches(models_.ciGroups[t], stream, stop, models_.ciCounts[t])
                         : t < nci + ncd ? sendStream(models_.cdGroups[t - nci], stream.addresses(),
                                                      data, stop, models_.cdCounts[t - nci])
                                         : buildRuns(shared_[t - nci - ncd], stream, stop);
@@ -326,7 +345,11 @@ bool StreamCounters::count(const AccessStream& stream, unsigned threads,
     const Round rounds[] = {{nci + ncd + shared_.size(), busesAndRuns},
                             {ni + nd, cache},
                             {index_.pairs.size(), memoryBus}};
-    forEachTaskInRounds(rounds, threads, (ni + nci) * fetches + (nd + ncd) * data);
+    // An instruction cache's replay steps once per line of a fetch run.
+    size_t work = nci * stream.fetchCount() + (nd + ncd) * data;
+    for (const Cache& c : models_.icaches)
+        work += stream.runCount() + stream.fetchCount() / std::max<uint32_t>(1, c.lineSize / 4);
+    forEachTaskInRounds(rounds, threads, work);
     return !stopped_.load() && !stopRequested(stop);
 }
 

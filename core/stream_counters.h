@@ -37,9 +37,8 @@ class StreamCounters {
     RunSummary summaryOf(size_t k, double weightedRecords) const;
 
   private:
-    // The line runs of one line size, for the instruction or the data caches.
+    // The line runs of one line size, for the data caches.
     struct SharedRuns {
-        bool data = false;
         uint32_t lineSize = 0;
         std::unique_ptr<LineRun[]> runs; // null when not worth it
         size_t count = 0;                // runs, not counting the one marking the end
@@ -60,10 +59,10 @@ class StreamCounters {
     std::vector<MemCombo> memCombos_; // one per memory-bus key
     ProcessorModels models_;
     std::vector<MissStream> imisses_, dmisses_;
-    // Runs of the line sizes that two caches or more of a kind share, and per cache the one it
+    // Runs of the line sizes that two data caches or more share, and per data cache the one it
     // replays (-1: its line size is its own, and it replays access by access).
     std::vector<SharedRuns> shared_;
-    std::vector<int> iruns_, druns_;
+    std::vector<int> druns_;
     // Per cache t: the smaller direct-mapped caches of its kind and line size, largest first,
     // whose lines it can take (Cache::spreadInto) once they are replayed and kept every line;
     // and whether cache t is done and kept every line. The caches are replayed smallest first.

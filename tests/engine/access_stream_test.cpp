@@ -57,7 +57,7 @@ TEST_F(AccessStreamTest, KeepsFetchesAndTaggedDataAccesses) {
         const uint32_t fetch = stream_.tags()[k] >> 1;
         ASSERT_LT(fetch, stream_.fetchCount());
         EXPECT_EQ(stream_.tags()[k] & 1, 0u);
-        EXPECT_EQ(loader_->platform().codeSeg()[stream_.fetches()[fetch]].type, LW);
+        EXPECT_EQ(loader_->platform().codeSeg()[stream_.fetchAt(fetch)].type, LW);
     }
     EXPECT_EQ(platform().outsideAccesses(), 2u);
 }

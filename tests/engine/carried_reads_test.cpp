@@ -56,7 +56,8 @@ Outcome runFrom(test::TestImage& image, const CarriedState& start) {
     KeptOutput kept{o.output, 1024, nullptr};
     image.platform->setCarriedState(start);
     o.run = runRecorded(*image.platform, stream, kept, nullptr);
-    o.fetches.assign(stream.fetches(), stream.fetches() + stream.fetchCount());
+    for (size_t k = 0; k < stream.fetchCount(); ++k)
+        o.fetches.push_back(stream.fetchAt(k));
     o.addresses.assign(stream.addresses(), stream.addresses() + stream.dataCount());
     o.tags.assign(stream.tags(), stream.tags() + stream.dataCount());
     o.end = image.platform->carriedState();

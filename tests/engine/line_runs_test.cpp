@@ -1,6 +1,6 @@
 // Replaying a stream's line runs (one Cache::accessLine per run) against replaying its accesses
 // one by one: every run's result, every counter, and every way's tag, flags and stamp at the
-// end must agree, for line sizes 4 .. 128 and associativities 1 .. 8, fetches and data
+// end must agree, for line sizes 1 .. 128 and associativities 1 .. 8, fetches and data
 // accesses with writes mixed in, streams that go back and forth across line boundaries, runs
 // found in pieces, and stamps about to reach their largest value.
 
@@ -66,17 +66,44 @@ std::vector<uint32_t> oneByOne(Cache& cache, const Stream& s, bool data) {
     return moved;
 }
 
+// The fetches kept as an AccessStream keeps them, replayed a line at a time, `piece` fetch runs
+// at a time; returns each fetch's result (0 for every fetch of a line's stretch after its
+// first).
+std::vector<uint32_t> byFetchLines(Cache& cache, const Stream& s, size_t piece) {
+    static AccessStream stream;
+    stream.clear();
+    for (const uint32_t index : s.values)
+        stream.fetch(index);
+    const uint32_t shift = static_cast<uint32_t>(std::countr_zero(cache.lineSize));
+    std::vector<uint32_t> moved(s.values.size(), 0);
+    size_t next = 0; // the fetch the next stretch should start at
+    for (size_t begin = 0; begin < stream.runCount(); begin += piece) {
+        const size_t end = std::min(stream.runCount(), begin + piece);
+        forEachFetchLine(stream, begin, end, shift, [&](uint32_t index, size_t number, uint32_t n) {
+            if (number != next || n == 0 || index != s.values[number] ||
+                ((index + n - 1) * 4) >> shift != (index * 4) >> shift) {
+                ADD_FAILURE() << n << " fetches from fetch " << number << ", record " << index;
+                return;
+            }
+            moved[number] = cache.accessLine(index * 4, n, 0, false);
+            next = number + n;
+        });
+    }
+    EXPECT_EQ(next, s.values.size());
+    return moved;
+}
+
 // The runs, found `piece` accesses at a time, one step each; returns each access's result (0
 // for every access of a run after its first).
 std::vector<uint32_t> byRuns(Cache& cache, const Stream& s, bool data, size_t piece) {
+    if (!data) return byFetchLines(cache, s, piece);
     const uint32_t shift = static_cast<uint32_t>(std::countr_zero(cache.lineSize));
     std::vector<uint32_t> moved(s.values.size(), 0);
     std::vector<LineRun> runs(piece + 1);
     for (size_t begin = 0; begin < s.values.size(); begin += piece) {
         const size_t end = std::min(s.values.size(), begin + piece);
         const size_t n =
-            data ? dataLineRuns(s.values.data(), s.tags.data(), begin, end, shift, runs.data())
-                 : fetchLineRuns(s.values.data(), begin, end, shift, runs.data());
+            dataLineRuns(s.values.data(), s.tags.data(), begin, end, shift, runs.data());
         if (runs[n].first != end) {
             ADD_FAILURE() << "the last run ends at " << runs[n].first << ", not " << end;
             return moved;
@@ -87,15 +114,15 @@ std::vector<uint32_t> byRuns(Cache& cache, const Stream& s, bool data, size_t pi
                 ADD_FAILURE() << "run " << r << " of " << count << " accesses from " << first;
                 return moved;
             }
-            moved[first] = cache.accessLine(addressOf(s, data, first), count, runs[r].writes,
-                                            data && (s.tags[first] & 1));
+            moved[first] =
+                cache.accessLine(s.values[first], count, runs[r].writes, (s.tags[first] & 1) != 0);
         }
     }
     return moved;
 }
 
 TEST(LineRuns, ReplayExactlyAsTheAccessesOneByOne) {
-    const uint32_t lines[] = {4, 8, 16, 32, 64, 128};
+    const uint32_t lines[] = {1, 2, 4, 8, 16, 32, 64, 128};
     const uint32_t assocs[] = {1, 2, 4, 8};
     for (const bool data : {false, true})
         for (const uint32_t line : lines)
