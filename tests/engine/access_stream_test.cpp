@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace corvida {
 namespace {
@@ -83,6 +84,51 @@ TEST_F(AccessStreamTest, ChecksAgreeingRunsAndMeetsStreamsTooLongToKeep) {
     stream_.setLimit(3);
     ASSERT_EQ(runRecorded(platform(), stream_, kept, nullptr), RunOutcome::Finished);
     EXPECT_TRUE(stream_.overflowed());
+}
+
+// Fetches are kept as runs of consecutive records: a repeat, a step back or a jump starts a
+// new run, the first fetch always does, and the run ends where the next one starts. A stream
+// holds up to its limit of fetches and overflows at the next one.
+TEST(AccessStreamRuns, KeepFetchesAsRunsUpToTheLimit) {
+    struct Case {
+        std::vector<uint32_t> fetches;
+        std::vector<FetchRun> runs;
+    };
+    const Case cases[] = {
+        {{0}, {{0, 0}}},
+        {{0, 1, 2, 3}, {{0, 0}}},
+        {{5, 6, 6, 7, 3, 4, 9}, {{5, 0}, {6, 2}, {3, 4}, {9, 6}}},
+        {{2, 2, 2}, {{2, 0}, {2, 1}, {2, 2}}},
+    };
+    static AccessStream stream;
+    for (const Case& c : cases) {
+        stream.setLimit(AccessStream::kLimit);
+        stream.clear();
+        for (const uint32_t f : c.fetches)
+            stream.fetch(f);
+        EXPECT_FALSE(stream.overflowed());
+        ASSERT_EQ(stream.fetchCount(), c.fetches.size());
+        ASSERT_EQ(stream.runCount(), c.runs.size());
+        for (size_t r = 0; r < c.runs.size(); ++r) {
+            EXPECT_EQ(stream.runs()[r].start, c.runs[r].start);
+            EXPECT_EQ(stream.runs()[r].first, c.runs[r].first);
+        }
+        for (size_t k = 0; k < c.fetches.size(); ++k)
+            EXPECT_EQ(stream.fetchAt(k), c.fetches[k]) << k;
+        EXPECT_EQ(stream.runEnd(c.runs.size() - 1), c.fetches.size());
+        // The same fetches against a limit of all but one: the last one overflows it, whether
+        // it goes on a run or starts one.
+        stream.setLimit(c.fetches.size() - 1);
+        stream.clear();
+        for (const uint32_t f : c.fetches)
+            stream.fetch(f);
+        EXPECT_TRUE(stream.overflowed());
+        stream.setLimit(c.fetches.size());
+        stream.clear();
+        for (const uint32_t f : c.fetches)
+            stream.fetch(f);
+        EXPECT_FALSE(stream.overflowed());
+    }
 }
 
 // Counted from the kept accesses, small caches of several shapes and every memory-bus encoding
