@@ -345,11 +345,10 @@ bool StreamCounters::count(const AccessStream& stream, unsigned threads,
     const Round rounds[] = {{nci + ncd + shared_.size(), busesAndRuns},
                             {ni + nd, cache},
                             {index_.pairs.size(), memoryBus}};
-    // An instruction cache's replay steps once per line of a fetch run.
-    size_t work = nci * stream.fetchCount() + (nd + ncd) * data;
-    for (const Cache& c : models_.icaches)
-        work += stream.runCount() + stream.fetchCount() / std::max<uint32_t>(1, c.lineSize / 4);
-    forEachTaskInRounds(rounds, threads, work);
+    // Counted per access, as the threads' cost was measured against (an instruction cache's
+    // replay now steps once per line of a fetch run, but counting its fetches keeps the
+    // threads that a sweep of many caches uses to finish sooner).
+    forEachTaskInRounds(rounds, threads, (ni + nci) * stream.fetchCount() + (nd + ncd) * data);
     return !stopped_.load() && !stopRequested(stop);
 }
 
