@@ -3,6 +3,9 @@
 // voltage, every width and code of one bus's data lines, every voltage with every cache size
 // (3,200 configurations) and the exploration of that widened selection. Prints wall and
 // processor seconds of each path and their ratios, and checks that both wrote the same bytes.
+// The engine's job is the process's first (as one command line run is) and is then run once
+// more on a fresh Loader, as a later job of a workbench session is: "later x" is the ratio
+// of that job's wall and processor time.
 //
 //   engine_bench [--jobs N] [--only SCENARIO] [--engine-repeat R]
 //   (--engine-repeat runs only the engine R times on a fresh Loader each: for a profiler)
@@ -125,8 +128,9 @@ int main(int argc, char** argv) {
              g.selectAll(DCacheSize);
          }},
     };
-    std::printf("%-8s %-30s %10s %10s %10s %10s %8s %8s  %s\n", "program", "sweep", "ref wall",
-                "ref cpu", "eng wall", "eng cpu", "wall x", "cpu x", "same bytes");
+    std::printf("%-8s %-30s %9s %9s %9s %9s %7s %7s %15s  %s\n", "program", "sweep", "ref wall",
+                "ref cpu", "eng wall", "eng cpu", "wall x", "cpu x", "later x (w/cpu)",
+                "same bytes");
     for (const char* example : {"fir.c", "fft.c"}) {
         Loader builder((base / "build").string());
         fs::create_directories(base / "build");
@@ -155,14 +159,19 @@ int main(int argc, char** argv) {
             }
             auto ref = freshLoader(base / (tag + "-ref"), assembly);
             auto eng = freshLoader(base / (tag + "-eng"), assembly);
+            auto later = freshLoader(base / (tag + "-later"), assembly);
             const Timing r = runJob(*ref, s, true, 1);
             const Timing e = runJob(*eng, s, false, jobs);
-            const bool same = readFile(ref->outPath()) == readFile(eng->outPath()) &&
-                              readFile(ref->repPath()) == readFile(eng->repPath()) &&
-                              readFile(ref->parPath()) == readFile(eng->parPath());
-            std::printf("%-8s %-30s %10.3f %10.3f %10.4f %10.4f %8.1f %8.1f  %s\n", example, s.name,
-                        r.wall, r.cpu, e.wall, e.cpu, r.wall / e.wall, r.cpu / e.cpu,
-                        same ? "yes" : "NO");
+            const Timing l = runJob(*later, s, false, jobs);
+            auto sameAsReference = [&](const Loader& other) {
+                return readFile(ref->outPath()) == readFile(other.outPath()) &&
+                       readFile(ref->repPath()) == readFile(other.repPath()) &&
+                       readFile(ref->parPath()) == readFile(other.parPath());
+            };
+            const bool same = sameAsReference(*eng) && sameAsReference(*later);
+            std::printf("%-8s %-30s %9.4f %9.4f %9.4f %9.4f %7.1f %7.1f %7.1f/%-7.1f  %s\n",
+                        example, s.name, r.wall, r.cpu, e.wall, e.cpu, r.wall / e.wall,
+                        r.cpu / e.cpu, r.wall / l.wall, r.cpu / l.cpu, same ? "yes" : "NO");
             std::fflush(stdout);
             if (!same) return 1;
         }
