@@ -88,9 +88,22 @@ void carriedUseOf(const InstructionRecord& record, CarriedSet& reads, CarriedSet
 
 namespace {
 
+// Whether bits first .. end - 1 (first < end) are all set.
+bool allSet(const std::vector<uint64_t>& bits, uint32_t first, uint32_t end) {
+    const uint32_t last = end - 1;
+    for (uint32_t w = first / 64; w <= last / 64; ++w) {
+        uint64_t mask = ~uint64_t{0};
+        if (w == first / 64) mask &= ~uint64_t{0} << (first % 64);
+        if (w == last / 64) mask &= ~uint64_t{0} >> (63 - last % 64);
+        if ((bits[w] & mask) != mask) return false;
+    }
+    return true;
+}
+
 // Calls visit(reads, writes) with what each record the run fetched reads and writes, at its
 // first fetch and in that order, until visit returns false. A record adds nothing the second
-// time it runs: what it reads was read or written at its first, and both sets only grow.
+// time it runs: what it reads was read or written at its first, and both sets only grow. Most
+// fetch runs repeat records run before (a loop's body), and are passed over whole.
 template <class Visit>
 void forEachFirstFetch(const AccessStream& stream, const InstructionRecord* code,
                        uint32_t codeRecords, Visit visit) {
@@ -99,6 +112,7 @@ void forEachFirstFetch(const AccessStream& stream, const InstructionRecord* code
         const uint32_t start = stream.runs()[r].start;
         const size_t length = stream.runEnd(r) - stream.runs()[r].first;
         const uint32_t end = start + static_cast<uint32_t>(length);
+        if (allSet(seen, start, end)) continue;
         for (uint32_t index = start; index != end; ++index) {
             uint64_t& word = seen[index / 64];
             const uint64_t bit = uint64_t{1} << (index % 64);

@@ -149,6 +149,46 @@ TEST(CarriedReads, AWholeRunsReadsBeforeWrites) {
     EXPECT_FALSE(agreeOn(s, t, set));
 }
 
+// The walk over the first fetches passes over fetch runs whose records all ran before; on
+// runs of every length that overlap what ran before in part, across the words of the walk's
+// record set, it must find what a walk fetch by fetch finds.
+TEST(CarriedReads, PassingOverRunsSeenBeforeMissesNoRecord) {
+    std::mt19937 rng(404);
+    constexpr uint32_t kRecords = 300;
+    static AccessStream stream;
+    for (int trial = 0; trial < 500; ++trial) {
+        std::vector<InstructionRecord> code(kRecords);
+        for (InstructionRecord& r : code)
+            r = {static_cast<int32_t>(rng() % kInstructionTypeCount),
+                 static_cast<int32_t>(rng() % 64), static_cast<uint8_t>(rng() % 32),
+                 static_cast<uint8_t>(rng() % 32), static_cast<uint8_t>(rng() % 32)};
+        stream.clear();
+        for (int runs = 1 + static_cast<int>(rng() % 12); runs > 0; --runs) {
+            const uint32_t start = rng() % (kRecords - 1);
+            const uint32_t length = 1 + rng() % std::min<uint32_t>(kRecords - start - 1, 140);
+            for (uint32_t k = 0; k < length; ++k)
+                stream.fetch(start + k);
+        }
+        CarriedSet expected, written;
+        written.regs = 1 | (uint64_t{1} << 32); // R0 and F0
+        std::vector<bool> seen(kRecords);
+        for (size_t k = 0; k < stream.fetchCount(); ++k) {
+            const uint32_t index = stream.fetchAt(k);
+            if (seen[index]) continue;
+            seen[index] = true;
+            CarriedSet reads, writes;
+            carriedUseOf(code[index], reads, writes);
+            expected.regs |= reads.regs & ~written.regs;
+            expected.other |= static_cast<uint8_t>(reads.other & ~written.other);
+            written.regs |= writes.regs;
+            written.other |= writes.other;
+        }
+        const CarriedSet actual = carriedReads(stream, code.data(), kRecords, 4096);
+        ASSERT_EQ(actual.regs, expected.regs) << "trial " << trial;
+        ASSERT_EQ(actual.other, expected.other) << "trial " << trial;
+    }
+}
+
 // The cut-short walk against the whole set, on streams made up over made-up code (records of
 // every type, some of no known type, accesses at and past the segment's end) and on states
 // that differ from each other at no location, at one, or at a few.
