@@ -5,6 +5,14 @@
 #     in a sanitizer build),
 #   - our cpp and lcc, our assembler, run on the platform simulator.
 # A folder under programs/ is one program of several files.
+#
+# The reference is gcc's build: the programs use its extensions as our compiler takes them, and
+# their build options are its own. With another host compiler the suite is left out.
+if(NOT CMAKE_C_COMPILER_ID STREQUAL "GNU")
+  message(STATUS "Differential suite left out: it compares with gcc's build of each program")
+  return()
+endif()
+
 file(GLOB diff_sources CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_LIST_DIR}/programs/*.c
   ${PROJECT_SOURCE_DIR}/examples/*.c)
