@@ -157,6 +157,8 @@ void Gen::assignStorage() {
         v->reg = take(v, false, -1);
     }
     fTempCount_ = std::size(kFTemps) - leafF;
+    std::copy(std::begin(savedUsed_), std::end(savedUsed_), std::begin(localSaved_));
+    if (fn_->hasVla) localSaved_[kFramePointer] = true;
     // Stack slots for everything else.
     outArea_ = isLeaf_ ? 0 : std::max(4, maxArgWords_) * 4;
     int off = outArea_;
@@ -324,6 +326,7 @@ void Gen::stmt(Node* n) {
     case NodeKind::For: {
         stmt(n->init);
         int body = prog_.newLabel();
+        ++loopDepth_;
         if (n->cond) genBranch(n->cond, false, n->breakLabel);
         place(body);
         stmt(n->then);
@@ -333,15 +336,18 @@ void Gen::stmt(Node* n) {
             genBranch(n->cond, true, body);
         else
             jump(body);
+        --loopDepth_;
         place(n->breakLabel);
         return;
     }
     case NodeKind::DoWhile: {
         int body = prog_.newLabel();
+        ++loopDepth_;
         place(body);
         stmt(n->then);
         place(n->continueLabel);
         genBranch(n->cond, true, body);
+        --loopDepth_;
         place(n->breakLabel);
         return;
     }

@@ -419,9 +419,26 @@ void Gen::arith(NodeKind k, bool isUnsigned, int dst, int l, Node* rhs) {
 }
 
 Val Gen::genBinary(Node* n) {
+    if (optimize_ && n->lhs->kind == NodeKind::Num && hasCall(n->rhs)) {
+        // a constant is not worth keeping across the call: the right side runs first
+        Val r = gen(n->rhs);
+        const int t = r.owned ? r.reg : allocTemp();
+        const NodeKind k = n->kind;
+        if (k == NodeKind::Add || k == NodeKind::Mul || k == NodeKind::BitAnd ||
+            k == NodeKind::BitOr || k == NodeKind::BitXor) {
+            arith(k, n->type->isUnsigned, t, r.reg, n->lhs);
+        } else {
+            Val l = gen(n->lhs);
+            const bool u = k == NodeKind::Shr ? n->lhs->type->isUnsigned : n->type->isUnsigned;
+            ins(registerOpcode(k, u), reg(t), reg(l.reg), reg(r.reg));
+            release(l);
+        }
+        return Val{t, true};
+    }
     Val l = gen(n->lhs);
     int slot = -1;
-    if (!isSimple(n->rhs) && (hasCall(n->rhs) ? l.owned : freeTempCount() < 4)) {
+    const bool kept = hasCall(n->rhs) && keepInSavedRegister(l); // calls leave it there
+    if (!kept && !isSimple(n->rhs) && (hasCall(n->rhs) ? l.owned : freeTempCount() < 4)) {
         // keep the left value in memory while the right side runs
         if (!hasCall(n->rhs) || l.owned) {
             slot = spillSlot();
@@ -735,7 +752,7 @@ Val Gen::genAssign(Node* n, bool wantValue) {
     }
     Val v = gen(n->rhs);
     int slot = -1;
-    if (v.owned && hasCall(lv)) slot = spillValue(v);
+    if (v.owned && hasCall(lv) && !keepInSavedRegister(v)) slot = spillValue(v);
     Addr a = addressOf(lv);
     if (slot >= 0) v = reloadValue(slot, isFReg(v.reg));
     if (lv->kind == NodeKind::Member && lv->member->isBitField) {

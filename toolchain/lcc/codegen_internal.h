@@ -132,6 +132,9 @@ class Gen {
     bool busy_[64] = {};
     size_t fTempCount_ = std::size(kFTemps); // the first ones of kFTemps that are temporaries
     bool savedUsed_[64] = {};
+    bool localSaved_[64] = {}; // callee-saved registers that hold locals
+    bool keptSaved_[64] = {};  // callee-saved registers taken for values kept across calls
+    int loopDepth_ = 0;        // loops around the statement being generated
     bool isLeaf_ = true;
     int maxArgWords_ = 0;
     int outArea_ = 0;
@@ -213,6 +216,17 @@ class Gen {
     // and `reloadSpilled` brings it back afterwards.
     int spillAcrossCall(Node* next, Val& held);
     void reloadSpilled(int slot, Val& held);
+    // When optimising, moves `held` (an owned one-register value) into a callee-saved register
+    // no local holds, where calls leave it alone, when that pays: inside a loop, or when the
+    // register is saved by the prologue already. Returns whether `held` is now there.
+    bool keepInSavedRegister(Val& held);
+    // The callee-saved register such a value would take (-1: none, or it does not pay), and
+    // that register taken with a copy of register `from` in it.
+    int pickSavedRegister(bool floating);
+    int takeSavedRegister(int from);
+    static bool isCalleeSaved(int r) {
+        return (r >= 16 && r <= 23) || r == kFramePointer || r >= kF + 20;
+    }
     std::string spillOperand(int off) const { return num(off) + "(" + reg(frameBase()) + ")"; }
     // The register the fixed frame is reached through: $sp, or $30 in a function that moves $sp
     // for variable length arrays.

@@ -64,8 +64,41 @@ Val Gen::ownedCopy(Val v) {
 }
 
 int Gen::spillAcrossCall(Node* next, Val& held) {
-    if (!hasCall(next) || !held.owned) return -1;
+    if (!hasCall(next) || !held.owned || keepInSavedRegister(held)) return -1;
     return spillValue(held);
+}
+
+int Gen::pickSavedRegister(bool floating) {
+    if (!optimize_) return -1;
+    const int* pool = floating ? std::begin(kFSaved) : std::begin(kSaved);
+    const int* end = floating ? std::end(kFSaved) : std::end(kSaved);
+    // A register saved already costs nothing more; a new one costs a save and a restore per
+    // call of the function, against a store and a load per crossing: worth it inside a loop.
+    int pick = -1;
+    for (const int* r = pool; r != end; ++r) {
+        if (localSaved_[*r] || busy_[*r]) continue;
+        if (keptSaved_[*r]) return *r;
+        if (pick < 0 && loopDepth_ > 0) pick = *r;
+    }
+    return pick;
+}
+
+int Gen::takeSavedRegister(int from) {
+    const int r = pickSavedRegister(isFReg(from));
+    if (r < 0) return -1;
+    copyReg(r, from);
+    busy_[r] = keptSaved_[r] = savedUsed_[r] = true;
+    return r;
+}
+
+bool Gen::keepInSavedRegister(Val& held) {
+    if (!optimize_ || !held.owned || held.hi >= 0) return false;
+    if (isCalleeSaved(held.reg)) return true;
+    const int r = takeSavedRegister(held.reg);
+    if (r < 0) return false;
+    release(held);
+    held = Val{r, true};
+    return true;
 }
 
 void Gen::reloadSpilled(int slot, Val& held) {
