@@ -809,7 +809,14 @@ Val Gen::genOpAssign(Node* n, bool wantValue) {
     Addr a = addressOf(lv);
     Val cur = loadForUpdate(a, lv);
     int slot = -1;
-    if (hasCall(n->rhs)) {
+    if (optimize_ && hasCall(n->rhs)) {
+        // the current value and the address wait in callee-saved registers where that pays;
+        // the call saves whatever is still in a temporary
+        keepInSavedRegister(cur);
+        if (Val base{a.base, true}; a.base >= 0 && a.owned && keepInSavedRegister(base))
+            a.base = base.reg;
+        apply(cur.reg, cur.reg);
+    } else if (hasCall(n->rhs)) {
         // the address and current value live in memory across the call
         slot = spillSlot();
         int slot2 = spillSlot();
