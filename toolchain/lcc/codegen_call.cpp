@@ -35,7 +35,8 @@ Val Gen::genCall(Node* n, bool wantValue) {
         int words;
         int slot = -1; // value (or struct address) parked in a spill slot
         bool floating = false;
-        Val kept{}; // or kept in a register
+        Val kept{};         // or kept in a register
+        bool calls = false; // the argument makes a call
     };
     std::vector<ArgPlan> plan;
     int word = n->retBuffer ? 1 : 0;
@@ -44,7 +45,7 @@ Val Gen::genCall(Node* n, bool wantValue) {
         int w = (a->type->size + 3) / 4;
         const int al = argAlign(n, i);
         word = (word + al - 1) / al * al;
-        plan.push_back(ArgPlan{a, word, w, -1, isFloating(a->type), Val{}});
+        plan.push_back(ArgPlan{a, word, w, -1, isFloating(a->type), Val{}, hasCall(a)});
         word += w;
     }
     bool direct = n->callee->kind == NodeKind::Addr && n->callee->lhs->kind == NodeKind::Var &&
@@ -58,9 +59,9 @@ Val Gen::genCall(Node* n, bool wantValue) {
     size_t lastCalling = plan.size();
     if (optimize_ && !calleeCalls)
         for (size_t i = 0; i < plan.size(); ++i)
-            if (hasCall(plan[i].node)) lastCalling = i;
+            if (plan[i].calls) lastCalling = i;
     for (size_t i = 0; i < plan.size(); ++i)
-        if (ArgPlan& p = plan[i]; hasCall(p.node)) {
+        if (ArgPlan& p = plan[i]; p.calls) {
             Val v = gen(p.node);
             if (i == lastCalling || keepInSavedRegister(v))
                 p.kept = v;

@@ -437,7 +437,8 @@ Val Gen::genBinary(Node* n) {
     }
     Val l = gen(n->lhs);
     int slot = -1;
-    const bool kept = hasCall(n->rhs) && keepInSavedRegister(l); // calls leave it there
+    // a left value kept in a callee-saved register needs no slot: calls leave it there
+    const bool kept = optimize_ && l.owned && hasCall(n->rhs) && keepInSavedRegister(l);
     if (!kept && !isSimple(n->rhs) && (hasCall(n->rhs) ? l.owned : freeTempCount() < 4)) {
         // keep the left value in memory while the right side runs
         if (!hasCall(n->rhs) || l.owned) {

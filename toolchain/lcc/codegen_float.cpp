@@ -55,7 +55,8 @@ void Gen::floatOperands(Node* n, Val& l, Val& r) {
     int freeTemps = 0;
     for (size_t i = 0; i < fTempCount_; ++i)
         freeTemps += !busy_[kFTemps[i]];
-    if (!l.owned || simple || (hasCall(n->rhs) && keepInSavedRegister(l)) || freeTemps >= 3) {
+    if (!l.owned || simple || (optimize_ && hasCall(n->rhs) && keepInSavedRegister(l)) ||
+        freeTemps >= 3) {
         r = gen(n->rhs);
         return;
     }
