@@ -35,8 +35,9 @@ Val Gen::genCall(Node* n, bool wantValue) {
         int words;
         int slot = -1; // value (or struct address) parked in a spill slot
         bool floating = false;
-        Val kept{};         // or kept in a register
-        bool calls = false; // the argument makes a call
+        Val kept{};          // or kept in a register
+        bool calls = false;  // the argument makes a call
+        bool placed = false; // in its argument register already
     };
     std::vector<ArgPlan> plan;
     int word = n->retBuffer ? 1 : 0;
@@ -45,7 +46,7 @@ Val Gen::genCall(Node* n, bool wantValue) {
         int w = (a->type->size + 3) / 4;
         const int al = argAlign(n, i);
         word = (word + al - 1) / al * al;
-        plan.push_back(ArgPlan{a, word, w, -1, isFloating(a->type), Val{}, hasCall(a)});
+        plan.push_back(ArgPlan{a, word, w, -1, isFloating(a->type), Val{}, hasCall(a), false});
         word += w;
     }
     bool direct = n->callee->kind == NodeKind::Addr && n->callee->lhs->kind == NodeKind::Var &&
@@ -62,6 +63,13 @@ Val Gen::genCall(Node* n, bool wantValue) {
             if (plan[i].calls) lastCalling = i;
     for (size_t i = 0; i < plan.size(); ++i)
         if (ArgPlan& p = plan[i]; p.calls) {
+            if (i == lastCalling && p.word < 4 && !p.floating && !is64(p.node->type) &&
+                !isStructLike(p.node->type)) {
+                // no call comes after it: straight into its argument register
+                genTo(p.node, 4 + p.word);
+                p.placed = true;
+                continue;
+            }
             Val v = gen(p.node);
             if (i == lastCalling || keepInSavedRegister(v))
                 p.kept = v;
@@ -76,6 +84,7 @@ Val Gen::genCall(Node* n, bool wantValue) {
             calleeSlot = spillValue(v);
     }
     for (ArgPlan& p : plan) {
+        if (p.placed) continue;
         if (p.floating) {
             // a floating argument travels in its argument words like the bits in memory
             Val v = p.kept;
