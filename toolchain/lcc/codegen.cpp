@@ -96,7 +96,7 @@ void Gen::assignStorage() {
         if (!(fn_->hasVla && r == kFramePointer)) pool.push_back(r);
     // When optimising, locals whose live ranges do not overlap share a register; otherwise
     // each holds its own for the whole function.
-    std::optional<LiveRanges> live;
+    std::optional<LiveRanges>& live = live_;
     if (optimize_) live.emplace(fn_);
     std::vector<std::vector<const Obj*>> holders(pool.size());
     auto fits = [&](const std::vector<const Obj*>& held, const Obj* v) {
@@ -158,6 +158,9 @@ void Gen::assignStorage() {
     }
     fTempCount_ = std::size(kFTemps) - leafF;
     std::copy(std::begin(savedUsed_), std::end(savedUsed_), std::begin(localSaved_));
+    for (const Obj* v : fn_->locals)
+        for (int r : {v->reg, v->regHi})
+            if (r >= 0 && isCalleeSaved(r)) localsIn_[r].push_back(v);
     if (fn_->hasVla) localSaved_[kFramePointer] = true;
     // Stack slots for everything else.
     outArea_ = isLeaf_ ? 0 : std::max(4, maxArgWords_) * 4;
@@ -324,6 +327,7 @@ void Gen::stmt(Node* n) {
         return;
     }
     case NodeKind::For: {
+        Stretch stretch(*this, n);
         stmt(n->init);
         int body = prog_.newLabel();
         ++loopDepth_;
@@ -341,6 +345,7 @@ void Gen::stmt(Node* n) {
         return;
     }
     case NodeKind::DoWhile: {
+        Stretch stretch(*this, n);
         int body = prog_.newLabel();
         ++loopDepth_;
         place(body);

@@ -48,6 +48,7 @@ void Gen::normalize(int r, const Type* t) {
 
 void Gen::genTo(Node* n, int dst) {
     Depth d(*this, n->pos);
+    Stretch stretch(*this, n);
     if (is64(n->type)) errorAt(n->pos, "internal: a long long value in one register");
     if (n->kind == NodeKind::Num) {
         if (n->value == 0)
@@ -107,6 +108,7 @@ bool hasFloatingForm(NodeKind k) {
 // the instructions (floating, long long pair or one word).
 Val Gen::gen(Node* n) {
     Depth d(*this, n->pos);
+    Stretch stretch(*this, n);
     const bool floating = isFloating(n->type);
     if (floating && !hasFloatingForm(n->kind))
         errorAt(n->pos, "internal: unexpected floating expression");
@@ -296,6 +298,7 @@ Val Gen::gen(Node* n) {
 void Gen::discard(Node* n) {
     if (!n) return;
     Depth d(*this, n->pos);
+    Stretch stretch(*this, n);
     switch (n->kind) {
     case NodeKind::Assign: release(genAssign(n, false)); return;
     case NodeKind::OpAssign: release(genOpAssign(n, false)); return;
@@ -894,6 +897,7 @@ Val Gen::genIncDec(Node* n, bool wantValue) {
 
 void Gen::genBranch(Node* n, bool onTrue, int target) {
     Depth d(*this, n->pos);
+    Stretch stretch(*this, n);
     switch (n->kind) {
     case NodeKind::Num:
         if ((n->value != 0) == onTrue) jump(target);

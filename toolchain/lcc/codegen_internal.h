@@ -4,9 +4,11 @@
 
 #include "codegen.h"
 #include "diag.h"
+#include "live_ranges.h"
 
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -135,6 +137,24 @@ class Gen {
     bool localSaved_[64] = {}; // callee-saved registers that hold locals
     bool keptSaved_[64] = {};  // callee-saved registers taken for values kept across calls
     int loopDepth_ = 0;        // loops around the statement being generated
+    // When optimising: the live ranges the locals' registers were given by, the locals in each
+    // callee-saved register, and the outermost loop or expression being generated (the stretch
+    // a value kept across a call lives in).
+    std::optional<LiveRanges> live_;
+    std::vector<const Obj*> localsIn_[64];
+    const Node* stretch_ = nullptr;
+    struct Stretch {
+        Gen& g;
+        bool outermost;
+        Stretch(Gen& gen, const Node* n) : g(gen), outermost(!gen.stretch_) {
+            if (outermost) g.stretch_ = n;
+        }
+        ~Stretch() {
+            if (outermost) g.stretch_ = nullptr;
+        }
+    };
+    // Whether the locals that callee-saved register `r` holds are all dead over the stretch.
+    bool freeOfLocals(int r) const;
     bool isLeaf_ = true;
     int maxArgWords_ = 0;
     int outArea_ = 0;

@@ -72,15 +72,26 @@ int Gen::pickSavedRegister(bool floating) {
     if (!optimize_) return -1;
     const int* pool = floating ? std::begin(kFSaved) : std::begin(kSaved);
     const int* end = floating ? std::end(kFSaved) : std::end(kSaved);
-    // A register saved already costs nothing more; a new one costs a save and a restore per
-    // call of the function, against a store and a load per crossing: worth it inside a loop.
+    // A register the prologue saves already (one taken before, or one whose locals are dead
+    // here) costs nothing more; a new one costs a save and a restore per call of the function,
+    // against a store and a load per crossing: worth it inside a loop.
     int pick = -1;
     for (const int* r = pool; r != end; ++r) {
-        if (localSaved_[*r] || busy_[*r]) continue;
-        if (keptSaved_[*r]) return *r;
+        if (busy_[*r] || (localSaved_[*r] && !freeOfLocals(*r))) continue;
+        if (keptSaved_[*r] || localSaved_[*r]) return *r;
         if (pick < 0 && loopDepth_ > 0) pick = *r;
     }
     return pick;
+}
+
+bool Gen::freeOfLocals(int r) const {
+    if (!live_ || !stretch_ || (fn_->hasVla && r == kFramePointer)) return false;
+    // a range ends at the position where the next part of the tree starts: the stretch's first
+    // position is its own node, where a local that ends before it does not reach
+    LiveRange here = live_->loop(stretch_);
+    ++here.first;
+    return std::none_of(localsIn_[r].begin(), localsIn_[r].end(),
+                        [&](const Obj* v) { return live_->of(v).overlaps(here); });
 }
 
 int Gen::takeSavedRegister(int from) {

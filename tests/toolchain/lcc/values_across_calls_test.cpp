@@ -35,8 +35,9 @@ int count(const std::string& text, const std::regex& pattern) {
                                           std::sregex_iterator()));
 }
 
-// Stores of expression temporaries to the frame: values parked in spill slots.
-int spills(const std::string& body) {
+// Stores of expression temporaries to the frame: values parked in spill slots (and, in the
+// straightforward code of a function with more locals than registers, stores to locals).
+int frameStores(const std::string& body) {
     static const std::regex kSpill(
         R"((^|\n)(sw \$(2|8|9|1[0-5]|24|25)|s\.d \$f([02-9]|1[0-8])),-?[0-9]+\(\$sp\))");
     return count(body, kSpill);
@@ -60,8 +61,8 @@ struct KeepCase {
     const char* name;
     const char* function; // f(int n), whatever main returns
     int expected;         // f(5)
-    int spillsAtO0;       // temporaries parked around the calls by the straightforward code
-    int spills;           // and by the optimised code
+    int storesAtO0;       // frameStores of f's straightforward code
+    int stores;           // and of its optimised code
     int registers;        // callee-saved registers f's optimised code saves: its locals' and
                           // the kept values'
 };
@@ -98,6 +99,19 @@ const KeepCase kKeepCases[] = {
      "int f(int n) { double d = 0; for (int i = 0; i < n; i++) d += dg(i) * dh(i);\n"
      "                return (int)(d * 8); }\n",
      130, 1, 0, 4},
+    // every callee-saved register holds a local (s one the first loop's i held); in the second
+    // loop those of a to p are dead, and one of their registers keeps the value
+    {"RegisterOfLocalsDeadThere",
+     "int f(int n) {\n"
+     "    int a = n, b = n + 1, c = n + 2, d = n + 3, e = n + 4, p = n + 5;\n"
+     "    for (int i = 0; i < n; i++) {\n"
+     "        a += b; b ^= c; c += d; d -= e; e += p; p ^= a;\n"
+     "    }\n"
+     "    int s = a + b + c + d + e + p;\n"
+     "    for (int i = 0; i < n; i++) s += g(i) - h(i);\n"
+     "    return s;\n"
+     "}\n",
+     -82, 4, 0, 9},
     // the register paid for in the loop serves the crossing after it too
     {"RegisterPaidForInALoopReused",
      "int f(int n) { int s = 0; for (int i = 0; i < n; i++) s += g(i) - h(i);\n"
@@ -119,8 +133,8 @@ TEST_P(KeepAcrossCalls, KeepsWhatPaysAndComputesTheSame) {
     EXPECT_EQ(optimised.exitValue, c.expected);
     const std::string plainF = functionBody(plain.assembly, "f");
     const std::string optimisedF = functionBody(optimised.assembly, "f");
-    EXPECT_EQ(spills(plainF), c.spillsAtO0) << plainF;
-    EXPECT_EQ(spills(optimisedF), c.spills) << optimisedF;
+    EXPECT_EQ(frameStores(plainF), c.storesAtO0) << plainF;
+    EXPECT_EQ(frameStores(optimisedF), c.stores) << optimisedF;
     EXPECT_EQ(calleeSavedRegisters(optimisedF), c.registers) << optimisedF;
 }
 
