@@ -9,24 +9,11 @@ namespace corvida::lcc {
 Val Gen::genCall(Node* n, bool wantValue) {
     // Temporaries live across the call in spill slots, or when optimising in callee-saved
     // registers where that pays.
-    struct Saved {
-        int reg;
-        int slot; // -1 when kept in savedReg
-        int savedReg;
-    };
-    std::vector<Saved> saved;
+    std::vector<SavedTemp> saved;
     for (const int* pool : {std::begin(kTemps), std::begin(kFTemps)}) {
         const int* end = pool == std::begin(kTemps) ? std::end(kTemps) : std::end(kFTemps);
         for (const int* r = pool; r != end; ++r)
-            if (busy_[*r]) {
-                if (const int s = takeSavedRegister(*r); s >= 0) {
-                    busy_[*r] = false;
-                    saved.push_back({*r, -1, s});
-                    continue;
-                }
-                Val v{*r, true};
-                saved.push_back({*r, spillValue(v), -1});
-            }
+            if (busy_[*r]) saved.push_back(saveAcrossCall(*r));
     }
 
     struct ArgPlan {
@@ -211,29 +198,20 @@ Val Gen::genCall(Node* n, bool wantValue) {
     if (calleeSlot >= 0) --spillTop_;
     int result = -1, resultHi = -1;
     if (n->type->kind != TypeKind::Void && wantValue) {
-        for (const Saved& s : saved)
-            busy_[s.reg] = true;
+        for (const SavedTemp& t : saved)
+            busy_[t.reg] = true;
         result = isFloating(n->type) ? allocFTemp() : allocTemp();
         if (is64(n->type)) resultHi = allocTemp();
-        for (const Saved& s : saved)
-            busy_[s.reg] = false;
+        for (const SavedTemp& t : saved)
+            busy_[t.reg] = false;
         if (resultHi >= 0) ins("move", reg(resultHi), "$3");
         if (isStructLike(n->type))
             ins("la", reg(result), num(n->retBuffer->offset) + "(" + reg(frameBase()) + ")");
         else
             copyReg(result, isFloating(n->type) ? kFResult : 2);
     }
-    for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
-        if (it->slot < 0) {
-            copyReg(it->reg, it->savedReg);
-            busy_[it->savedReg] = false;
-        } else {
-            const bool floating = isFReg(it->reg);
-            ins(floating ? "l.d" : "lw", reg(it->reg), spillOperand(it->slot));
-            spillTop_ -= floating ? 2 : 1;
-        }
-        busy_[it->reg] = true;
-    }
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it)
+        restoreAfterCall(*it);
     if (result < 0) return Val{0, false};
     busy_[result] = true;
     if (resultHi >= 0) busy_[resultHi] = true;

@@ -237,13 +237,24 @@ class Gen {
     int spillAcrossCall(Node* next, Val& held);
     void reloadSpilled(int slot, Val& held);
     // When optimising, moves `held` (an owned one-register value) into a callee-saved register
-    // no local holds, where calls leave it alone, when that pays: inside a loop, or when the
-    // register is saved by the prologue already. Returns whether `held` is now there.
+    // that holds no local live over the stretch, where calls leave it alone, when that pays:
+    // inside a loop, or when the prologue saves the register already. Returns whether `held`
+    // is now there.
     bool keepInSavedRegister(Val& held);
     // The callee-saved register such a value would take (-1: none, or it does not pay), and
     // that register taken with a copy of register `from` in it.
     int pickSavedRegister(bool floating);
     int takeSavedRegister(int from);
+    // A temporary live across a call that its holder does not keep: parked in a spill slot, or
+    // in a callee-saved register the way keepInSavedRegister picks one; the call may use the
+    // temporary meanwhile, and the value comes back to it afterwards.
+    struct SavedTemp {
+        int reg;
+        int slot = -1;     // a spill slot, or
+        int savedReg = -1; // the callee-saved register
+    };
+    SavedTemp saveAcrossCall(int r);
+    void restoreAfterCall(const SavedTemp& t);
     static bool isCalleeSaved(int r) {
         return (r >= 16 && r <= 23) || r == kFramePointer || r >= kF + 20;
     }

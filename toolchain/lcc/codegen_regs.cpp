@@ -102,6 +102,27 @@ int Gen::takeSavedRegister(int from) {
     return r;
 }
 
+Gen::SavedTemp Gen::saveAcrossCall(int r) {
+    if (const int s = takeSavedRegister(r); s >= 0) {
+        busy_[r] = false;
+        return SavedTemp{r, -1, s};
+    }
+    Val v{r, true};
+    return SavedTemp{r, spillValue(v), -1};
+}
+
+void Gen::restoreAfterCall(const SavedTemp& t) {
+    if (t.savedReg >= 0) {
+        copyReg(t.reg, t.savedReg);
+        busy_[t.savedReg] = false;
+    } else {
+        const bool floating = isFReg(t.reg);
+        ins(floating ? "l.d" : "lw", reg(t.reg), spillOperand(t.slot));
+        spillTop_ -= floating ? 2 : 1;
+    }
+    busy_[t.reg] = true;
+}
+
 bool Gen::keepInSavedRegister(Val& held) {
     if (!optimize_ || !held.owned || held.hi >= 0) return false;
     if (isCalleeSaved(held.reg)) return true;
