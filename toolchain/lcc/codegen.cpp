@@ -158,9 +158,12 @@ void Gen::assignStorage() {
     }
     fTempCount_ = std::size(kFTemps) - leafF;
     std::copy(std::begin(savedUsed_), std::end(savedUsed_), std::begin(localSaved_));
-    for (const Obj* v : fn_->locals)
-        for (int r : {v->reg, v->regHi})
-            if (r >= 0 && isCalleeSaved(r)) localsIn_[r].push_back(v);
+    // the code keeps values across calls in the registers of locals dead there
+    if (isLeaf_) live.reset();
+    if (live)
+        for (const Obj* v : fn_->locals)
+            for (int r : {v->reg, v->regHi})
+                if (r >= 0 && isCalleeSaved(r)) savedLocals_.push_back({r, v});
     if (fn_->hasVla) localSaved_[kFramePointer] = true;
     // Stack slots for everything else.
     outArea_ = isLeaf_ ? 0 : std::max(4, maxArgWords_) * 4;

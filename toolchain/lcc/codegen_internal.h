@@ -137,11 +137,11 @@ class Gen {
     bool localSaved_[64] = {}; // callee-saved registers that hold locals
     bool keptSaved_[64] = {};  // callee-saved registers taken for values kept across calls
     int loopDepth_ = 0;        // loops around the statement being generated
-    // When optimising: the live ranges the locals' registers were given by, the locals in each
-    // callee-saved register, and the outermost loop or expression being generated (the stretch
+    // When optimising: the live ranges the locals' registers were given by, the locals in the
+    // callee-saved registers, and the outermost loop or expression being generated (the stretch
     // a value kept across a call lives in).
     std::optional<LiveRanges> live_;
-    std::vector<const Obj*> localsIn_[64];
+    std::vector<std::pair<int, const Obj*>> savedLocals_; // (register, local), if it calls
     const Node* stretch_ = nullptr;
     struct Stretch {
         Gen& g;

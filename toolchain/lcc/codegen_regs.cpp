@@ -90,8 +90,9 @@ bool Gen::freeOfLocals(int r) const {
     // position is its own node, where a local that ends before it does not reach
     LiveRange here = live_->loop(stretch_);
     ++here.first;
-    return std::none_of(localsIn_[r].begin(), localsIn_[r].end(),
-                        [&](const Obj* v) { return live_->of(v).overlaps(here); });
+    return std::none_of(savedLocals_.begin(), savedLocals_.end(), [&](const auto& held) {
+        return held.first == r && live_->of(held.second).overlaps(here);
+    });
 }
 
 int Gen::takeSavedRegister(int from) {
