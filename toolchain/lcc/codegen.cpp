@@ -96,7 +96,7 @@ void Gen::assignStorage() {
         if (!(fn_->hasVla && r == kFramePointer)) pool.push_back(r);
     // When optimising, locals whose live ranges do not overlap share a register; otherwise
     // each holds its own for the whole function.
-    std::optional<LiveRanges> live;
+    std::optional<LiveRanges>& live = live_;
     if (optimize_) live.emplace(fn_);
     std::vector<std::vector<const Obj*>> holders(pool.size());
     auto fits = [&](const std::vector<const Obj*>& held, const Obj* v) {
@@ -157,6 +157,14 @@ void Gen::assignStorage() {
         v->reg = take(v, false, -1);
     }
     fTempCount_ = std::size(kFTemps) - leafF;
+    std::copy(std::begin(savedUsed_), std::end(savedUsed_), std::begin(localSaved_));
+    // the code keeps values across calls in the registers of locals dead there
+    if (isLeaf_) live.reset();
+    if (live)
+        for (const Obj* v : fn_->locals)
+            for (int r : {v->reg, v->regHi})
+                if (r >= 0 && isCalleeSaved(r)) savedLocals_.push_back({r, v});
+    if (fn_->hasVla) localSaved_[kFramePointer] = true;
     // Stack slots for everything else.
     outArea_ = isLeaf_ ? 0 : std::max(4, maxArgWords_) * 4;
     int off = outArea_;
@@ -322,8 +330,10 @@ void Gen::stmt(Node* n) {
         return;
     }
     case NodeKind::For: {
+        Stretch stretch(*this, n);
         stmt(n->init);
         int body = prog_.newLabel();
+        ++loopDepth_;
         if (n->cond) genBranch(n->cond, false, n->breakLabel);
         place(body);
         stmt(n->then);
@@ -333,15 +343,19 @@ void Gen::stmt(Node* n) {
             genBranch(n->cond, true, body);
         else
             jump(body);
+        --loopDepth_;
         place(n->breakLabel);
         return;
     }
     case NodeKind::DoWhile: {
+        Stretch stretch(*this, n);
         int body = prog_.newLabel();
+        ++loopDepth_;
         place(body);
         stmt(n->then);
         place(n->continueLabel);
         genBranch(n->cond, true, body);
+        --loopDepth_;
         place(n->breakLabel);
         return;
     }

@@ -7,15 +7,13 @@
 namespace corvida::lcc {
 
 Val Gen::genCall(Node* n, bool wantValue) {
-    // Temporaries live across the call in spill slots.
-    std::vector<std::pair<int, int>> saved; // register, slot
+    // Temporaries live across the call in spill slots, or when optimising in callee-saved
+    // registers where that pays.
+    std::vector<SavedTemp> saved;
     for (const int* pool : {std::begin(kTemps), std::begin(kFTemps)}) {
         const int* end = pool == std::begin(kTemps) ? std::end(kTemps) : std::end(kFTemps);
         for (const int* r = pool; r != end; ++r)
-            if (busy_[*r]) {
-                Val v{*r, true};
-                saved.push_back({*r, spillValue(v)});
-            }
+            if (busy_[*r]) saved.push_back(saveAcrossCall(*r));
     }
 
     struct ArgPlan {
@@ -24,6 +22,9 @@ Val Gen::genCall(Node* n, bool wantValue) {
         int words;
         int slot = -1; // value (or struct address) parked in a spill slot
         bool floating = false;
+        Val kept{};          // or kept in a register
+        bool calls = false;  // the argument makes a call
+        bool placed = false; // in its argument register already
     };
     std::vector<ArgPlan> plan;
     int word = n->retBuffer ? 1 : 0;
@@ -32,30 +33,52 @@ Val Gen::genCall(Node* n, bool wantValue) {
         int w = (a->type->size + 3) / 4;
         const int al = argAlign(n, i);
         word = (word + al - 1) / al * al;
-        plan.push_back(ArgPlan{a, word, w, -1, isFloating(a->type)});
+        plan.push_back(ArgPlan{a, word, w, -1, isFloating(a->type), Val{}, hasCall(a), false});
         word += w;
     }
     bool direct = n->callee->kind == NodeKind::Addr && n->callee->lhs->kind == NodeKind::Var &&
                   n->callee->lhs->var->isFunction;
     int calleeSlot = -1;
-    // Arguments that make calls of their own run first, into spill slots.
-    for (ArgPlan& p : plan)
-        if (hasCall(p.node)) {
+    Val calleeKept;
+    // Arguments that make calls of their own run first, into spill slots. When optimising, the
+    // last of them (or the callee) stays in its register, and the earlier ones may wait in
+    // callee-saved registers.
+    const bool calleeCalls = !direct && hasCall(n->callee);
+    size_t lastCalling = plan.size();
+    if (optimize_ && !calleeCalls)
+        for (size_t i = 0; i < plan.size(); ++i)
+            if (plan[i].calls) lastCalling = i;
+    for (size_t i = 0; i < plan.size(); ++i)
+        if (ArgPlan& p = plan[i]; p.calls) {
+            if (i == lastCalling && p.word < 4 && !p.floating && !is64(p.node->type) &&
+                !isStructLike(p.node->type)) {
+                // no call comes after it: straight into its argument register
+                genTo(p.node, 4 + p.word);
+                p.placed = true;
+                continue;
+            }
             Val v = gen(p.node);
-            p.slot = spillValue(v);
+            if (i == lastCalling || keepInSavedRegister(v))
+                p.kept = v;
+            else
+                p.slot = spillValue(v);
         }
-    if (!direct && hasCall(n->callee)) {
+    if (calleeCalls) {
         Val v = gen(n->callee);
-        calleeSlot = spillValue(v);
+        if (optimize_)
+            calleeKept = v;
+        else
+            calleeSlot = spillValue(v);
     }
     for (ArgPlan& p : plan) {
+        if (p.placed) continue;
         if (p.floating) {
             // a floating argument travels in its argument words like the bits in memory
-            Val v;
+            Val v = p.kept;
             if (p.slot >= 0) {
                 v = Val{allocFTemp(), true};
                 ins("l.d", reg(v.reg), spillOperand(p.slot));
-            } else {
+            } else if (v.reg < 0) {
                 v = gen(p.node);
             }
             if (p.word >= 4) {
@@ -79,12 +102,12 @@ Val Gen::genCall(Node* n, bool wantValue) {
         }
         bool structArg = isStructLike(p.node->type);
         if (is64(p.node->type)) {
-            Val v;
+            Val v = p.kept;
             if (p.slot >= 0) {
                 v = newPair();
                 ins("lw", reg(v.reg), spillOperand(p.slot));
                 ins("lw", reg(v.hi), spillOperand(p.slot + 4));
-            } else {
+            } else if (v.reg < 0) {
                 v = gen(p.node);
             }
             // a packed variable argument may start in $7 and end on the stack
@@ -100,16 +123,20 @@ Val Gen::genCall(Node* n, bool wantValue) {
         }
         if (!structArg) {
             if (p.word < 4) {
-                if (p.slot >= 0)
+                if (p.slot >= 0) {
                     ins("lw", reg(4 + p.word), spillOperand(p.slot));
-                else
+                } else if (p.kept.reg >= 0) {
+                    copyReg(4 + p.word, p.kept.reg);
+                    release(p.kept);
+                } else {
                     genTo(p.node, 4 + p.word);
+                }
             } else {
-                Val v;
+                Val v = p.kept;
                 if (p.slot >= 0) {
                     v = Val{allocTemp(), true};
                     ins("lw", reg(v.reg), spillOperand(p.slot));
-                } else {
+                } else if (v.reg < 0) {
                     v = gen(p.node);
                 }
                 ins("sw", reg(v.reg), num(p.word * 4) + "($sp)");
@@ -117,11 +144,11 @@ Val Gen::genCall(Node* n, bool wantValue) {
             }
             continue;
         }
-        Val addr;
+        Val addr = p.kept;
         if (p.slot >= 0) {
             addr = Val{allocTemp(), true};
             ins("lw", reg(addr.reg), spillOperand(p.slot));
-        } else {
+        } else if (addr.reg < 0) {
             addr = gen(p.node);
         }
         // Words past the register words go to the stack; a large struct by a loop, so the code
@@ -152,13 +179,18 @@ Val Gen::genCall(Node* n, bool wantValue) {
     if (direct) {
         ins("jal", n->callee->lhs->var->label);
     } else {
-        int t = allocTemp();
-        if (calleeSlot >= 0)
-            ins("lw", reg(t), spillOperand(calleeSlot));
-        else
-            genTo(n->callee, t);
-        ins("jal", reg(t));
-        busy_[t] = false;
+        if (calleeKept.reg >= 0) {
+            ins("jal", reg(calleeKept.reg));
+            release(calleeKept);
+        } else {
+            int t = allocTemp();
+            if (calleeSlot >= 0)
+                ins("lw", reg(t), spillOperand(calleeSlot));
+            else
+                genTo(n->callee, t);
+            ins("jal", reg(t));
+            busy_[t] = false;
+        }
     }
     // release argument slots, then bring the temporaries back
     for (ArgPlan& p : plan)
@@ -166,24 +198,20 @@ Val Gen::genCall(Node* n, bool wantValue) {
     if (calleeSlot >= 0) --spillTop_;
     int result = -1, resultHi = -1;
     if (n->type->kind != TypeKind::Void && wantValue) {
-        for (auto& [r, slot] : saved)
-            busy_[r] = true;
+        for (const SavedTemp& t : saved)
+            busy_[t.reg] = true;
         result = isFloating(n->type) ? allocFTemp() : allocTemp();
         if (is64(n->type)) resultHi = allocTemp();
-        for (auto& [r, slot] : saved)
-            busy_[r] = false;
+        for (const SavedTemp& t : saved)
+            busy_[t.reg] = false;
         if (resultHi >= 0) ins("move", reg(resultHi), "$3");
         if (isStructLike(n->type))
             ins("la", reg(result), num(n->retBuffer->offset) + "(" + reg(frameBase()) + ")");
         else
             copyReg(result, isFloating(n->type) ? kFResult : 2);
     }
-    for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
-        const bool floating = isFReg(it->first);
-        ins(floating ? "l.d" : "lw", reg(it->first), spillOperand(it->second));
-        spillTop_ -= floating ? 2 : 1;
-        busy_[it->first] = true;
-    }
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it)
+        restoreAfterCall(*it);
     if (result < 0) return Val{0, false};
     busy_[result] = true;
     if (resultHi >= 0) busy_[resultHi] = true;

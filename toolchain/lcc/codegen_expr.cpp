@@ -48,6 +48,7 @@ void Gen::normalize(int r, const Type* t) {
 
 void Gen::genTo(Node* n, int dst) {
     Depth d(*this, n->pos);
+    Stretch stretch(*this, n);
     if (is64(n->type)) errorAt(n->pos, "internal: a long long value in one register");
     if (n->kind == NodeKind::Num) {
         if (n->value == 0)
@@ -107,6 +108,7 @@ bool hasFloatingForm(NodeKind k) {
 // the instructions (floating, long long pair or one word).
 Val Gen::gen(Node* n) {
     Depth d(*this, n->pos);
+    Stretch stretch(*this, n);
     const bool floating = isFloating(n->type);
     if (floating && !hasFloatingForm(n->kind))
         errorAt(n->pos, "internal: unexpected floating expression");
@@ -296,6 +298,7 @@ Val Gen::gen(Node* n) {
 void Gen::discard(Node* n) {
     if (!n) return;
     Depth d(*this, n->pos);
+    Stretch stretch(*this, n);
     switch (n->kind) {
     case NodeKind::Assign: release(genAssign(n, false)); return;
     case NodeKind::OpAssign: release(genOpAssign(n, false)); return;
@@ -419,9 +422,27 @@ void Gen::arith(NodeKind k, bool isUnsigned, int dst, int l, Node* rhs) {
 }
 
 Val Gen::genBinary(Node* n) {
+    if (optimize_ && n->lhs->kind == NodeKind::Num && hasCall(n->rhs)) {
+        // a constant is not worth keeping across the call: the right side runs first
+        Val r = gen(n->rhs);
+        const int t = r.owned ? r.reg : allocTemp();
+        const NodeKind k = n->kind;
+        if (k == NodeKind::Add || k == NodeKind::Mul || k == NodeKind::BitAnd ||
+            k == NodeKind::BitOr || k == NodeKind::BitXor) {
+            arith(k, n->type->isUnsigned, t, r.reg, n->lhs);
+        } else {
+            Val l = gen(n->lhs);
+            const bool u = k == NodeKind::Shr ? n->lhs->type->isUnsigned : n->type->isUnsigned;
+            ins(registerOpcode(k, u), reg(t), reg(l.reg), reg(r.reg));
+            release(l);
+        }
+        return Val{t, true};
+    }
     Val l = gen(n->lhs);
     int slot = -1;
-    if (!isSimple(n->rhs) && (hasCall(n->rhs) ? l.owned : freeTempCount() < 4)) {
+    // a left value kept in a callee-saved register needs no slot: calls leave it there
+    const bool kept = optimize_ && l.owned && hasCall(n->rhs) && keepInSavedRegister(l);
+    if (!kept && !isSimple(n->rhs) && (hasCall(n->rhs) ? l.owned : freeTempCount() < 4)) {
         // keep the left value in memory while the right side runs
         if (!hasCall(n->rhs) || l.owned) {
             slot = spillSlot();
@@ -735,7 +756,7 @@ Val Gen::genAssign(Node* n, bool wantValue) {
     }
     Val v = gen(n->rhs);
     int slot = -1;
-    if (v.owned && hasCall(lv)) slot = spillValue(v);
+    if (v.owned && hasCall(lv) && !keepInSavedRegister(v)) slot = spillValue(v);
     Addr a = addressOf(lv);
     if (slot >= 0) v = reloadValue(slot, isFReg(v.reg));
     if (lv->kind == NodeKind::Member && lv->member->isBitField) {
@@ -792,7 +813,14 @@ Val Gen::genOpAssign(Node* n, bool wantValue) {
     Addr a = addressOf(lv);
     Val cur = loadForUpdate(a, lv);
     int slot = -1;
-    if (hasCall(n->rhs)) {
+    if (optimize_ && hasCall(n->rhs)) {
+        // the current value and the address wait in callee-saved registers where that pays;
+        // the call saves whatever is still in a temporary
+        keepInSavedRegister(cur);
+        if (Val base{a.base, true}; a.base >= 0 && a.owned && keepInSavedRegister(base))
+            a.base = base.reg;
+        apply(cur.reg, cur.reg);
+    } else if (hasCall(n->rhs)) {
         // the address and current value live in memory across the call
         slot = spillSlot();
         int slot2 = spillSlot();
@@ -869,6 +897,7 @@ Val Gen::genIncDec(Node* n, bool wantValue) {
 
 void Gen::genBranch(Node* n, bool onTrue, int target) {
     Depth d(*this, n->pos);
+    Stretch stretch(*this, n);
     switch (n->kind) {
     case NodeKind::Num:
         if ((n->value != 0) == onTrue) jump(target);

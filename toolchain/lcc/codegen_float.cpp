@@ -44,12 +44,19 @@ Val Gen::floatConstant(double v, const Type* t) {
 
 void Gen::floatOperands(Node* n, Val& l, Val& r) {
     // a call inside the right operand saves the left one with the other live temporaries
+    if (optimize_ && n->lhs->kind == NodeKind::FNum && hasCall(n->rhs)) {
+        // a constant is loaded after the call rather than kept across it
+        r = gen(n->rhs);
+        l = gen(n->lhs);
+        return;
+    }
     l = gen(n->lhs);
     const bool simple = n->rhs->kind == NodeKind::FNum || isRegisterVar(n->rhs);
     int freeTemps = 0;
     for (size_t i = 0; i < fTempCount_; ++i)
         freeTemps += !busy_[kFTemps[i]];
-    if (!l.owned || simple || freeTemps >= 3) {
+    if (!l.owned || simple || (optimize_ && hasCall(n->rhs) && keepInSavedRegister(l)) ||
+        freeTemps >= 3) {
         r = gen(n->rhs);
         return;
     }

@@ -137,14 +137,10 @@ void Gen::shift64(NodeKind k, bool isUnsigned, const Val& v, int count) {
 Val Gen::callHelper(Obj* fn, Val a, Val b) {
     if (!fn) errorAt(pos_, "internal: long long operation without its runtime function");
     requirePair(a);
-    std::vector<std::pair<int, int>> saved; // register, slot
+    std::vector<SavedTemp> saved;
     for (int r : kTemps)
-        if (busy_[r] && r != a.reg && r != a.hi && r != b.reg && r != b.hi) {
-            int slot = spillSlot();
-            ins("sw", reg(r), spillOperand(slot));
-            saved.push_back({r, slot});
-            busy_[r] = false;
-        }
+        if (busy_[r] && r != a.reg && r != a.hi && r != b.reg && r != b.hi)
+            saved.push_back(saveAcrossCall(r));
     ins("move", "$4", reg(a.reg));
     ins("move", "$5", reg(a.hi));
     ins("move", "$6", reg(b.reg));
@@ -152,18 +148,15 @@ Val Gen::callHelper(Obj* fn, Val a, Val b) {
     release(a);
     release(b);
     ins("jal", fn->label);
-    for (auto& [r, slot] : saved)
-        busy_[r] = true;
+    for (const SavedTemp& t : saved)
+        busy_[t.reg] = true;
     Val res = newPair();
-    for (auto& [r, slot] : saved)
-        busy_[r] = false;
+    for (const SavedTemp& t : saved)
+        busy_[t.reg] = false;
     ins("move", reg(res.reg), "$2");
     ins("move", reg(res.hi), "$3");
-    for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
-        ins("lw", reg(it->first), spillOperand(it->second));
-        busy_[it->first] = true;
-        --spillTop_;
-    }
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it)
+        restoreAfterCall(*it);
     return res;
 }
 

@@ -4,9 +4,11 @@
 
 #include "codegen.h"
 #include "diag.h"
+#include "live_ranges.h"
 
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -132,6 +134,27 @@ class Gen {
     bool busy_[64] = {};
     size_t fTempCount_ = std::size(kFTemps); // the first ones of kFTemps that are temporaries
     bool savedUsed_[64] = {};
+    bool localSaved_[64] = {}; // callee-saved registers that hold locals
+    bool keptSaved_[64] = {};  // callee-saved registers taken for values kept across calls
+    int loopDepth_ = 0;        // loops around the statement being generated
+    // When optimising: the live ranges the locals' registers were given by, the locals in the
+    // callee-saved registers, and the outermost loop or expression being generated (the stretch
+    // a value kept across a call lives in).
+    std::optional<LiveRanges> live_;
+    std::vector<std::pair<int, const Obj*>> savedLocals_; // (register, local), if it calls
+    const Node* stretch_ = nullptr;
+    struct Stretch {
+        Gen& g;
+        bool outermost;
+        Stretch(Gen& gen, const Node* n) : g(gen), outermost(!gen.stretch_) {
+            if (outermost) g.stretch_ = n;
+        }
+        ~Stretch() {
+            if (outermost) g.stretch_ = nullptr;
+        }
+    };
+    // Whether the locals that callee-saved register `r` holds are all dead over the stretch.
+    bool freeOfLocals(int r) const;
     bool isLeaf_ = true;
     int maxArgWords_ = 0;
     int outArea_ = 0;
@@ -213,6 +236,28 @@ class Gen {
     // and `reloadSpilled` brings it back afterwards.
     int spillAcrossCall(Node* next, Val& held);
     void reloadSpilled(int slot, Val& held);
+    // When optimising, moves `held` (an owned one-register value) into a callee-saved register
+    // that holds no local live over the stretch, where calls leave it alone, when that pays:
+    // inside a loop, or when the prologue saves the register already. Returns whether `held`
+    // is now there.
+    bool keepInSavedRegister(Val& held);
+    // The callee-saved register such a value would take (-1: none, or it does not pay), and
+    // that register taken with a copy of register `from` in it.
+    int pickSavedRegister(bool floating);
+    int takeSavedRegister(int from);
+    // A temporary live across a call that its holder does not keep: parked in a spill slot, or
+    // in a callee-saved register the way keepInSavedRegister picks one; the call may use the
+    // temporary meanwhile, and the value comes back to it afterwards.
+    struct SavedTemp {
+        int reg;
+        int slot = -1;     // a spill slot, or
+        int savedReg = -1; // the callee-saved register
+    };
+    SavedTemp saveAcrossCall(int r);
+    void restoreAfterCall(const SavedTemp& t);
+    static bool isCalleeSaved(int r) {
+        return (r >= 16 && r <= 23) || r == kFramePointer || r >= kF + 20;
+    }
     std::string spillOperand(int off) const { return num(off) + "(" + reg(frameBase()) + ")"; }
     // The register the fixed frame is reached through: $sp, or $30 in a function that moves $sp
     // for variable length arrays.
