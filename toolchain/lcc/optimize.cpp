@@ -6,6 +6,8 @@ namespace corvida::lcc {
 void optimizeFunction(Program& prog, Obj* fn, int optimizationLevel) {
     if (optimizationLevel <= 0) return;
     inlineSmallCalls(prog, fn);
+    propagateConstants(prog, fn);
+    removeDeadCode(prog, fn);
     reduceLoopAddressing(prog, fn);
     hoistLoopConstants(prog, fn);
     shareRepeatedLoads(prog, fn);

@@ -1,0 +1,445 @@
+// Constant propagation and folding: a read of a local that holds a known integer constant on
+// every path to it becomes that constant, the operations on constants that this leaves are
+// folded, and an `if` or a loop whose condition became constant loses the part that never runs.
+//
+// Needs: sema's trees, after inlining (whose argument locals are often set to constants). The
+// locals it follows are plain (statement_entries.h: automatic, never addressed, not volatile)
+// integers of at most 32 bits: every write of such a local is an assignment, increment or
+// compound assignment naming it. A function with a statement expression that jumps or holds a
+// label, or trees too deep to look at, is left as it is.
+// Does: one walk over the statements in the order they run, carrying what is known (local =
+// constant). An `if` joins what both branches know; a loop starts from what was known before it
+// less the locals it assigns anywhere (nothing at all when a label or an outer case label lets
+// control in from inside), and its exit joins the failed test with every `break`; a switch's
+// case labels join what was known at the switch; a label forgets everything; after a jump
+// nothing is reachable. In an expression whose parts run in an order C leaves open, a local it
+// assigns is neither replaced anywhere in it nor known after it; only an assignment `v = e` at
+// the top of an expression statement (or of a comma's sides) records v's new value.
+// Keeps: every evaluation with a side effect, in the same order (only reads of the followed
+// locals turn into constants, and only constant operations fold); C's exact integer semantics
+// in the operation's type (32-bit wrapping, the conversions); division by zero, the overflowing
+// division, shifts by a negative count or by 32 and more, long long and floating operations stay
+// for run time. A branch or loop body is dropped only when no label or case label is inside.
+#include "constant_eval.h"
+#include "optimize.h"
+#include "sema.h"
+#include "statement_entries.h"
+
+#include "types.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace corvida::lcc {
+
+namespace {
+
+constexpr int kMaxDepth = 200;
+
+bool isWordInteger(const Type* t) {
+    return t && isInteger(t) && !is64(t) && t->size <= 4;
+}
+
+bool followed(const Obj* v) {
+    return isPlainLocal(v) && isWordInteger(v->type);
+}
+
+bool isConstant(const Node* n) {
+    return n && n->kind == NodeKind::Num && isWordInteger(n->type);
+}
+
+// What is known at one point of the function: the locals that hold a constant there, or that
+// the point is never reached.
+class Facts {
+  public:
+    static Facts unreachable() {
+        Facts f;
+        f.reachable_ = false;
+        return f;
+    }
+    bool reachable() const { return reachable_; }
+    const int64_t* find(const Obj* v) const {
+        if (!reachable_) return nullptr;
+        for (const auto& [local, value] : known_)
+            if (local == v) return &value;
+        return nullptr;
+    }
+    void set(const Obj* v, int64_t value) {
+        for (auto& entry : known_)
+            if (entry.first == v) {
+                entry.second = value;
+                return;
+            }
+        known_.push_back({v, value});
+    }
+    void forget(const Obj* v) {
+        known_.erase(std::remove_if(known_.begin(), known_.end(),
+                                    [v](const auto& e) { return e.first == v; }),
+                     known_.end());
+    }
+    // Control arrives here from `other` as well.
+    void join(const Facts& other) {
+        if (!other.reachable_) return;
+        if (!reachable_) {
+            *this = other;
+            return;
+        }
+        known_.erase(std::remove_if(known_.begin(), known_.end(),
+                                    [&](const auto& e) {
+                                        const int64_t* o = other.find(e.first);
+                                        return !o || *o != e.second;
+                                    }),
+                     known_.end());
+    }
+
+  private:
+    bool reachable_ = true;
+    std::vector<std::pair<const Obj*, int64_t>> known_;
+};
+
+// The followed locals that `n` assigns (or increments) anywhere inside it.
+void assignedIn(const Node* n, std::vector<const Obj*>& out, int depth = 0) {
+    if (!n || depth > kMaxDepth) return;
+    switch (n->kind) {
+    case NodeKind::Assign:
+    case NodeKind::OpAssign:
+    case NodeKind::PreInc:
+    case NodeKind::PostInc:
+        if (n->lhs && n->lhs->kind == NodeKind::Var && followed(n->lhs->var) &&
+            std::find(out.begin(), out.end(), n->lhs->var) == out.end())
+            out.push_back(n->lhs->var);
+        break;
+    default: break;
+    }
+    for (const Node* k : {n->lhs, n->rhs, n->cond, n->then, n->els, n->init, n->inc, n->callee})
+        assignedIn(k, out, depth + 1);
+    for (const Node* k : n->body)
+        assignedIn(k, out, depth + 1);
+    for (const Node* k : n->args)
+        assignedIn(k, out, depth + 1);
+}
+
+// Whether the pass can follow control through `n`: no jump or label inside a statement
+// expression (whose statements it does not walk), and no tree too deep.
+bool walkable(const Node* n, bool inStatementExpr, int depth) {
+    if (!n) return true;
+    if (depth > kMaxDepth) return false;
+    if (inStatementExpr) switch (n->kind) {
+        case NodeKind::Break:
+        case NodeKind::Continue:
+        case NodeKind::Goto:
+        case NodeKind::Return:
+        case NodeKind::Label:
+        case NodeKind::Case: return false;
+        default: break;
+        }
+    inStatementExpr = inStatementExpr || n->kind == NodeKind::StmtExpr;
+    for (const Node* k : {n->lhs, n->rhs, n->cond, n->then, n->els, n->init, n->inc, n->callee})
+        if (!walkable(k, inStatementExpr, depth + 1)) return false;
+    for (const Node* k : n->body)
+        if (!walkable(k, inStatementExpr, depth + 1)) return false;
+    for (const Node* k : n->args)
+        if (!walkable(k, inStatementExpr, depth + 1)) return false;
+    return true;
+}
+
+bool isFoldedBinary(NodeKind k) {
+    switch (k) {
+    case NodeKind::Add:
+    case NodeKind::Sub:
+    case NodeKind::Mul:
+    case NodeKind::Div:
+    case NodeKind::Mod:
+    case NodeKind::BitAnd:
+    case NodeKind::BitOr:
+    case NodeKind::BitXor:
+    case NodeKind::Shl:
+    case NodeKind::Shr:
+    case NodeKind::Eq:
+    case NodeKind::Ne:
+    case NodeKind::Lt:
+    case NodeKind::Le: return true;
+    default: return false;
+    }
+}
+
+class Propagator {
+  public:
+    Propagator(Program& prog) : prog_(prog), sema_(prog) {}
+
+    void run(Obj* fn) {
+        if (std::none_of(fn->locals.begin(), fn->locals.end(), followed) &&
+            std::none_of(fn->params.begin(), fn->params.end(), followed))
+            return;
+        if (!walkable(fn->body, false, 0)) return;
+        Facts entry;
+        statement(fn->body, entry);
+    }
+
+  private:
+    // A loop or switch that `break` (and for a loop `continue`) may leave to.
+    struct Target {
+        int breakLabel;
+        int continueLabel;
+        Facts breaks = Facts::unreachable();
+        Facts continues = Facts::unreachable();
+        Facts entry; // a switch's, where its case labels join
+    };
+
+    Program& prog_;
+    Sema sema_;
+    std::vector<Target> targets_;
+    std::vector<size_t> switches_; // indexes in targets_, innermost last
+    std::vector<const Obj*> assigned_;
+
+    Node* constant(int64_t value, Type* type, const SourcePos& pos) {
+        Node* n = prog_.newNode(NodeKind::Num, pos);
+        n->type = type;
+        n->value = static_cast<int32_t>(static_cast<uint32_t>(value));
+        return n;
+    }
+
+    // Whether condition `c` is an integer constant, and its truth.
+    static bool constantTruth(const Node* c, bool& truth) {
+        if (!isConstant(c)) return false;
+        truth = c->value != 0;
+        return true;
+    }
+
+    Facts loopHead(const Node* loop, const Facts& before) {
+        if (enteredFromInside(loop, kMaxDepth)) return Facts();
+        if (!before.reachable()) return before;
+        Facts head = before;
+        std::vector<const Obj*> assigned;
+        for (const Node* k : {loop->cond, loop->then, loop->inc})
+            assignedIn(k, assigned);
+        for (const Obj* v : assigned)
+            head.forget(v);
+        return head;
+    }
+
+    size_t findTarget(int label, bool isContinue) const {
+        for (size_t i = targets_.size(); i-- > 0;)
+            if ((isContinue ? targets_[i].continueLabel : targets_[i].breakLabel) == label)
+                return i;
+        return targets_.size();
+    }
+
+    void statement(Node*& slot, Facts& f) {
+        Node* n = slot;
+        if (!n) return;
+        switch (n->kind) {
+        case NodeKind::Null: return;
+        case NodeKind::ExprStmt: expression(n->lhs, f); return;
+        case NodeKind::Block:
+            for (Node*& s : n->body)
+                statement(s, f);
+            return;
+        case NodeKind::If: {
+            expression(n->cond, f);
+            bool truth = false;
+            if (f.reachable() && constantTruth(n->cond, truth) &&
+                !enteredFromInside(n->then, kMaxDepth) && !enteredFromInside(n->els, kMaxDepth)) {
+                Node* taken = truth ? n->then : n->els;
+                slot = taken ? taken : prog_.newNode(NodeKind::Null, n->pos);
+                statement(slot, f);
+                return;
+            }
+            Facts otherwise = f;
+            statement(n->then, f);
+            statement(n->els, otherwise);
+            f.join(otherwise);
+            return;
+        }
+        case NodeKind::For: {
+            statement(n->init, f);
+            Facts head = loopHead(n, f);
+            expression(n->cond, head);
+            bool truth = true;
+            if (head.reachable() && n->cond && constantTruth(n->cond, truth) && !truth &&
+                !enteredFromInside(n, kMaxDepth)) {
+                // the body never runs
+                slot = n->init ? n->init : prog_.newNode(NodeKind::Null, n->pos);
+                f = head;
+                return;
+            }
+            const size_t t = targets_.size();
+            targets_.push_back(Target{n->breakLabel, n->continueLabel, Facts::unreachable(),
+                                      Facts::unreachable(), Facts()});
+            Facts body = head;
+            statement(n->then, body);
+            body.join(targets_[t].continues);
+            statement(n->inc, body);
+            f = n->cond ? head : Facts::unreachable();
+            f.join(targets_[t].breaks);
+            targets_.pop_back();
+            return;
+        }
+        case NodeKind::DoWhile: {
+            Facts body = loopHead(n, f);
+            const size_t t = targets_.size();
+            targets_.push_back(Target{n->breakLabel, n->continueLabel, Facts::unreachable(),
+                                      Facts::unreachable(), Facts()});
+            statement(n->then, body);
+            body.join(targets_[t].continues);
+            expression(n->cond, body);
+            f = body;
+            f.join(targets_[t].breaks);
+            targets_.pop_back();
+            return;
+        }
+        case NodeKind::Switch: {
+            expression(n->cond, f);
+            const size_t t = targets_.size();
+            targets_.push_back(
+                Target{n->breakLabel, -1, Facts::unreachable(), Facts::unreachable(), f});
+            switches_.push_back(t);
+            // control enters the body only through its case labels
+            Facts body = Facts::unreachable();
+            statement(n->then, body);
+            switches_.pop_back();
+            f = body;
+            f.join(targets_[t].breaks);
+            if (!n->defaultCase) f.join(targets_[t].entry);
+            targets_.pop_back();
+            return;
+        }
+        case NodeKind::Case:
+            if (switches_.empty())
+                f = Facts();
+            else
+                f.join(targets_[switches_.back()].entry);
+            statement(n->then, f);
+            return;
+        case NodeKind::Label:
+            // a goto may come from anywhere
+            f = Facts();
+            statement(n->then, f);
+            return;
+        case NodeKind::Break:
+        case NodeKind::Continue: {
+            const bool isContinue = n->kind == NodeKind::Continue;
+            const size_t t = findTarget(n->label, isContinue);
+            if (t < targets_.size())
+                (isContinue ? targets_[t].continues : targets_[t].breaks).join(f);
+            f = Facts::unreachable();
+            return;
+        }
+        case NodeKind::Goto: f = Facts::unreachable(); return;
+        case NodeKind::Return:
+            expression(n->lhs, f);
+            f = Facts::unreachable();
+            return;
+        default: expression(slot, f); return;
+        }
+    }
+
+    // An expression evaluated for its effects or value at a point where `f` is known.
+    void expression(Node*& slot, Facts& f) {
+        Node* n = slot;
+        if (!n || !f.reachable()) return;
+        if (n->kind == NodeKind::Comma) {
+            expression(n->lhs, f);
+            expression(n->rhs, f);
+            return;
+        }
+        if (n->kind == NodeKind::Assign && n->lhs && n->lhs->kind == NodeKind::Var &&
+            followed(n->lhs->var)) {
+            expression(n->rhs, f);
+            const Obj* v = n->lhs->var;
+            if (isConstant(n->rhs))
+                f.set(v, convertConst(n->rhs->value, n->rhs->type, v->type));
+            else
+                f.forget(v);
+            return;
+        }
+        assigned_.clear();
+        assignedIn(n, assigned_);
+        substitute(slot, f, 0);
+        for (const Obj* v : assigned_)
+            f.forget(v);
+    }
+
+    // Reads of known locals (none that the expression assigns) become constants, bottom-up, and
+    // what becomes constant folds.
+    void substitute(Node*& slot, const Facts& f, int depth) {
+        Node* n = slot;
+        if (!n || depth > kMaxDepth) return;
+        if (n->kind == NodeKind::Var) {
+            if (!followed(n->var) || n->type != n->var->type ||
+                std::find(assigned_.begin(), assigned_.end(), n->var) != assigned_.end())
+                return;
+            if (const int64_t* value = f.find(n->var)) slot = constant(*value, n->type, n->pos);
+            return;
+        }
+        // a statement expression's statements are not followed
+        if (n->kind == NodeKind::StmtExpr) return;
+        const bool writesVar = (n->kind == NodeKind::Assign || n->kind == NodeKind::OpAssign ||
+                                n->kind == NodeKind::PreInc || n->kind == NodeKind::PostInc) &&
+                               n->lhs && n->lhs->kind == NodeKind::Var;
+        if (!writesVar) substitute(n->lhs, f, depth + 1);
+        for (Node** k : {&n->rhs, &n->cond, &n->then, &n->els, &n->init, &n->inc, &n->callee})
+            substitute(*k, f, depth + 1);
+        for (Node*& k : n->args)
+            substitute(k, f, depth + 1);
+        fold(slot);
+    }
+
+    // `slot` as a constant when its operands are constants and C defines the result.
+    void fold(Node*& slot) {
+        Node* n = slot;
+        if (isFoldedBinary(n->kind)) {
+            if (!isWordInteger(n->type) || !isConstant(n->lhs) || !isConstant(n->rhs) || n->var)
+                return;
+            if ((n->kind == NodeKind::Shl || n->kind == NodeKind::Shr) &&
+                (n->rhs->value < 0 || n->rhs->value > 31))
+                return;
+            const auto v = sema_.evalConst(n);
+            if (v && !v->symbol) slot = constant(v->value, n->type, n->pos);
+            return;
+        }
+        switch (n->kind) {
+        case NodeKind::Neg:
+        case NodeKind::BitNot:
+        case NodeKind::Not:
+            if (isWordInteger(n->type) && isConstant(n->lhs)) {
+                const auto v = sema_.evalConst(n);
+                if (v && !v->symbol) slot = constant(v->value, n->type, n->pos);
+            }
+            return;
+        case NodeKind::Cast:
+            if (isWordInteger(n->type) && isConstant(n->lhs))
+                slot =
+                    constant(convertConst(n->lhs->value, n->lhs->type, n->type), n->type, n->pos);
+            return;
+        case NodeKind::LogAnd:
+        case NodeKind::LogOr: {
+            if (!isWordInteger(n->type) || !isConstant(n->lhs)) return;
+            const bool left = n->lhs->value != 0;
+            // the right side does not run when the left decides
+            if (left == (n->kind == NodeKind::LogOr))
+                slot = constant(left, n->type, n->pos);
+            else if (isConstant(n->rhs))
+                slot = constant(n->rhs->value != 0, n->type, n->pos);
+            return;
+        }
+        case NodeKind::Cond: {
+            if (!isConstant(n->cond)) return;
+            Node* taken = n->cond->value != 0 ? n->then : n->els;
+            if (taken && taken->type == n->type) slot = taken;
+            return;
+        }
+        default: return;
+        }
+    }
+};
+
+} // namespace
+
+void propagateConstants(Program& prog, Obj* fn) {
+    Propagator(prog).run(fn);
+}
+
+} // namespace corvida::lcc
