@@ -1,25 +1,31 @@
-// Constant propagation and folding: a read of a local that holds a known integer constant on
-// every path to it becomes that constant, the operations on constants that this leaves are
-// folded, and an `if` or a loop whose condition became constant loses the part that never runs.
+// Constant and copy propagation, and folding: a read of a local that holds a known integer
+// constant on every path to it becomes that constant, a read of a local that holds a copy of
+// another local not changed since reads that other local, the operations on constants that this
+// leaves are folded, and an `if` or a loop whose condition became constant loses the part that
+// never runs.
 //
-// Needs: sema's trees, after inlining (whose argument locals are often set to constants). The
-// locals it follows are plain (statement_entries.h: automatic, never addressed, not volatile)
-// integers of at most 32 bits: every write of such a local is an assignment, increment or
-// compound assignment naming it. A function with a statement expression that jumps or holds a
-// label, or trees too deep to look at, is left as it is.
+// Needs: sema's trees, after inlining (whose argument locals are often set to constants or
+// copies). The locals it follows are plain (statement_entries.h: automatic, never addressed, not
+// volatile scalars): every write of one is an assignment, increment, compound assignment or
+// va_start naming it. Constants are followed in integers of at most 32 bits, copies in every
+// plain local, between locals of the same type. A function with a statement expression that
+// jumps or holds a label, or trees too deep to look at, is left as it is.
 // Does: one walk over the statements in the order they run, carrying what is known (local =
-// constant). An `if` joins what both branches know; a loop starts from what was known before it
-// less the locals it assigns anywhere (nothing at all when a label or an outer case label lets
-// control in from inside), and its exit joins the failed test with every `break`; a switch's
-// case labels join what was known at the switch; a label forgets everything; after a jump
-// nothing is reachable. In an expression whose parts run in an order C leaves open, a local it
-// assigns is neither replaced anywhere in it nor known after it; only an assignment `v = e` at
-// the top of an expression statement (or of a comma's sides) records v's new value.
+// constant, local = other local). An `if` joins what both branches know; a loop starts from what
+// was known before it less the locals it assigns anywhere (nothing at all when a label or an
+// outer case label lets control in from inside), and its exit joins the failed test with every
+// `break`; a switch's case labels join what was known at the switch; a label forgets
+// everything; after a jump nothing is reachable; a local that changes takes with it what was
+// known of the copies of it. In an expression whose parts run in an order C leaves open, a
+// local it assigns is neither replaced nor read in place of a copy anywhere in it, nor known
+// after it; only an assignment `v = e` at the top of an expression statement (or of a comma's
+// sides) records v's new value.
 // Keeps: every evaluation with a side effect, in the same order (only reads of the followed
-// locals turn into constants, and only constant operations fold); C's exact integer semantics
-// in the operation's type (32-bit wrapping, the conversions); division by zero, the overflowing
-// division, shifts by a negative count or by 32 and more, long long and floating operations stay
-// for run time. A branch or loop body is dropped only when no label or case label is inside.
+// locals turn into constants or reads of other locals, and only constant operations fold); C's
+// exact integer semantics in the operation's type (32-bit wrapping, the conversions); division
+// by zero, the overflowing division, shifts by a negative count or by 32 and more, long long and
+// floating operations stay for run time. A branch or loop body is dropped only when no label or
+// case label is inside.
 #include "constant_eval.h"
 #include "optimize.h"
 #include "sema.h"
@@ -50,8 +56,18 @@ bool isConstant(const Node* n) {
     return n && n->kind == NodeKind::Num && isWordInteger(n->type);
 }
 
-// What is known at one point of the function: the locals that hold a constant there, or that
-// the point is never reached.
+// What one local is known to hold: a constant, or the value another local holds.
+struct Known {
+    const Obj* local;
+    Obj* copyOf; // null for a constant
+    int64_t value;
+    bool operator==(const Known& o) const {
+        return local == o.local && copyOf == o.copyOf && value == o.value;
+    }
+};
+
+// What is known at one point of the function: what some locals hold there, or that the point
+// is never reached.
 class Facts {
   public:
     static Facts unreachable() {
@@ -60,23 +76,21 @@ class Facts {
         return f;
     }
     bool reachable() const { return reachable_; }
-    const int64_t* find(const Obj* v) const {
+    const Known* find(const Obj* v) const {
         if (!reachable_) return nullptr;
-        for (const auto& [local, value] : known_)
-            if (local == v) return &value;
+        for (const Known& k : known_)
+            if (k.local == v) return &k;
         return nullptr;
     }
-    void set(const Obj* v, int64_t value) {
-        for (auto& entry : known_)
-            if (entry.first == v) {
-                entry.second = value;
-                return;
-            }
-        known_.push_back({v, value});
+    // `v` was just assigned `value`, or the value of local `copyOf`.
+    void set(const Obj* v, Obj* copyOf, int64_t value) {
+        forget(v);
+        known_.push_back({v, copyOf, value});
     }
+    // `v` changes: what it held and the copies of it are no longer known.
     void forget(const Obj* v) {
         known_.erase(std::remove_if(known_.begin(), known_.end(),
-                                    [v](const auto& e) { return e.first == v; }),
+                                    [v](const Known& k) { return k.local == v || k.copyOf == v; }),
                      known_.end());
     }
     // Control arrives here from `other` as well.
@@ -87,19 +101,19 @@ class Facts {
             return;
         }
         known_.erase(std::remove_if(known_.begin(), known_.end(),
-                                    [&](const auto& e) {
-                                        const int64_t* o = other.find(e.first);
-                                        return !o || *o != e.second;
+                                    [&](const Known& k) {
+                                        const Known* o = other.find(k.local);
+                                        return !o || !(*o == k);
                                     }),
                      known_.end());
     }
 
   private:
     bool reachable_ = true;
-    std::vector<std::pair<const Obj*, int64_t>> known_;
+    std::vector<Known> known_;
 };
 
-// The followed locals that `n` assigns (or increments) anywhere inside it.
+// The plain locals that `n` assigns (or increments, or starts as a va_list) anywhere inside it.
 void assignedIn(const Node* n, std::vector<const Obj*>& out, int depth = 0) {
     if (!n || depth > kMaxDepth) return;
     switch (n->kind) {
@@ -107,7 +121,8 @@ void assignedIn(const Node* n, std::vector<const Obj*>& out, int depth = 0) {
     case NodeKind::OpAssign:
     case NodeKind::PreInc:
     case NodeKind::PostInc:
-        if (n->lhs && n->lhs->kind == NodeKind::Var && followed(n->lhs->var) &&
+    case NodeKind::VaStart:
+        if (n->lhs && n->lhs->kind == NodeKind::Var && isPlainLocal(n->lhs->var) &&
             std::find(out.begin(), out.end(), n->lhs->var) == out.end())
             out.push_back(n->lhs->var);
         break;
@@ -170,8 +185,8 @@ class Propagator {
     Propagator(Program& prog) : prog_(prog), sema_(prog) {}
 
     void run(Obj* fn) {
-        if (std::none_of(fn->locals.begin(), fn->locals.end(), followed) &&
-            std::none_of(fn->params.begin(), fn->params.end(), followed))
+        if (std::none_of(fn->locals.begin(), fn->locals.end(), isPlainLocal) &&
+            std::none_of(fn->params.begin(), fn->params.end(), isPlainLocal))
             return;
         if (!walkable(fn->body, false, 0)) return;
         Facts entry;
@@ -346,11 +361,15 @@ class Propagator {
             return;
         }
         if (n->kind == NodeKind::Assign && n->lhs && n->lhs->kind == NodeKind::Var &&
-            followed(n->lhs->var)) {
+            isPlainLocal(n->lhs->var)) {
             expression(n->rhs, f);
             const Obj* v = n->lhs->var;
-            if (isConstant(n->rhs))
-                f.set(v, convertConst(n->rhs->value, n->rhs->type, v->type));
+            const Node* r = n->rhs;
+            if (followed(v) && isConstant(r))
+                f.set(v, nullptr, convertConst(r->value, r->type, v->type));
+            else if (r->kind == NodeKind::Var && r->var != v && isPlainLocal(r->var) &&
+                     r->type == v->type && r->var->type == v->type)
+                f.set(v, r->var, 0);
             else
                 f.forget(v);
             return;
@@ -362,22 +381,34 @@ class Propagator {
             f.forget(v);
     }
 
+    bool wasAssigned(const Obj* v) const {
+        return std::find(assigned_.begin(), assigned_.end(), v) != assigned_.end();
+    }
+
     // Reads of known locals (none that the expression assigns) become constants, bottom-up, and
     // what becomes constant folds.
     void substitute(Node*& slot, const Facts& f, int depth) {
         Node* n = slot;
         if (!n || depth > kMaxDepth) return;
         if (n->kind == NodeKind::Var) {
-            if (!followed(n->var) || n->type != n->var->type ||
-                std::find(assigned_.begin(), assigned_.end(), n->var) != assigned_.end())
-                return;
-            if (const int64_t* value = f.find(n->var)) slot = constant(*value, n->type, n->pos);
+            if (!isPlainLocal(n->var) || n->type != n->var->type || wasAssigned(n->var)) return;
+            const Known* k = f.find(n->var);
+            if (!k) return;
+            if (!k->copyOf) {
+                slot = constant(k->value, n->type, n->pos);
+            } else if (!wasAssigned(k->copyOf)) {
+                Node* copy = prog_.newNode(NodeKind::Var, n->pos);
+                copy->type = n->type;
+                copy->var = k->copyOf;
+                slot = copy;
+            }
             return;
         }
         // a statement expression's statements are not followed
         if (n->kind == NodeKind::StmtExpr) return;
         const bool writesVar = (n->kind == NodeKind::Assign || n->kind == NodeKind::OpAssign ||
-                                n->kind == NodeKind::PreInc || n->kind == NodeKind::PostInc) &&
+                                n->kind == NodeKind::PreInc || n->kind == NodeKind::PostInc ||
+                                n->kind == NodeKind::VaStart) &&
                                n->lhs && n->lhs->kind == NodeKind::Var;
         if (!writesVar) substitute(n->lhs, f, depth + 1);
         for (Node** k : {&n->rhs, &n->cond, &n->then, &n->els, &n->init, &n->inc, &n->callee})

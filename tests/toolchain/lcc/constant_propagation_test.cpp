@@ -99,6 +99,10 @@ const FoldCase kFoldCases[] = {
     {"AfterLoopThatLeavesItAlone", "int k = 5; for (int i = 0; i < p; i++) g += i; return k * 3;",
      "for (int i = 0; i < p; i++) g += i; return 15;", 15},
     {"UnreachableAfterReturn", "int k = 2; return k; g = 5; k = 7;", "return 2;", 2},
+    // a copy of a local reads the original while it is unchanged, and the copy goes
+    {"CopyOfLocal", "int a = p + 1; int b = a; return b * 2;", "int a = p + 1; return a * 2;", 8},
+    {"CopyOfDouble", "double d = p; double c = d; return (int)(c * 2.5);",
+     "double d = p; return (int)(d * 2.5);", 7},
     // what stays for run time
     {"DivisionByZeroStays", "int a = 1, b = 0; if (p == 4) return a / b; return 8;",
      "if (p == 4) return 1 / 0; return 8;", 8},
@@ -123,6 +127,8 @@ const FoldCase kFoldCases[] = {
      nullptr, 45},
     {"BreakCarriesItsValue",
      "int x = 1; for (;;) { if (p == 3) { x = 6; break; } x = 2; break; } return x;", nullptr, 6},
+    {"CopyWhoseSourceChanges", "int a = p; int b = a; a = 7; return b * 10 + a;", nullptr, 37},
+    {"Swap", "int a = p, b = 1; int t = a; a = b; b = t; return a * 10 + b;", nullptr, 13},
     {"AssignedInsideExpression", "int x = 1; int y = (x = p) + 1; return x * 10 + y;", nullptr, 34},
     {"StatementExpression", "int x = 1; int y = ({ x = p; x + 1; }); return x * 10 + y;", nullptr,
      34},
