@@ -182,7 +182,7 @@ bool isFoldedBinary(NodeKind k) {
 
 class Propagator {
   public:
-    Propagator(Program& prog) : prog_(prog), sema_(prog) {}
+    Propagator(Program& prog, bool copies) : prog_(prog), sema_(prog), copies_(copies) {}
 
     void run(Obj* fn) {
         if (std::none_of(fn->locals.begin(), fn->locals.end(), isPlainLocal) &&
@@ -205,6 +205,7 @@ class Propagator {
 
     Program& prog_;
     Sema sema_;
+    const bool copies_;
     std::vector<Target> targets_;
     std::vector<size_t> switches_; // indexes in targets_, innermost last
     std::vector<const Obj*> assigned_;
@@ -367,7 +368,7 @@ class Propagator {
             const Node* r = n->rhs;
             if (followed(v) && isConstant(r))
                 f.set(v, nullptr, convertConst(r->value, r->type, v->type));
-            else if (r->kind == NodeKind::Var && r->var != v && isPlainLocal(r->var) &&
+            else if (copies_ && r->kind == NodeKind::Var && r->var != v && isPlainLocal(r->var) &&
                      r->type == v->type && r->var->type == v->type)
                 f.set(v, r->var, 0);
             else
@@ -469,8 +470,8 @@ class Propagator {
 
 } // namespace
 
-void propagateConstants(Program& prog, Obj* fn) {
-    Propagator(prog).run(fn);
+void propagateConstants(Program& prog, Obj* fn, bool copies) {
+    Propagator(prog, copies).run(fn);
 }
 
 } // namespace corvida::lcc

@@ -6,9 +6,13 @@ namespace corvida::lcc {
 void optimizeFunction(Program& prog, Obj* fn, int optimizationLevel) {
     if (optimizationLevel <= 0) return;
     inlineSmallCalls(prog, fn);
-    propagateConstants(prog, fn);
+    propagateConstants(prog, fn, true);
     removeDeadCode(prog, fn);
     reduceLoopAddressing(prog, fn);
+    // the constants that retired counters leave; no copies here, as reading a loop's pointer in
+    // place of its copy would keep both live and cost registers
+    propagateConstants(prog, fn, false);
+    removeDeadCode(prog, fn);
     hoistLoopConstants(prog, fn);
     shareRepeatedLoads(prog, fn);
 }

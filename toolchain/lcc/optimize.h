@@ -27,10 +27,10 @@ void optimizeFunction(Program& prog, Obj* fn, int optimizationLevel);
 void keepInlineBody(Program& prog, Obj* fn, bool hasStaticLocal);
 void inlineSmallCalls(Program& prog, Obj* fn);
 // Constant and copy propagation (constant_propagation.cpp): a read of a plain local that holds
-// the same integer constant, or a copy of another local unchanged since, on every path to it
-// becomes that constant or a read of that local; operations on constants fold with C's
-// semantics, and an `if` or loop whose condition became constant loses what never runs.
-void propagateConstants(Program& prog, Obj* fn);
+// the same integer constant, or (with `copies`) a copy of another local unchanged since, on
+// every path to it becomes that constant or a read of that local; operations on constants fold
+// with C's semantics, and an `if` or loop whose condition became constant loses what never runs.
+void propagateConstants(Program& prog, Obj* fn, bool copies);
 // Dead code (dead_code.cpp): assignments to plain locals that nothing reads give way to their
 // values (which go when they have no effect), and statements after a jump that no label
 // reaches go.
