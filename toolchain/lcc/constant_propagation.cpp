@@ -160,26 +160,6 @@ bool walkable(const Node* n, bool inStatementExpr, int depth) {
     return true;
 }
 
-bool isFoldedBinary(NodeKind k) {
-    switch (k) {
-    case NodeKind::Add:
-    case NodeKind::Sub:
-    case NodeKind::Mul:
-    case NodeKind::Div:
-    case NodeKind::Mod:
-    case NodeKind::BitAnd:
-    case NodeKind::BitOr:
-    case NodeKind::BitXor:
-    case NodeKind::Shl:
-    case NodeKind::Shr:
-    case NodeKind::Eq:
-    case NodeKind::Ne:
-    case NodeKind::Lt:
-    case NodeKind::Le: return true;
-    default: return false;
-    }
-}
-
 class Propagator {
   public:
     Propagator(Program& prog, bool copies) : prog_(prog), sema_(prog), copies_(copies) {}
@@ -422,7 +402,7 @@ class Propagator {
     // `slot` as a constant when its operands are constants and C defines the result.
     void fold(Node*& slot) {
         Node* n = slot;
-        if (isFoldedBinary(n->kind)) {
+        if (isBinaryOperation(n->kind)) {
             if (!isWordInteger(n->type) || !isConstant(n->lhs) || !isConstant(n->rhs) || n->var)
                 return;
             if ((n->kind == NodeKind::Shl || n->kind == NodeKind::Shr) &&

@@ -61,18 +61,12 @@ bool withoutEffect(const Node* n, int depth = 0) {
     case NodeKind::Num:
     case NodeKind::FNum: return true;
     case NodeKind::Var: return isPlainLocal(n->var);
-    case NodeKind::Add:
-    case NodeKind::Sub:
-    case NodeKind::Mul:
-    case NodeKind::BitAnd:
-    case NodeKind::BitOr:
-    case NodeKind::BitXor:
-    case NodeKind::Shl:
-    case NodeKind::Shr:
-    case NodeKind::Eq:
-    case NodeKind::Ne:
-    case NodeKind::Lt:
-    case NodeKind::Le:
+    // division may trap
+    case NodeKind::Div:
+    case NodeKind::Mod: return false;
+    default: break;
+    }
+    switch (n->kind) {
     case NodeKind::LogAnd:
     case NodeKind::LogOr:
     case NodeKind::Not:
@@ -80,11 +74,12 @@ bool withoutEffect(const Node* n, int depth = 0) {
     case NodeKind::Neg:
     case NodeKind::Cast:
     case NodeKind::PtrAdd:
-    case NodeKind::PtrSub:
-        return !n->var && isWordOrPointer(n->type) && isWordOrPointer(n->lhs->type) &&
-               withoutEffect(n->lhs, depth + 1) && withoutEffect(n->rhs, depth + 1);
-    default: return false;
+    case NodeKind::PtrSub: break;
+    default:
+        if (!isBinaryOperation(n->kind)) return false;
     }
+    return !n->var && isWordOrPointer(n->type) && isWordOrPointer(n->lhs->type) &&
+           withoutEffect(n->lhs, depth + 1) && withoutEffect(n->rhs, depth + 1);
 }
 
 class DeadCode {

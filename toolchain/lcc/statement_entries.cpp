@@ -27,6 +27,26 @@ bool enteredFromInside(const Node* n, int maxDepth) {
     return entered(n, 0, 0, maxDepth);
 }
 
+bool isBinaryOperation(NodeKind k) {
+    switch (k) {
+    case NodeKind::Add:
+    case NodeKind::Sub:
+    case NodeKind::Mul:
+    case NodeKind::Div:
+    case NodeKind::Mod:
+    case NodeKind::BitAnd:
+    case NodeKind::BitOr:
+    case NodeKind::BitXor:
+    case NodeKind::Shl:
+    case NodeKind::Shr:
+    case NodeKind::Eq:
+    case NodeKind::Ne:
+    case NodeKind::Lt:
+    case NodeKind::Le: return true;
+    default: return false;
+    }
+}
+
 bool isPlainLocal(const Obj* v) {
     return v && v->isLocal && !v->isStatic && !v->isFunction && !v->addressTaken &&
            !v->isVolatile && v->type && isScalar(v->type);
