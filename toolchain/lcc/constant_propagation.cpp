@@ -9,7 +9,9 @@
 // volatile scalars): every write of one is an assignment, increment, compound assignment or
 // va_start naming it. Constants are followed in integers of at most 32 bits, copies in every
 // plain local, between locals of the same type. A function with a statement expression that
-// jumps or holds a label, or trees too deep to look at, is left as it is.
+// jumps or holds a label, or trees too deep to look at, is left as it is (local_uses.h finds
+// them), and so is one where no local is assigned a constant or another local and no condition
+// is constant.
 // Does: one walk over the statements in the order they run, carrying what is known (local =
 // constant, local = other local). An `if` joins what both branches know; a loop starts from what
 // was known before it less the locals it assigns anywhere (nothing at all when a label or an
@@ -76,6 +78,7 @@ class Facts {
         return f;
     }
     bool reachable() const { return reachable_; }
+    bool empty() const { return known_.empty(); }
     const Known* find(const Obj* v) const {
         if (!reachable_) return nullptr;
         for (const Known& k : known_)
@@ -136,41 +139,16 @@ void assignedIn(const Node* n, std::vector<const Obj*>& out, int depth = 0) {
         assignedIn(k, out, depth + 1);
 }
 
-// Whether the pass can follow control through `n`: no jump or label inside a statement
-// expression (whose statements it does not walk), and no tree too deep.
-bool walkable(const Node* n, bool inStatementExpr, int depth) {
-    if (!n) return true;
-    if (depth > kMaxDepth) return false;
-    if (inStatementExpr) switch (n->kind) {
-        case NodeKind::Break:
-        case NodeKind::Continue:
-        case NodeKind::Goto:
-        case NodeKind::Return:
-        case NodeKind::Label:
-        case NodeKind::Case: return false;
-        default: break;
-        }
-    inStatementExpr = inStatementExpr || n->kind == NodeKind::StmtExpr;
-    for (const Node* k : {n->lhs, n->rhs, n->cond, n->then, n->els, n->init, n->inc, n->callee})
-        if (!walkable(k, inStatementExpr, depth + 1)) return false;
-    for (const Node* k : n->body)
-        if (!walkable(k, inStatementExpr, depth + 1)) return false;
-    for (const Node* k : n->args)
-        if (!walkable(k, inStatementExpr, depth + 1)) return false;
-    return true;
-}
-
 class Propagator {
   public:
     Propagator(Program& prog, bool copies) : prog_(prog), sema_(prog), copies_(copies) {}
 
-    void run(Obj* fn) {
-        if (std::none_of(fn->locals.begin(), fn->locals.end(), isPlainLocal) &&
-            std::none_of(fn->params.begin(), fn->params.end(), isPlainLocal))
-            return;
-        if (!walkable(fn->body, false, 0)) return;
+    // Whether anything changed.
+    bool run(Obj* fn, const LocalUses& uses) {
+        if (!uses.complete || uses.jumpsInStatementExpr || !uses.startsPropagation) return false;
         Facts entry;
         statement(fn->body, entry);
+        return changed_;
     }
 
   private:
@@ -189,6 +167,12 @@ class Propagator {
     std::vector<Target> targets_;
     std::vector<size_t> switches_; // indexes in targets_, innermost last
     std::vector<const Obj*> assigned_;
+    bool changed_ = false;
+
+    void replace(Node*& slot, Node* with) {
+        slot = with;
+        changed_ = true;
+    }
 
     Node* constant(int64_t value, Type* type, const SourcePos& pos) {
         Node* n = prog_.newNode(NodeKind::Num, pos);
@@ -205,6 +189,8 @@ class Propagator {
     }
 
     Facts loopHead(const Node* loop, const Facts& before) {
+        // nothing known before: nothing known at the head either way
+        if (before.reachable() && before.empty()) return before;
         if (enteredFromInside(loop, kMaxDepth)) return Facts();
         if (!before.reachable()) return before;
         Facts head = before;
@@ -239,7 +225,7 @@ class Propagator {
             if (f.reachable() && constantTruth(n->cond, truth) &&
                 !enteredFromInside(n->then, kMaxDepth) && !enteredFromInside(n->els, kMaxDepth)) {
                 Node* taken = truth ? n->then : n->els;
-                slot = taken ? taken : prog_.newNode(NodeKind::Null, n->pos);
+                replace(slot, taken ? taken : prog_.newNode(NodeKind::Null, n->pos));
                 statement(slot, f);
                 return;
             }
@@ -257,7 +243,7 @@ class Propagator {
             if (head.reachable() && n->cond && constantTruth(n->cond, truth) && !truth &&
                 !enteredFromInside(n, kMaxDepth)) {
                 // the body never runs
-                slot = n->init ? n->init : prog_.newNode(NodeKind::Null, n->pos);
+                replace(slot, n->init ? n->init : prog_.newNode(NodeKind::Null, n->pos));
                 f = head;
                 return;
             }
@@ -355,6 +341,8 @@ class Propagator {
                 f.forget(v);
             return;
         }
+        // with nothing known there is nothing to replace or forget
+        if (f.empty()) return;
         assigned_.clear();
         assignedIn(n, assigned_);
         substitute(slot, f, 0);
@@ -376,12 +364,12 @@ class Propagator {
             const Known* k = f.find(n->var);
             if (!k) return;
             if (!k->copyOf) {
-                slot = constant(k->value, n->type, n->pos);
+                replace(slot, constant(k->value, n->type, n->pos));
             } else if (!wasAssigned(k->copyOf)) {
                 Node* copy = prog_.newNode(NodeKind::Var, n->pos);
                 copy->type = n->type;
                 copy->var = k->copyOf;
-                slot = copy;
+                replace(slot, copy);
             }
             return;
         }
@@ -409,7 +397,7 @@ class Propagator {
                 (n->rhs->value < 0 || n->rhs->value > 31))
                 return;
             const auto v = sema_.evalConst(n);
-            if (v && !v->symbol) slot = constant(v->value, n->type, n->pos);
+            if (v && !v->symbol) replace(slot, constant(v->value, n->type, n->pos));
             return;
         }
         switch (n->kind) {
@@ -418,7 +406,7 @@ class Propagator {
         case NodeKind::Not:
             if (isWordInteger(n->type) && isConstant(n->lhs)) {
                 const auto v = sema_.evalConst(n);
-                if (v && !v->symbol) slot = constant(v->value, n->type, n->pos);
+                if (v && !v->symbol) replace(slot, constant(v->value, n->type, n->pos));
             }
             return;
         case NodeKind::Cast:
@@ -432,15 +420,15 @@ class Propagator {
             const bool left = n->lhs->value != 0;
             // the right side does not run when the left decides
             if (left == (n->kind == NodeKind::LogOr))
-                slot = constant(left, n->type, n->pos);
+                replace(slot, constant(left, n->type, n->pos));
             else if (isConstant(n->rhs))
-                slot = constant(n->rhs->value != 0, n->type, n->pos);
+                replace(slot, constant(n->rhs->value != 0, n->type, n->pos));
             return;
         }
         case NodeKind::Cond: {
             if (!isConstant(n->cond)) return;
             Node* taken = n->cond->value != 0 ? n->then : n->els;
-            if (taken && taken->type == n->type) slot = taken;
+            if (taken && taken->type == n->type) replace(slot, taken);
             return;
         }
         default: return;
@@ -450,8 +438,8 @@ class Propagator {
 
 } // namespace
 
-void propagateConstants(Program& prog, Obj* fn, bool copies) {
-    Propagator(prog, copies).run(fn);
+bool propagateConstants(Program& prog, Obj* fn, bool copies, const LocalUses& uses) {
+    return Propagator(prog, copies).run(fn, uses);
 }
 
 } // namespace corvida::lcc

@@ -3,22 +3,24 @@
 //
 // Needs: sema's trees; the locals it removes assignments to are plain (statement_entries.h:
 // automatic, never addressed, not volatile), so a Var node is each of their reads.
-// Does: counts the reads of every plain local in the function (a Var node anywhere but as the
-// place an assignment stores to); an assignment `v = e` to one that is never read becomes `e`,
-// and `e` itself goes when it is evaluated only for its effects and has none (constants, reads
-// of plain locals and word arithmetic on them, without division); repeated while that leaves
-// more locals unread, as a chain of copies does. In a block, the statements after a return,
-// break, continue or goto go, up to the first that a label or a case label lets control into.
-// Keeps: every call, every access to memory other than such locals (a dead local assigned a
+// Does: finds the reads of every plain local in the function (local_uses.h: a Var node anywhere
+// but as the place an assignment stores to); an assignment `v = e` to one that is never read
+// becomes `e`, and `e` itself goes when it is evaluated only for its effects and has none
+// (constants, reads of plain locals and word arithmetic on them, without division); repeated while
+// that leaves more locals unread, as a chain of copies does. In a block, the statements after a
+// return, break, continue or goto go, up to the first that a label or a case label lets control
+// into. Keeps: every call, every access to memory other than such locals (a dead local assigned a
 // global or a value through a pointer keeps its assignment, so the load stays), every volatile
 // access, every store through a pointer, division (which may trap), the evaluation order of
 // what stays, and every statement that a label or case label can reach.
+#include "local_uses.h"
 #include "optimize.h"
 #include "statement_entries.h"
 
 #include "types.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <vector>
 
 namespace corvida::lcc {
 
@@ -29,24 +31,6 @@ constexpr int kMaxRounds = 4;
 
 bool isAssignToVar(const Node* n) {
     return n->kind == NodeKind::Assign && n->lhs && n->lhs->kind == NodeKind::Var;
-}
-
-// Reads of each local under `n`; false when a tree is too deep to look at.
-bool countReads(const Node* n, std::unordered_map<const Obj*, int>& reads, int depth = 0) {
-    if (!n) return true;
-    if (depth > kMaxDepth) return false;
-    if (n->kind == NodeKind::Var) {
-        ++reads[n->var];
-        return true;
-    }
-    if (!(isAssignToVar(n)) && !countReads(n->lhs, reads, depth + 1)) return false;
-    for (const Node* k : {n->rhs, n->cond, n->then, n->els, n->init, n->inc, n->callee})
-        if (!countReads(k, reads, depth + 1)) return false;
-    for (const Node* k : n->body)
-        if (!countReads(k, reads, depth + 1)) return false;
-    for (const Node* k : n->args)
-        if (!countReads(k, reads, depth + 1)) return false;
-    return true;
 }
 
 bool isWordOrPointer(const Type* t) {
@@ -86,11 +70,17 @@ class DeadCode {
   public:
     explicit DeadCode(Program& prog) : prog_(prog) {}
 
-    void run(Obj* fn) {
-        unreachable(fn->body, 0);
+    // `uses` is what findLocalUses says of the body, when `usesCurrent`.
+    void run(Obj* fn, LocalUses& uses, bool usesCurrent) {
+        if (unreachable(fn->body, 0)) usesCurrent = false;
         for (int round = 0; round < kMaxRounds; ++round) {
-            reads_.clear();
-            if (!countReads(fn->body, reads_)) return;
+            if (!usesCurrent) findLocalUses(fn->body, uses);
+            usesCurrent = false;
+            if (!uses.complete) return;
+            uses_ = &uses;
+            if (std::none_of(uses.assigned.begin(), uses.assigned.end(),
+                             [&](const Obj* v) { return unread(v); }))
+                return;
             changed_ = false;
             statement(fn->body, 0);
             if (!changed_) return;
@@ -99,14 +89,15 @@ class DeadCode {
 
   private:
     Program& prog_;
-    std::unordered_map<const Obj*, int> reads_;
+    const LocalUses* uses_ = nullptr;
     bool changed_ = false;
 
-    bool unread(const Obj* v) const { return isPlainLocal(v) && !reads_.count(v); }
+    bool unread(const Obj* v) const { return isPlainLocal(v) && !uses_->isRead(v); }
 
-    // Removes the statements after jumps in the blocks under `n`.
-    void unreachable(Node* n, int depth) {
-        if (!n || depth > kMaxDepth) return;
+    // Removes the statements after jumps in the blocks under `n`; whether there were any.
+    bool unreachable(Node* n, int depth) {
+        if (!n || depth > kMaxDepth) return false;
+        bool removed = false;
         if (n->kind == NodeKind::Block) {
             size_t kept = 0;
             bool jumped = false;
@@ -114,17 +105,19 @@ class DeadCode {
                 if (jumped && !enteredFromInside(s, kMaxDepth)) continue;
                 jumped = false;
                 n->body[kept++] = s;
-                unreachable(s, depth + 1);
+                removed = unreachable(s, depth + 1) || removed;
                 jumped = s->kind == NodeKind::Return || s->kind == NodeKind::Break ||
                          s->kind == NodeKind::Continue || s->kind == NodeKind::Goto;
             }
+            removed = removed || n->body.size() > kept;
             while (n->body.size() > kept)
                 eraseLast(n->body);
-            return;
+            return removed;
         }
         // (a statement expression's statements are left as they are: its last gives its value)
         for (Node* k : {n->then, n->els, n->init, n->inc})
-            unreachable(k, depth + 1);
+            removed = unreachable(k, depth + 1) || removed;
+        return removed;
     }
 
     static void eraseLast(NodeList& list) {
@@ -190,8 +183,8 @@ class DeadCode {
 
 } // namespace
 
-void removeDeadCode(Program& prog, Obj* fn) {
-    DeadCode(prog).run(fn);
+void removeDeadCode(Program& prog, Obj* fn, LocalUses& uses, bool usesCurrent) {
+    DeadCode(prog).run(fn, uses, usesCurrent);
 }
 
 } // namespace corvida::lcc
