@@ -170,6 +170,8 @@ void Gen::assignStorage() {
     int off = outArea_;
     for (Obj* v : fn_->locals) {
         if (v->reg >= 0 || v->isParam) continue;
+        // a local that the optimised trees no longer name needs no place
+        if (optimize_ && regCandidate(v) && v->useWeight == 0) continue;
         int al = std::max(1, v->type->align);
         off = (off + al - 1) / al * al;
         v->offset = off;

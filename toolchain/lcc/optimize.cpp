@@ -3,10 +3,29 @@
 
 namespace corvida::lcc {
 
+namespace {
+
+// Constants (and copies) carried through locals, then the dead code that leaves; one look at the
+// locals' uses serves both passes when the first changes nothing.
+void simplifyValues(Program& prog, Obj* fn, bool copies) {
+    LocalUses uses;
+    findLocalUses(fn->body, uses);
+    const bool changed = propagateConstants(prog, fn, copies, uses);
+    removeDeadCode(prog, fn, uses, !changed);
+}
+
+} // namespace
+
 void optimizeFunction(Program& prog, Obj* fn, int optimizationLevel) {
     if (optimizationLevel <= 0) return;
     inlineSmallCalls(prog, fn);
+    simplifyValues(prog, fn, true);
+    const size_t localsBefore = fn->locals.size();
     reduceLoopAddressing(prog, fn);
+    // the constants that retired counters leave, when the loop addressing made its pointers; no
+    // copies here, as reading a loop's pointer in place of its copy would keep both live and
+    // cost registers
+    if (fn->locals.size() != localsBefore) simplifyValues(prog, fn, false);
     hoistLoopConstants(prog, fn);
     shareRepeatedLoads(prog, fn);
 }

@@ -4,6 +4,7 @@
 // generator sees the parser's trees unchanged.
 #pragma once
 
+#include "local_uses.h"
 #include "program.h"
 
 namespace corvida::lcc {
@@ -26,6 +27,17 @@ void optimizeFunction(Program& prog, Obj* fn, int optimizationLevel);
 // definition is parsed (when prog.inlining is enabled), keeps a copy of a body that qualifies.
 void keepInlineBody(Program& prog, Obj* fn, bool hasStaticLocal);
 void inlineSmallCalls(Program& prog, Obj* fn);
+// Constant and copy propagation (constant_propagation.cpp): a read of a plain local that holds
+// the same integer constant, or (with `copies`) a copy of another local unchanged since, on
+// every path to it becomes that constant or a read of that local; operations on constants fold
+// with C's semantics, and an `if` or loop whose condition became constant loses what never runs.
+// `uses` is what findLocalUses says of the body; returns whether anything changed.
+bool propagateConstants(Program& prog, Obj* fn, bool copies, const LocalUses& uses);
+// Dead code (dead_code.cpp): assignments to plain locals that nothing reads give way to their
+// values (which go when they have no effect), and statements after a jump that no label
+// reaches go.
+// `uses` is what findLocalUses says of the body when `usesCurrent`; it is found again otherwise.
+void removeDeadCode(Program& prog, Obj* fn, LocalUses& uses, bool usesCurrent);
 // Loop addressing (strength_reduction.cpp): addresses that step with a loop's counter become
 // pointers, one per group that differs by constants; a counted loop's counter that only indexes
 // memory retires, the loop testing a pointer against its end (loop_counter.h), and a small body
