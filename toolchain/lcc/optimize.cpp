@@ -7,6 +7,7 @@ void optimizeFunction(Program& prog, Obj* fn, int optimizationLevel) {
     if (optimizationLevel <= 0) return;
     inlineSmallCalls(prog, fn);
     reduceLoopAddressing(prog, fn);
+    hoistLoopInvariants(prog, fn);
     hoistLoopConstants(prog, fn);
     shareRepeatedLoads(prog, fn);
 }

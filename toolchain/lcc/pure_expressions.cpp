@@ -1,0 +1,150 @@
+#include "pure_expressions.h"
+
+#include "types.h"
+
+namespace corvida::lcc {
+
+namespace {
+
+constexpr int kMaxDepth = 200;
+
+bool isWordType(const Type* t) {
+    if (!t) return false;
+    if (t->kind == TypeKind::Ptr) return t->size == 4;
+    return isInteger(t) && !is64(t) && t->kind != TypeKind::Bool && t->size <= 4;
+}
+
+bool isBinaryArithmetic(NodeKind k) {
+    switch (k) {
+    case NodeKind::Add:
+    case NodeKind::Sub:
+    case NodeKind::Mul:
+    case NodeKind::BitAnd:
+    case NodeKind::BitOr:
+    case NodeKind::BitXor:
+    case NodeKind::Shl:
+    case NodeKind::Shr:
+    case NodeKind::Eq:
+    case NodeKind::Ne:
+    case NodeKind::Lt:
+    case NodeKind::Le: return true;
+    default: return false;
+    }
+}
+
+bool isPow2(int64_t v) {
+    return v > 0 && (v & (v - 1)) == 0;
+}
+
+// Marks every local named under `n` as assigned (what a va_start or va_arg steps).
+void allLocals(const Node* n, std::unordered_set<const Obj*>& out, int depth) {
+    if (!n || depth > kMaxDepth) return;
+    if (n->var && n->var->isLocal) out.insert(n->var);
+    allLocals(n->lhs, out, depth + 1);
+    allLocals(n->rhs, out, depth + 1);
+}
+
+} // namespace
+
+bool isPrivateWordLocal(const Obj* v) {
+    return v->isLocal && !v->isStatic && !v->addressTaken && !v->isVolatile && isWordType(v->type);
+}
+
+bool isPureWord(const Node* n, const std::unordered_set<const Obj*>& assigned, int depth) {
+    if (!n || depth > kMaxDepth || !isWordType(n->type)) return false;
+    switch (n->kind) {
+    case NodeKind::Num: return true;
+    case NodeKind::Var: return isPrivateWordLocal(n->var) && !assigned.count(n->var);
+    case NodeKind::Addr:
+        // a named object's address is fixed for the whole call
+        return n->lhs && n->lhs->kind == NodeKind::Var;
+    case NodeKind::Div:
+    case NodeKind::Mod:
+        // a constant divisor other than 0 and -1 cannot trap
+        return n->rhs && n->rhs->kind == NodeKind::Num && n->rhs->value != 0 &&
+               static_cast<int32_t>(n->rhs->value) != -1 && isWordType(n->rhs->type) &&
+               isPureWord(n->lhs, assigned, depth + 1);
+    case NodeKind::Neg:
+    case NodeKind::BitNot:
+    case NodeKind::Not:
+    case NodeKind::Cast: return isPureWord(n->lhs, assigned, depth + 1);
+    case NodeKind::PtrAdd:
+    case NodeKind::PtrSub:
+        return isPureWord(n->lhs, assigned, depth + 1) && isPureWord(n->rhs, assigned, depth + 1);
+    default:
+        return isBinaryArithmetic(n->kind) && isPureWord(n->lhs, assigned, depth + 1) &&
+               isPureWord(n->rhs, assigned, depth + 1);
+    }
+}
+
+int evaluationCost(const Node* n, bool asAddress) {
+    switch (n->kind) {
+    case NodeKind::Num:
+    case NodeKind::Var: return 0;
+    case NodeKind::Addr: return asAddress ? 0 : 1; // `la`, or the access's own label
+    case NodeKind::Cast: return evaluationCost(n->lhs, asAddress) + (n->type->size < 4 ? 1 : 0);
+    case NodeKind::PtrAdd:
+    case NodeKind::PtrSub: {
+        const bool constantOffset = n->rhs->kind == NodeKind::Num;
+        if (asAddress && constantOffset) return evaluationCost(n->lhs, true);
+        const int scaling = n->scale != 1 && !constantOffset ? 1 : 0;
+        // a global array indexed by a register is addressed as `label(index)`
+        const bool globalBase = asAddress && n->kind == NodeKind::PtrAdd &&
+                                n->lhs->kind == NodeKind::Addr && !n->lhs->lhs->var->isLocal;
+        return evaluationCost(n->lhs, false) + evaluationCost(n->rhs, false) + scaling +
+               (globalBase ? -1 : 1);
+    }
+    case NodeKind::Neg:
+    case NodeKind::BitNot:
+    case NodeKind::Not: return evaluationCost(n->lhs, false) + 1;
+    default: {
+        // a multiplier or divisor without a cheap form is loaded into a register first
+        const bool loadsConstant =
+            (n->kind == NodeKind::Mul || n->kind == NodeKind::Div || n->kind == NodeKind::Mod) &&
+            n->rhs->kind == NodeKind::Num && !isPow2(n->rhs->value);
+        return evaluationCost(n->lhs, false) + evaluationCost(n->rhs, false) + 1 +
+               (loadsConstant ? 1 : 0);
+    }
+    }
+}
+
+bool sameExpression(const Node* a, const Node* b, int depth) {
+    if (!a || !b) return a == b;
+    if (depth > kMaxDepth) return false;
+    if (a->kind != b->kind || a->op != b->op || a->scale != b->scale || a->value != b->value ||
+        a->var != b->var || !a->type != !b->type)
+        return false;
+    if (a->type && (a->type->kind != b->type->kind || a->type->size != b->type->size ||
+                    a->type->isUnsigned != b->type->isUnsigned))
+        return false;
+    return sameExpression(a->lhs, b->lhs, depth + 1) && sameExpression(a->rhs, b->rhs, depth + 1);
+}
+
+void assignedLocals(const Node* n, std::unordered_set<const Obj*>& out, bool& tooDeep, int depth) {
+    if (!n) return;
+    if (depth > kMaxDepth) {
+        tooDeep = true;
+        return;
+    }
+    switch (n->kind) {
+    case NodeKind::Assign:
+    case NodeKind::OpAssign:
+    case NodeKind::PreInc:
+    case NodeKind::PostInc:
+    case NodeKind::Addr:
+        if (n->lhs && n->lhs->kind == NodeKind::Var) out.insert(n->lhs->var);
+        break;
+    case NodeKind::VaStart:
+    case NodeKind::VaArg: allLocals(n, out, depth); break;
+    default:
+        if (n->var && n->kind != NodeKind::Var) out.insert(n->var);
+    }
+    for (const Node* k : {n->lhs, n->rhs, n->cond, n->then, n->els, n->init, n->inc, n->callee})
+        assignedLocals(k, out, tooDeep, depth + 1);
+    for (const Node* k : n->body)
+        assignedLocals(k, out, tooDeep, depth + 1);
+    for (const Node* k : n->args)
+        assignedLocals(k, out, tooDeep, depth + 1);
+}
+
+} // namespace corvida::lcc
