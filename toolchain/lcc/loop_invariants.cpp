@@ -8,8 +8,7 @@
 // step and so stay where they are); a loop that control enters only through its head (no label
 // inside it, no case label of a switch outside it), else the local's assignment could be
 // skipped; a register free over the outermost loop around it (live_ranges.h): on the stack the
-// local would cost a load per use. Before an outermost loop, only a register the function pays
-// for anyway (as shared_loads.cpp takes them).
+// local would cost a load per use.
 // Does: from the outermost loop inwards, per loop, the largest pure subtrees whose locals the
 // loop (its initialisation included) never assigns, grouped when they compute the same word,
 // the heaviest first (cost times 8 per loop around the use inside this one), while registers
@@ -28,7 +27,6 @@
 #include "types.h"
 
 #include <algorithm>
-#include <climits>
 #include <optional>
 #include <unordered_set>
 #include <utility>
@@ -71,22 +69,21 @@ class InvariantHoister {
   public:
     InvariantHoister(Program& prog, Obj* fn) : prog_(prog), fn_(fn) {}
 
-    // Finds the loops under `slot`; `outerLoop` is the outermost loop around, `loopDepth` how
-    // many loops are around.
-    void walk(Node*& slot, const Node* outerLoop, int loopDepth, int depth) {
+    // Finds the loops under `slot`; `outerLoop` is the outermost loop around.
+    void walk(Node*& slot, const Node* outerLoop, int depth) {
         Node* n = slot;
         if (!n || depth > kMaxDepth) return;
         if (isLoop(n)) {
-            hoist(slot, outerLoop ? outerLoop : n, loopDepth + 1, depth);
+            hoist(slot, outerLoop ? outerLoop : n, depth);
             return;
         }
         for (Node** k :
              {&n->lhs, &n->rhs, &n->cond, &n->then, &n->els, &n->init, &n->inc, &n->callee})
-            walk(*k, outerLoop, loopDepth, depth + 1);
+            walk(*k, outerLoop, depth + 1);
         for (Node*& k : n->body)
-            walk(k, outerLoop, loopDepth, depth + 1);
+            walk(k, outerLoop, depth + 1);
         for (Node*& k : n->args)
-            walk(k, outerLoop, loopDepth, depth + 1);
+            walk(k, outerLoop, depth + 1);
     }
 
   private:
@@ -100,14 +97,13 @@ class InvariantHoister {
     // The registers the new locals may take and the function's live ranges, found when a loop
     // first has something to move.
     int registers_ = 0;
-    int paidRegisters_ = 0;
     std::optional<LiveRanges> live_;
     // The reach of each outermost loop that took locals, and how many.
     std::vector<std::pair<LiveRange, int>> placed_;
 
     // The invariants of `loop` (in `slot`) go to new locals set right before it; then the loops
     // inside it get their turn.
-    void hoist(Node*& slot, const Node* outerLoop, int loopDepth, int depth) {
+    void hoist(Node*& slot, const Node* outerLoop, int depth) {
         Node* loop = slot;
         std::vector<Group> groups;
         if (!enteredFromInside(loop, 0, 0)) {
@@ -122,7 +118,7 @@ class InvariantHoister {
                          [](const Group& a, const Group& b) { return a.weight > b.weight; });
         Node* before = nullptr;
         for (const Group& g : groups) {
-            if (!takeRegister(outerLoop, loopDepth)) break;
+            if (!takeRegister(outerLoop)) break;
             Node* first = *g.uses.front();
             Obj* t = newLocal(prog_, fn_, first->type, first->pos);
             if (!before) before = prog_.newNode(NodeKind::Block, loop->pos);
@@ -131,7 +127,7 @@ class InvariantHoister {
                 *u = varNode(prog_, t, (*u)->pos);
         }
         for (Node** k : {&loop->init, &loop->cond, &loop->then, &loop->inc})
-            walk(*k, outerLoop, loopDepth, depth + 1);
+            walk(*k, outerLoop, depth + 1);
         if (before) {
             before->body.push_back(loop);
             slot = before;
@@ -185,26 +181,20 @@ class InvariantHoister {
         if (groups.size() < kMaxGroups) groups.push_back({{slot}, weight});
     }
 
-    // Whether a register is free over `outerLoop` for one more local, which it then takes. In
-    // a loop inside another, any register the allocator has; before an outermost loop, which
-    // may run only a few times per call, only the ones the function pays for anyway: the
-    // argument registers a function that calls nothing leaves free, and as many callee-saved
-    // ones as it has locals to keep in registers.
-    bool takeRegister(const Node* outerLoop, int loopDepth) {
+    // Whether a register is free over `outerLoop` for one more local, which it then takes
+    // (even a callee-saved one used for the first time: its save and restore run once per
+    // call, the expression once per iteration).
+    bool takeRegister(const Node* outerLoop) {
         if (!live_) {
             registers_ = wordRegisters(fn_, makesCalls(fn_->body)) - (fn_->hasVla ? 1 : 0);
-            const int freeOnEntry = registers_ + (fn_->hasVla ? 1 : 0) - wordRegisters(fn_, true);
             live_.emplace(fn_);
-            const int used = busyWordRegisters(fn_, *live_, LiveRange{0, INT_MAX});
-            paidRegisters_ = std::max(freeOnEntry, std::min(registers_, used));
         }
-        const int registers = loopDepth >= 2 ? registers_ : paidRegisters_;
         const LiveRange loop = live_->loop(outerLoop);
         const LiveRange reach = reachOfLocals(fn_, *live_, loop);
         int taken = 0;
         for (const auto& [range, count] : placed_)
             if (range.overlaps(reach)) taken += count;
-        if (registers - busyWordRegisters(fn_, *live_, reach) - taken <= kReserve) return false;
+        if (registers_ - busyWordRegisters(fn_, *live_, reach) - taken <= kReserve) return false;
         for (auto& [range, count] : placed_)
             if (range.first == loop.first && range.last == loop.last) {
                 ++count;
@@ -218,7 +208,7 @@ class InvariantHoister {
 } // namespace
 
 void hoistLoopInvariants(Program& prog, Obj* fn) {
-    InvariantHoister(prog, fn).walk(fn->body, nullptr, 0, 0);
+    InvariantHoister(prog, fn).walk(fn->body, nullptr, 0);
 }
 
 } // namespace corvida::lcc
