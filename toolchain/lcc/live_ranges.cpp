@@ -118,4 +118,20 @@ LiveRange reachOfLocals(const Obj* fn, const LiveRanges& live, LiveRange span) {
     return span;
 }
 
+bool PlacedLocals::take(const Obj* fn, const LiveRanges& live, const Node* loop, int registers) {
+    const LiveRange span = live.loop(loop);
+    const LiveRange reach = reachOfLocals(fn, live, span);
+    int taken = 0;
+    for (const auto& [range, count] : placed_)
+        if (range.overlaps(reach)) taken += count;
+    if (registers - busyWordRegisters(fn, live, reach) - taken <= 0) return false;
+    for (auto& [range, count] : placed_)
+        if (range.first == span.first && range.last == span.last) {
+            ++count;
+            return true;
+        }
+    placed_.push_back({span, 1});
+    return true;
+}
+
 } // namespace corvida::lcc

@@ -10,6 +10,7 @@
 #include "program.h"
 
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace corvida::lcc {
@@ -60,5 +61,18 @@ int busyWordRegisters(const Obj* fn, const LiveRanges& live, const LiveRange& sp
 // gives registers to the heaviest locals first, so a local live in `span` that also meets the
 // locals of a neighbouring loop may lose its register to them, and a new local with it.
 LiveRange reachOfLocals(const Obj* fn, const LiveRanges& live, LiveRange span);
+
+// The new locals a pass has placed over outermost loops, which its live ranges (found before
+// it made them) do not know.
+class PlacedLocals {
+  public:
+    // Whether `registers` leave one free over the reach of outermost loop `loop` for a new
+    // local, counting the locals placed over loops whose reach meets it; the local then takes
+    // it.
+    bool take(const Obj* fn, const LiveRanges& live, const Node* loop, int registers);
+
+  private:
+    std::vector<std::pair<LiveRange, int>> placed_; // a loop's positions, and its locals
+};
 
 } // namespace corvida::lcc

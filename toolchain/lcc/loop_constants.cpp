@@ -118,22 +118,6 @@ bool isLoop(const Node* n) {
     return n->kind == NodeKind::For || n->kind == NodeKind::DoWhile;
 }
 
-// Whether control can enter the tree under `n` other than through its head.
-bool enteredFromInside(const Node* n, int switchDepth, int depth) {
-    if (!n) return false;
-    if (depth > kMaxDepth) return true;
-    if (n->kind == NodeKind::Label) return true;
-    if (n->kind == NodeKind::Case && switchDepth == 0) return true;
-    if (n->kind == NodeKind::Switch) ++switchDepth;
-    for (const Node* k : {n->lhs, n->rhs, n->cond, n->then, n->els, n->init, n->inc, n->callee})
-        if (enteredFromInside(k, switchDepth, depth + 1)) return true;
-    for (const Node* k : n->body)
-        if (enteredFromInside(k, switchDepth, depth + 1)) return true;
-    for (const Node* k : n->args)
-        if (enteredFromInside(k, switchDepth, depth + 1)) return true;
-    return false;
-}
-
 class ConstantHoister {
   public:
     ConstantHoister(Program& prog, Obj* fn) : prog_(prog), fn_(fn) {}

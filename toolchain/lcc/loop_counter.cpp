@@ -188,6 +188,21 @@ Node* substituteConstant(Program& prog, Node* e, const Obj* k, int64_t value, in
     return e;
 }
 
+bool enteredFromInside(const Node* n, int switchDepth, int depth) {
+    if (!n) return false;
+    if (depth > kMaxDepth) return true;
+    if (n->kind == NodeKind::Label) return true;
+    if (n->kind == NodeKind::Case && switchDepth == 0) return true;
+    if (n->kind == NodeKind::Switch) ++switchDepth;
+    for (const Node* k : {n->lhs, n->rhs, n->cond, n->then, n->els, n->init, n->inc, n->callee})
+        if (enteredFromInside(k, switchDepth, depth + 1)) return true;
+    for (const Node* k : n->body)
+        if (enteredFromInside(k, switchDepth, depth + 1)) return true;
+    for (const Node* k : n->args)
+        if (enteredFromInside(k, switchDepth, depth + 1)) return true;
+    return false;
+}
+
 bool continuesTo(const Node* n, int continueLabel, int depth) {
     if (!n) return false;
     if (depth > kMaxDepth) return true;

@@ -47,6 +47,11 @@ Obj* newLocal(Program& prog, Obj* fn, Type* type, const SourcePos& pos);
 Node* varNode(Program& prog, Obj* v, const SourcePos& pos);
 Node* assignStatement(Program& prog, Obj* v, Node* value);
 
+// Whether control can enter the tree under `n` other than through its head: a label inside it,
+// or a case label of a switch around it (`switchDepth` the switches entered on the way down);
+// a tree too deep to look at counts as entered.
+bool enteredFromInside(const Node* n, int switchDepth = 0, int depth = 0);
+
 // Whether a `continue` in `body` goes to `continueLabel`.
 bool continuesTo(const Node* body, int continueLabel, int depth = 0);
 

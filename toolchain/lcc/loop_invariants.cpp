@@ -49,22 +49,6 @@ bool isLoop(const Node* n) {
     return n->kind == NodeKind::For || n->kind == NodeKind::DoWhile;
 }
 
-// Whether control can enter the tree under `n` other than through its head.
-bool enteredFromInside(const Node* n, int switchDepth, int depth) {
-    if (!n) return false;
-    if (depth > kMaxDepth) return true;
-    if (n->kind == NodeKind::Label) return true;
-    if (n->kind == NodeKind::Case && switchDepth == 0) return true;
-    if (n->kind == NodeKind::Switch) ++switchDepth;
-    for (const Node* k : {n->lhs, n->rhs, n->cond, n->then, n->els, n->init, n->inc, n->callee})
-        if (enteredFromInside(k, switchDepth, depth + 1)) return true;
-    for (const Node* k : n->body)
-        if (enteredFromInside(k, switchDepth, depth + 1)) return true;
-    for (const Node* k : n->args)
-        if (enteredFromInside(k, switchDepth, depth + 1)) return true;
-    return false;
-}
-
 class InvariantHoister {
   public:
     InvariantHoister(Program& prog, Obj* fn) : prog_(prog), fn_(fn) {}
@@ -98,8 +82,7 @@ class InvariantHoister {
     // first has something to move.
     int registers_ = 0;
     std::optional<LiveRanges> live_;
-    // The reach of each outermost loop that took locals, and how many.
-    std::vector<std::pair<LiveRange, int>> placed_;
+    PlacedLocals placed_;
 
     // The invariants of `loop` (in `slot`) go to new locals set right before it; then the loops
     // inside it get their turn.
@@ -189,19 +172,7 @@ class InvariantHoister {
             registers_ = wordRegisters(fn_, makesCalls(fn_->body)) - (fn_->hasVla ? 1 : 0);
             live_.emplace(fn_);
         }
-        const LiveRange loop = live_->loop(outerLoop);
-        const LiveRange reach = reachOfLocals(fn_, *live_, loop);
-        int taken = 0;
-        for (const auto& [range, count] : placed_)
-            if (range.overlaps(reach)) taken += count;
-        if (registers_ - busyWordRegisters(fn_, *live_, reach) - taken <= kReserve) return false;
-        for (auto& [range, count] : placed_)
-            if (range.first == loop.first && range.last == loop.last) {
-                ++count;
-                return true;
-            }
-        placed_.push_back({loop, 1});
-        return true;
+        return placed_.take(fn_, *live_, outerLoop, registers_ - kReserve);
     }
 };
 
