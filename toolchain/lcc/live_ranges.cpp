@@ -118,8 +118,8 @@ LiveRange reachOfLocals(const Obj* fn, const LiveRanges& live, LiveRange span) {
     return span;
 }
 
-bool PlacedLocals::take(const Obj* fn, const LiveRanges& live, const Node* loop, int registers) {
-    const LiveRange span = live.loop(loop);
+bool PlacedLocals::take(const Obj* fn, const LiveRanges& live, const LiveRange& span,
+                        int registers) {
     const LiveRange reach = reachOfLocals(fn, live, span);
     int taken = 0;
     for (const auto& [range, count] : placed_)

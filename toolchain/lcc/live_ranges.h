@@ -66,13 +66,13 @@ LiveRange reachOfLocals(const Obj* fn, const LiveRanges& live, LiveRange span);
 // it made them) do not know.
 class PlacedLocals {
   public:
-    // Whether `registers` leave one free over the reach of outermost loop `loop` for a new
-    // local, counting the locals placed over loops whose reach meets it; the local then takes
-    // it.
-    bool take(const Obj* fn, const LiveRanges& live, const Node* loop, int registers);
+    // Whether `registers` leave one free over the reach of `span` (an outermost loop's
+    // positions, or a stretch of code outside loops) for a new local, counting the locals
+    // placed over spans whose reach meets it; the local then takes it.
+    bool take(const Obj* fn, const LiveRanges& live, const LiveRange& span, int registers);
 
   private:
-    std::vector<std::pair<LiveRange, int>> placed_; // a loop's positions, and its locals
+    std::vector<std::pair<LiveRange, int>> placed_; // a span, and its locals
 };
 
 } // namespace corvida::lcc

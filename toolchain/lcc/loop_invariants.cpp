@@ -71,11 +71,6 @@ class InvariantHoister {
     }
 
   private:
-    struct Group {
-        std::vector<Node**> uses;
-        int weight = 0;
-    };
-
     Program& prog_;
     Obj* fn_;
     // The registers the new locals may take and the function's live ranges, found when a loop
@@ -88,26 +83,28 @@ class InvariantHoister {
     // inside it get their turn.
     void hoist(Node*& slot, const Node* outerLoop, int depth) {
         Node* loop = slot;
-        std::vector<Group> groups;
-        if (!enteredFromInside(loop, 0, 0)) {
+        std::vector<PureSubtree> found;
+        if (!enteredFromInside(loop)) {
             std::unordered_set<const Obj*> assigned;
             bool tooDeep = false;
             assignedLocals(loop, assigned, tooDeep);
             if (!tooDeep)
                 for (Node** k : {&loop->cond, &loop->then, &loop->inc})
-                    collect(*k, false, assigned, groups, 1, depth + 1);
+                    largestPureSubtrees(*k, assigned, found, depth + 1);
         }
-        std::stable_sort(groups.begin(), groups.end(),
-                         [](const Group& a, const Group& b) { return a.weight > b.weight; });
+        std::vector<PureGroup> groups = groupedBySameValue(found, kMaxGroups);
+        // the heaviest first: cost times 8 per loop around each use
+        for (PureGroup& g : groups)
+            for (const PureSubtree& u : g.uses)
+                g.weight = std::min(g.weight + std::min(u.cost * u.weight, 1 << 24), 1 << 24);
+        std::stable_sort(groups.begin(), groups.end(), [](const PureGroup& a, const PureGroup& b) {
+            return a.weight > b.weight;
+        });
         Node* before = nullptr;
-        for (const Group& g : groups) {
+        for (const PureGroup& g : groups) {
             if (!takeRegister(outerLoop)) break;
-            Node* first = *g.uses.front();
-            Obj* t = newLocal(prog_, fn_, first->type, first->pos);
             if (!before) before = prog_.newNode(NodeKind::Block, loop->pos);
-            before->body.push_back(assignStatement(prog_, t, first));
-            for (Node** u : g.uses)
-                *u = varNode(prog_, t, (*u)->pos);
+            before->body.push_back(computeOnce(prog_, fn_, g));
         }
         for (Node** k : {&loop->init, &loop->cond, &loop->then, &loop->inc})
             walk(*k, outerLoop, depth + 1);
@@ -115,53 +112,6 @@ class InvariantHoister {
             before->body.push_back(loop);
             slot = before;
         }
-    }
-
-    // The largest pure subtrees under `slot` that read no local in `assigned` and cost
-    // something, weighed by cost and 8 per loop around them; `asAddress` when `slot` is the
-    // address of an access.
-    void collect(Node*& slot, bool asAddress, const std::unordered_set<const Obj*>& assigned,
-                 std::vector<Group>& groups, int weight, int depth, bool moved = false) {
-        Node* n = slot;
-        if (!n || depth > kMaxDepth) return;
-        if (isPureWord(n, assigned)) {
-            // a value that goes to a register of its own (an argument, a local) would take a
-            // move from the new local instead of its last instruction
-            const int cost = evaluationCost(n, asAddress) - (moved ? 1 : 0);
-            if (cost > 0) add(&slot, std::min(cost * weight, 1 << 24), groups);
-            return; // the parts of a pure tree cost no more than the whole
-        }
-        const int inner = isLoop(n) ? std::min(weight * 8, 1 << 18) : weight;
-        // the base of an access's address is free: its label or frame offset goes into the
-        // access, as does a constant offset
-        const bool address =
-            n->kind == NodeKind::Deref ||
-            (asAddress && (n->kind == NodeKind::PtrAdd || n->kind == NodeKind::PtrSub));
-        collect(n->lhs, address, assigned, groups, weight, depth + 1, n->kind == NodeKind::Return);
-        const bool toLocal = n->kind == NodeKind::Assign && n->lhs->kind == NodeKind::Var;
-        collect(n->rhs, false, assigned, groups, weight, depth + 1, toLocal);
-        // a loop's initialisation runs once per entry to it, its other parts per iteration
-        collect(n->init, false, assigned, groups, weight, depth + 1);
-        for (Node** k : {&n->cond, &n->then, &n->inc})
-            collect(*k, false, assigned, groups, inner, depth + 1);
-        collect(n->els, false, assigned, groups, weight, depth + 1);
-        // a callee named by the call costs nothing (`jal f`)
-        if (!(n->callee && n->callee->kind == NodeKind::Addr))
-            collect(n->callee, false, assigned, groups, weight, depth + 1);
-        for (Node*& k : n->body)
-            collect(k, false, assigned, groups, weight, depth + 1);
-        for (Node*& k : n->args)
-            collect(k, false, assigned, groups, weight, depth + 1, true);
-    }
-
-    static void add(Node** slot, int weight, std::vector<Group>& groups) {
-        for (Group& g : groups)
-            if (sameExpression(*g.uses.front(), *slot)) {
-                g.uses.push_back(slot);
-                g.weight = std::min(g.weight + weight, 1 << 24);
-                return;
-            }
-        if (groups.size() < kMaxGroups) groups.push_back({{slot}, weight});
     }
 
     // Whether a register is free over `outerLoop` for one more local, which it then takes
@@ -172,7 +122,7 @@ class InvariantHoister {
             registers_ = wordRegisters(fn_, makesCalls(fn_->body)) - (fn_->hasVla ? 1 : 0);
             live_.emplace(fn_);
         }
-        return placed_.take(fn_, *live_, outerLoop, registers_ - kReserve);
+        return placed_.take(fn_, *live_, live_->loop(outerLoop), registers_ - kReserve);
     }
 };
 

@@ -1,6 +1,9 @@
 #include "pure_expressions.h"
 
+#include "loop_counter.h"
 #include "types.h"
+
+#include <algorithm>
 
 namespace corvida::lcc {
 
@@ -34,6 +37,42 @@ bool isBinaryArithmetic(NodeKind k) {
 
 bool isPow2(int64_t v) {
     return v > 0 && (v & (v - 1)) == 0;
+}
+
+bool isLoop(const Node* n) {
+    return n->kind == NodeKind::For || n->kind == NodeKind::DoWhile;
+}
+
+void collect(Node*& slot, const std::unordered_set<const Obj*>& assigned,
+             std::vector<PureSubtree>& out, int weight, bool asAddress, bool moved, int depth) {
+    Node* n = slot;
+    if (!n || depth > kMaxDepth) return;
+    if (isPureWord(n, assigned)) {
+        const int cost = evaluationCost(n, asAddress) - (moved ? 1 : 0);
+        if (cost > 0) out.push_back({&slot, cost, weight});
+        return; // the parts of a pure tree cost no more than the whole
+    }
+    const int inner = isLoop(n) ? std::min(weight * 8, 1 << 18) : weight;
+    // the base of an access's address is free: its label or frame offset goes into the
+    // access, as does a constant offset
+    const bool address =
+        n->kind == NodeKind::Deref ||
+        (asAddress && (n->kind == NodeKind::PtrAdd || n->kind == NodeKind::PtrSub));
+    collect(n->lhs, assigned, out, weight, address, n->kind == NodeKind::Return, depth + 1);
+    const bool toLocal = n->kind == NodeKind::Assign && n->lhs->kind == NodeKind::Var;
+    collect(n->rhs, assigned, out, weight, false, toLocal, depth + 1);
+    // a loop's initialisation runs once per entry to it, its other parts per iteration
+    collect(n->init, assigned, out, weight, false, false, depth + 1);
+    for (Node** k : {&n->cond, &n->then, &n->inc})
+        collect(*k, assigned, out, inner, false, false, depth + 1);
+    collect(n->els, assigned, out, weight, false, false, depth + 1);
+    // a callee named by the call costs nothing (`jal f`)
+    if (!(n->callee && n->callee->kind == NodeKind::Addr))
+        collect(n->callee, assigned, out, weight, false, false, depth + 1);
+    for (Node*& k : n->body)
+        collect(k, assigned, out, weight, false, false, depth + 1);
+    for (Node*& k : n->args)
+        collect(k, assigned, out, weight, false, true, depth + 1);
 }
 
 // Marks every local named under `n` as assigned (what a va_start or va_arg steps).
@@ -145,6 +184,34 @@ void assignedLocals(const Node* n, std::unordered_set<const Obj*>& out, bool& to
         assignedLocals(k, out, tooDeep, depth + 1);
     for (const Node* k : n->args)
         assignedLocals(k, out, tooDeep, depth + 1);
+}
+
+void largestPureSubtrees(Node*& slot, const std::unordered_set<const Obj*>& assigned,
+                         std::vector<PureSubtree>& out, int depth) {
+    collect(slot, assigned, out, 1, false, false, depth);
+}
+
+std::vector<PureGroup> groupedBySameValue(const std::vector<PureSubtree>& found, size_t maxGroups) {
+    std::vector<PureGroup> groups;
+    for (const PureSubtree& f : found) {
+        auto same = std::find_if(groups.begin(), groups.end(), [&](const PureGroup& g) {
+            return sameExpression(*g.uses.front().slot, *f.slot);
+        });
+        if (same != groups.end())
+            same->uses.push_back(f);
+        else if (groups.size() < maxGroups)
+            groups.push_back({{f}, 0});
+    }
+    return groups;
+}
+
+Node* computeOnce(Program& prog, Obj* fn, const PureGroup& group) {
+    Node* first = *group.uses.front().slot;
+    Obj* t = newLocal(prog, fn, first->type, first->pos);
+    Node* statement = assignStatement(prog, t, first);
+    for (const PureSubtree& u : group.uses)
+        *u.slot = varNode(prog, t, (*u.slot)->pos);
+    return statement;
 }
 
 } // namespace corvida::lcc

@@ -8,6 +8,7 @@
 #include "program.h"
 
 #include <unordered_set>
+#include <vector>
 
 namespace corvida::lcc {
 
@@ -34,5 +35,30 @@ bool sameExpression(const Node* a, const Node* b, int depth = 0);
 // sets `tooDeep`.
 void assignedLocals(const Node* n, std::unordered_set<const Obj*>& out, bool& tooDeep,
                     int depth = 0);
+
+// A pure subtree where it stands: its slot, the instructions it costs there (evaluationCost, less
+// the move a new local would take where the value goes to a register of its own: an argument,
+// a local, the value returned) and 8 per loop around it inside the tree looked at.
+struct PureSubtree {
+    Node** slot;
+    int cost;
+    int weight;
+};
+// The largest pure subtrees under `slot` whose locals are outside `assigned` and that cost
+// something, in evaluation order of the statements (left to right within an expression).
+void largestPureSubtrees(Node*& slot, const std::unordered_set<const Obj*>& assigned,
+                         std::vector<PureSubtree>& out, int depth = 0);
+
+// Subtrees that compute the same word, in the order their first ones were found; at most
+// `maxGroups` groups (the subtrees of others are left out).
+struct PureGroup {
+    std::vector<PureSubtree> uses;
+    int weight = 0;
+};
+std::vector<PureGroup> groupedBySameValue(const std::vector<PureSubtree>& found, size_t maxGroups);
+
+// The statement `t = first use;` for a new local t of the group's type, with every use of the
+// group replaced by t.
+Node* computeOnce(Program& prog, Obj* fn, const PureGroup& group);
 
 } // namespace corvida::lcc

@@ -310,7 +310,7 @@ class LoadSharer {
             paidRegisters_ = std::max(freeOnEntry, std::min(registers_, used));
         }
         const int registers = loopDepth_ >= 2 ? registers_ : paidRegisters_;
-        return placed_.take(fn_, *live_, outerLoop, registers);
+        return placed_.take(fn_, *live_, live_->loop(outerLoop), registers);
     }
 };
 
