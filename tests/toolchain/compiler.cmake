@@ -18,7 +18,8 @@ if(TARGET lcc_test_support)
     ${CMAKE_CURRENT_LIST_DIR}/lcc/link_test.cpp ${CMAKE_CURRENT_LIST_DIR}/lcc/node_list_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lcc/early_code_test.cpp ${CMAKE_CURRENT_LIST_DIR}/lcc/inlining_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lcc/shared_loads_test.cpp ${CMAKE_CURRENT_LIST_DIR}/lcc/volatile_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/lcc/peephole_test.cpp ${CMAKE_CURRENT_LIST_DIR}/lcc/loop_invariants_test.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/lcc/peephole_test.cpp ${CMAKE_CURRENT_LIST_DIR}/lcc/loop_invariants_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lcc/common_subexpressions_test.cpp)
   target_link_libraries(lcc_tests PRIVATE lcc_test_support)
   # the differential suite's programs, whose code some tests inspect
   target_compile_definitions(lcc_tests PRIVATE

@@ -1,6 +1,7 @@
 #include "live_ranges.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace corvida::lcc {
 
@@ -79,6 +80,12 @@ int wordRegisters(const Obj* fn, bool makesCalls) {
         registers += paramWords < 4 ? 4 - paramWords : 0;
     }
     return registers;
+}
+
+int paidWordRegisters(const Obj* fn, const LiveRanges& live, int registers) {
+    const int freeOnEntry = wordRegisters(fn, makesCalls(fn->body)) - wordRegisters(fn, true);
+    const int used = busyWordRegisters(fn, live, LiveRange{0, INT_MAX});
+    return std::max(freeOnEntry, std::min(registers, used));
 }
 
 bool takesWordRegisters(const Obj* v) {

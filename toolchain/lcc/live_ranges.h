@@ -50,6 +50,11 @@ class LiveRanges {
 // Registers the allocator can give to integer and pointer locals: the callee-saved ones, and
 // in a function that calls nothing the argument registers its parameters leave free.
 int wordRegisters(const Obj* fn, bool makesCalls);
+// Of `registers`, the ones that `fn` pays for anyway: the argument registers a function that
+// calls nothing leaves free, and as many callee-saved ones as it has locals to keep in
+// registers (a callee-saved register used for the first time costs its save and restore on
+// every call).
+int paidWordRegisters(const Obj* fn, const LiveRanges& live, int registers);
 // Whether local `v` would take word registers (one, or two for a long long).
 bool takesWordRegisters(const Obj* v);
 // Whether the tree under `n` calls a function or a runtime routine (a tree too deep to look at

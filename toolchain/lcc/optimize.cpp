@@ -8,6 +8,7 @@ void optimizeFunction(Program& prog, Obj* fn, int optimizationLevel) {
     inlineSmallCalls(prog, fn);
     reduceLoopAddressing(prog, fn);
     hoistLoopInvariants(prog, fn);
+    shareCommonSubexpressions(prog, fn);
     hoistLoopConstants(prog, fn);
     shareRepeatedLoads(prog, fn);
 }

@@ -43,14 +43,20 @@ bool isLoop(const Node* n) {
     return n->kind == NodeKind::For || n->kind == NodeKind::DoWhile;
 }
 
+// The pure subtrees under `slot`: the largest ones only, or with their parts.
 void collect(Node*& slot, const std::unordered_set<const Obj*>& assigned,
-             std::vector<PureSubtree>& out, int weight, bool asAddress, bool moved, int depth) {
+             std::vector<PureSubtree>& out, int weight, bool asAddress, bool moved, bool largest,
+             int depth) {
     Node* n = slot;
     if (!n || depth > kMaxDepth) return;
     if (isPureWord(n, assigned)) {
         const int cost = evaluationCost(n, asAddress) - (moved ? 1 : 0);
-        if (cost > 0) out.push_back({&slot, cost, weight});
-        return; // the parts of a pure tree cost no more than the whole
+        if (cost > 0) out.push_back({&slot, cost, weight, asAddress});
+        if (largest) return; // a part costs no more than the whole
+        const bool base = asAddress && (n->kind == NodeKind::PtrAdd || n->kind == NodeKind::PtrSub);
+        collect(n->lhs, assigned, out, weight, base, false, largest, depth + 1);
+        collect(n->rhs, assigned, out, weight, false, false, largest, depth + 1);
+        return;
     }
     const int inner = isLoop(n) ? std::min(weight * 8, 1 << 18) : weight;
     // the base of an access's address is free: its label or frame offset goes into the
@@ -58,21 +64,25 @@ void collect(Node*& slot, const std::unordered_set<const Obj*>& assigned,
     const bool address =
         n->kind == NodeKind::Deref ||
         (asAddress && (n->kind == NodeKind::PtrAdd || n->kind == NodeKind::PtrSub));
-    collect(n->lhs, assigned, out, weight, address, n->kind == NodeKind::Return, depth + 1);
+    collect(n->lhs, assigned, out, weight, address, n->kind == NodeKind::Return, largest,
+            depth + 1);
     const bool toLocal = n->kind == NodeKind::Assign && n->lhs->kind == NodeKind::Var;
-    collect(n->rhs, assigned, out, weight, false, toLocal, depth + 1);
+    collect(n->rhs, assigned, out, weight, false, toLocal, largest, depth + 1);
     // a loop's initialisation runs once per entry to it, its other parts per iteration
-    collect(n->init, assigned, out, weight, false, false, depth + 1);
-    for (Node** k : {&n->cond, &n->then, &n->inc})
-        collect(*k, assigned, out, inner, false, false, depth + 1);
-    collect(n->els, assigned, out, weight, false, false, depth + 1);
+    collect(n->init, assigned, out, weight, false, false, largest, depth + 1);
+    // the value of a branch of ?: goes to the register of the whole
+    const bool branch = n->kind == NodeKind::Cond;
+    collect(n->cond, assigned, out, inner, false, false, largest, depth + 1);
+    collect(n->then, assigned, out, inner, false, branch, largest, depth + 1);
+    collect(n->inc, assigned, out, inner, false, false, largest, depth + 1);
+    collect(n->els, assigned, out, weight, false, branch, largest, depth + 1);
     // a callee named by the call costs nothing (`jal f`)
     if (!(n->callee && n->callee->kind == NodeKind::Addr))
-        collect(n->callee, assigned, out, weight, false, false, depth + 1);
+        collect(n->callee, assigned, out, weight, false, false, largest, depth + 1);
     for (Node*& k : n->body)
-        collect(k, assigned, out, weight, false, false, depth + 1);
+        collect(k, assigned, out, weight, false, false, largest, depth + 1);
     for (Node*& k : n->args)
-        collect(k, assigned, out, weight, false, true, depth + 1);
+        collect(k, assigned, out, weight, false, true, largest, depth + 1);
 }
 
 // Marks every local named under `n` as assigned (what a va_start or va_arg steps).
@@ -188,7 +198,12 @@ void assignedLocals(const Node* n, std::unordered_set<const Obj*>& out, bool& to
 
 void largestPureSubtrees(Node*& slot, const std::unordered_set<const Obj*>& assigned,
                          std::vector<PureSubtree>& out, int depth) {
-    collect(slot, assigned, out, 1, false, false, depth);
+    collect(slot, assigned, out, 1, false, false, true, depth);
+}
+
+void pureSubtrees(Node*& slot, const std::unordered_set<const Obj*>& assigned,
+                  std::vector<PureSubtree>& out) {
+    collect(slot, assigned, out, 1, false, false, false, 0);
 }
 
 std::vector<PureGroup> groupedBySameValue(const std::vector<PureSubtree>& found, size_t maxGroups) {

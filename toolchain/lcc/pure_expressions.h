@@ -43,11 +43,17 @@ struct PureSubtree {
     Node** slot;
     int cost;
     int weight;
+    bool asAddress; // the address of an access
 };
 // The largest pure subtrees under `slot` whose locals are outside `assigned` and that cost
 // something, in evaluation order of the statements (left to right within an expression).
 void largestPureSubtrees(Node*& slot, const std::unordered_set<const Obj*>& assigned,
                          std::vector<PureSubtree>& out, int depth = 0);
+
+// Every pure subtree under `slot` that costs something (the largest ones and their parts), each
+// before its parts.
+void pureSubtrees(Node*& slot, const std::unordered_set<const Obj*>& assigned,
+                  std::vector<PureSubtree>& out);
 
 // Subtrees that compute the same word, in the order their first ones were found; at most
 // `maxGroups` groups (the subtrees of others are left out).

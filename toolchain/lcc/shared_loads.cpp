@@ -304,10 +304,8 @@ class LoadSharer {
     bool takeRegister(const Node* outerLoop) {
         if (!live_) {
             registers_ = wordRegisters(fn_, makesCalls(fn_->body)) - (fn_->hasVla ? 1 : 0);
-            const int freeOnEntry = registers_ + (fn_->hasVla ? 1 : 0) - wordRegisters(fn_, true);
             live_.emplace(fn_);
-            const int used = busyWordRegisters(fn_, *live_, LiveRange{0, INT_MAX});
-            paidRegisters_ = std::max(freeOnEntry, std::min(registers_, used));
+            paidRegisters_ = paidWordRegisters(fn_, *live_, registers_);
         }
         const int registers = loopDepth_ >= 2 ? registers_ : paidRegisters_;
         return placed_.take(fn_, *live_, live_->loop(outerLoop), registers);
