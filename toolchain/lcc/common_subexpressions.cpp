@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -35,8 +34,9 @@ namespace {
 
 constexpr int kMaxDepth = 200;
 constexpr size_t kMaxGroups = 64;
-// Expressions shared per stretch, at most.
+// Expressions shared per stretch, and the pure subtrees looked at, at most.
 constexpr int kMaxShares = 16;
+constexpr size_t kMaxSubtrees = 256;
 
 bool isLoop(const Node* n) {
     return n->kind == NodeKind::For || n->kind == NodeKind::DoWhile;
@@ -99,6 +99,17 @@ class SubexpressionSharer {
     std::optional<LiveRanges> live_;
     PlacedLocals placed_;
     std::vector<Insertion> inserted_;
+    std::vector<Element> stretch_;   // the stretch being gathered
+    std::vector<PureSubtree> found_; // the pure subtrees of the stretch being looked at
+
+    // Whether two of the subtrees found compute the same word (most stretches have no repeat:
+    // the check makes nothing).
+    bool anyRepeat() const {
+        for (size_t a = 0; a < found_.size(); ++a)
+            for (size_t b = a + 1; b < found_.size(); ++b)
+                if (sameExpression(*found_[a].slot, *found_[b].slot)) return true;
+        return false;
+    }
 
     // The expression that statement `s` computes first, when it is of a kind that a stretch
     // may take; `ends` when the stretch stops after it.
@@ -120,7 +131,8 @@ class SubexpressionSharer {
 
     void shareInBlock(Node* block, const Node* outerLoop) {
         inserted_.clear();
-        std::vector<Element> stretch;
+        std::vector<Element>& stretch = stretch_;
+        stretch.clear();
         auto take = [&](Node* in, size_t i) {
             bool ends = false;
             Node** e = expressionOf(in->body[i], ends);
@@ -164,25 +176,26 @@ class SubexpressionSharer {
 
     // One repeat at a time, the one that saves most, then the stretch with its new statement is
     // looked at again (a part of the shared expression may be repeated elsewhere too).
-    void share(std::vector<Element> stretch, const Node* outerLoop) {
-        for (int round = 0; round < kMaxShares && stretch.size() > 0; ++round) {
-            std::vector<PureSubtree> found;
-            std::unordered_map<Node**, size_t> elementOf;
-            std::vector<std::unordered_set<const Obj*>> assigned(stretch.size());
+    void share(std::vector<Element>& stretch, const Node* outerLoop) {
+        for (int round = 0; round < kMaxShares && stretch.size() > 1; ++round) {
+            found_.clear();
             const std::unordered_set<const Obj*> none;
-            bool tooDeep = false;
-            for (size_t k = 0; k < stretch.size(); ++k) {
-                assignedLocals(*stretch[k].expression, assigned[k], tooDeep);
-                const size_t before = found.size();
-                pureSubtrees(*stretch[k].expression, none, found);
-                for (size_t f = before; f < found.size(); ++f)
-                    elementOf[found[f].slot] = k;
+            for (size_t k = 0; k < stretch.size() && found_.size() < kMaxSubtrees; ++k) {
+                const size_t before = found_.size();
+                pureSubtrees(*stretch[k].expression, none, found_);
+                for (size_t f = before; f < found_.size(); ++f)
+                    found_[f].place = k;
             }
-            if (tooDeep || found.size() < 2) break;
+            if (!anyRepeat()) break;
+            std::vector<std::unordered_set<const Obj*>> assigned(stretch.size());
+            bool tooDeep = false;
+            for (size_t k = 0; k < stretch.size(); ++k)
+                assignedLocals(*stretch[k].expression, assigned[k], tooDeep);
+            if (tooDeep) break;
             PureGroup best;
-            for (const PureGroup& g : groupedBySameValue(found, kMaxGroups)) {
+            for (const PureGroup& g : groupedBySameValue(found_, kMaxGroups)) {
                 std::vector<PureGroup> runs;
-                splitIntoRuns(g, elementOf, assigned, runs);
+                splitIntoRuns(g, assigned, runs);
                 for (PureGroup& r : runs) {
                     r.weight = -evaluationCost(*r.uses.front().slot, false);
                     for (const PureSubtree& u : r.uses)
@@ -191,8 +204,8 @@ class SubexpressionSharer {
                 }
             }
             if (best.weight <= 0) break;
-            const size_t first = elementOf.at(best.uses.front().slot);
-            const size_t last = elementOf.at(best.uses.back().slot);
+            const size_t first = best.uses.front().place;
+            const size_t last = best.uses.back().place;
             if (!takeRegister(outerLoop, *stretch[first].expression, *stretch[last].expression))
                 break;
             Node* made = computeOnce(prog_, fn_, best);
@@ -208,7 +221,6 @@ class SubexpressionSharer {
     // The runs of `group`'s uses over which none of its locals is assigned (from the statement
     // of the run's first use to that of its last), of two uses or more.
     static void splitIntoRuns(const PureGroup& group,
-                              const std::unordered_map<Node**, size_t>& elementOf,
                               const std::vector<std::unordered_set<const Obj*>>& assigned,
                               std::vector<PureGroup>& runs) {
         if (group.uses.size() < 2) return;
@@ -221,7 +233,7 @@ class SubexpressionSharer {
         PureGroup run;
         size_t checked = 0; // the elements of the run so far, up to here, assign none of them
         for (const PureSubtree& u : group.uses) {
-            const size_t k = elementOf.at(u.slot);
+            const size_t k = u.place;
             if (!run.uses.empty()) {
                 bool kept = true;
                 for (size_t j = checked; kept && j <= k; ++j)

@@ -43,7 +43,8 @@ struct PureSubtree {
     Node** slot;
     int cost;
     int weight;
-    bool asAddress; // the address of an access
+    bool asAddress;   // the address of an access
+    size_t place = 0; // the caller's: where it found it
 };
 // The largest pure subtrees under `slot` whose locals are outside `assigned` and that cost
 // something, in evaluation order of the statements (left to right within an expression).
