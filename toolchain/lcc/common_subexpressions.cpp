@@ -12,8 +12,10 @@
 // happens does not matter then); the uses saving more instructions than computing the local
 // costs; a register free over the stretch, or over the outermost loop around it
 // (live_ranges.h).
-// Does: per stretch, the groups of largest pure subtrees that compute the same word, the ones
-// that save most first, while registers last.
+// Does: per stretch, of the pure subtrees (of every size) that compute the same word over a run
+// of statements where their locals keep their values, the one that saves most, then the
+// stretch with its new statement is looked at again (a part of the shared expression may be
+// repeated elsewhere), while registers last.
 // Keeps: every load and store of the source in the same order (a pure expression reads no
 // memory and cannot trap, so computing it before its statement changes nothing else), and
 // each use's value: its locals keep their values from the new local's assignment to the use.
@@ -67,12 +69,14 @@ class SubexpressionSharer {
   public:
     SubexpressionSharer(Program& prog, Obj* fn) : prog_(prog), fn_(fn) {}
 
-    // Finds the blocks under `slot`; `outerLoop` is the outermost loop around.
+    // Finds the blocks under `n`; `outerLoop` is the outermost loop around.
     void walk(Node* n, const Node* outerLoop, int depth) {
         if (!n || depth > kMaxDepth) return;
         if (n->kind == NodeKind::Block) shareInBlock(n, outerLoop);
         const Node* inner = outerLoop ? outerLoop : isLoop(n) ? n : nullptr;
-        for (Node* k : {n->lhs, n->rhs, n->cond, n->then, n->els, n->init, n->inc})
+        // a loop's initialisation runs once per entry to it
+        walk(n->init, outerLoop, depth + 1);
+        for (Node* k : {n->lhs, n->rhs, n->cond, n->then, n->els, n->inc})
             walk(k, inner, depth + 1);
         for (Node* k : n->body)
             walk(k, inner, depth + 1);
@@ -177,7 +181,7 @@ class SubexpressionSharer {
     // One repeat at a time, the one that saves most, then the stretch with its new statement is
     // looked at again (a part of the shared expression may be repeated elsewhere too).
     void share(std::vector<Element>& stretch, const Node* outerLoop) {
-        for (int round = 0; round < kMaxShares && stretch.size() > 1; ++round) {
+        for (int round = 0; round < kMaxShares && !stretch.empty(); ++round) {
             found_.clear();
             const std::unordered_set<const Obj*> none;
             for (size_t k = 0; k < stretch.size() && found_.size() < kMaxSubtrees; ++k) {
