@@ -43,47 +43,119 @@ bool isLoop(const Node* n) {
     return n->kind == NodeKind::For || n->kind == NodeKind::DoWhile;
 }
 
-// The pure subtrees under `slot`: the largest ones only, or with their parts.
-void collect(Node*& slot, const std::unordered_set<const Obj*>& assigned,
-             std::vector<PureSubtree>& out, int weight, bool asAddress, bool moved, bool largest,
-             int depth) {
-    Node* n = slot;
-    if (!n || depth > kMaxDepth) return;
-    if (isPureWord(n, assigned)) {
-        const int cost = evaluationCost(n, asAddress) - (moved ? 1 : 0);
-        if (cost > 0) out.push_back({&slot, cost, weight, asAddress});
-        if (largest) return; // a part costs no more than the whole
-        const bool base = asAddress && (n->kind == NodeKind::PtrAdd || n->kind == NodeKind::PtrSub);
-        collect(n->lhs, assigned, out, weight, base, false, largest, depth + 1);
-        collect(n->rhs, assigned, out, weight, false, false, largest, depth + 1);
-        return;
+// Which operands a node of a pure expression has, when its own kind and type allow one: none
+// (a constant, a local, an address), the left one, or both.
+enum class PureOperands { None, Left, Both, NotPure };
+
+PureOperands pureOperands(const Node* n, const std::unordered_set<const Obj*>& assigned) {
+    if (!isWordType(n->type)) return PureOperands::NotPure;
+    switch (n->kind) {
+    case NodeKind::Num: return PureOperands::None;
+    case NodeKind::Var:
+        return isPrivateWordLocal(n->var) && !assigned.count(n->var) ? PureOperands::None
+                                                                     : PureOperands::NotPure;
+    case NodeKind::Addr:
+        // a named object's address is fixed for the whole call
+        return n->lhs && n->lhs->kind == NodeKind::Var ? PureOperands::None : PureOperands::NotPure;
+    case NodeKind::Div:
+    case NodeKind::Mod:
+        // a constant divisor other than 0 and -1 cannot trap
+        return n->rhs && n->rhs->kind == NodeKind::Num && n->rhs->value != 0 &&
+                       static_cast<int32_t>(n->rhs->value) != -1 && isWordType(n->rhs->type)
+                   ? PureOperands::Left
+                   : PureOperands::NotPure;
+    case NodeKind::Neg:
+    case NodeKind::BitNot:
+    case NodeKind::Not:
+    case NodeKind::Cast: return PureOperands::Left;
+    case NodeKind::PtrAdd:
+    case NodeKind::PtrSub: return PureOperands::Both;
+    default: return isBinaryArithmetic(n->kind) ? PureOperands::Both : PureOperands::NotPure;
     }
-    const int inner = isLoop(n) ? std::min(weight * 8, 1 << 18) : weight;
-    // the base of an access's address is free: its label or frame offset goes into the
-    // access, as does a constant offset
-    const bool address =
-        n->kind == NodeKind::Deref ||
-        (asAddress && (n->kind == NodeKind::PtrAdd || n->kind == NodeKind::PtrSub));
-    collect(n->lhs, assigned, out, weight, address, n->kind == NodeKind::Return, largest,
-            depth + 1);
-    const bool toLocal = n->kind == NodeKind::Assign && n->lhs->kind == NodeKind::Var;
-    collect(n->rhs, assigned, out, weight, false, toLocal, largest, depth + 1);
-    // a loop's initialisation runs once per entry to it, its other parts per iteration
-    collect(n->init, assigned, out, weight, false, false, largest, depth + 1);
-    // the value of a branch of ?: goes to the register of the whole
-    const bool branch = n->kind == NodeKind::Cond;
-    collect(n->cond, assigned, out, inner, false, false, largest, depth + 1);
-    collect(n->then, assigned, out, inner, false, branch, largest, depth + 1);
-    collect(n->inc, assigned, out, inner, false, false, largest, depth + 1);
-    collect(n->els, assigned, out, weight, false, branch, largest, depth + 1);
-    // a callee named by the call costs nothing (`jal f`)
-    if (!(n->callee && n->callee->kind == NodeKind::Addr))
-        collect(n->callee, assigned, out, weight, false, false, largest, depth + 1);
-    for (Node*& k : n->body)
-        collect(k, assigned, out, weight, false, false, largest, depth + 1);
-    for (Node*& k : n->args)
-        collect(k, assigned, out, weight, false, true, largest, depth + 1);
 }
+
+// One walk that finds the pure subtrees bottom-up: each node's purity from its operands'.
+class PureFinder {
+  public:
+    PureFinder(const std::unordered_set<const Obj*>& assigned, std::vector<PureSubtree>& out,
+               bool largest)
+        : assigned_(assigned), out_(out), largest_(largest) {}
+
+    // The pure subtrees under `slot`, which stands where `asAddress` and `moved` say.
+    void root(Node*& slot, bool asAddress, bool moved, int depth) {
+        if (pure(slot, 1, asAddress, moved, depth) && largest_) add(slot, 1, asAddress, moved);
+    }
+
+  private:
+    const std::unordered_set<const Obj*>& assigned_;
+    std::vector<PureSubtree>& out_;
+    bool largest_; // only the largest pure subtrees, else every one
+
+    // A pure subtree found, when it costs something where it stands (a value that goes to a
+    // register of its own, an argument or a local, would take a move from a new local instead
+    // of its last instruction).
+    void add(Node*& slot, int weight, bool asAddress, bool moved) {
+        const int cost = evaluationCost(slot, asAddress) - (moved ? 1 : 0);
+        if (cost > 0) out_.push_back({&slot, cost, weight, asAddress});
+    }
+
+    // An operand of a node that is not pure: its largest pure subtree is the operand itself.
+    void operand(Node*& slot, int weight, bool asAddress, bool moved, int depth) {
+        if (pure(slot, weight, asAddress, moved, depth) && largest_)
+            add(slot, weight, asAddress, moved);
+    }
+
+    // Whether the tree under `slot` is pure; finds the pure subtrees inside it (all of them,
+    // its own included, unless only the largest are wanted: those the caller adds).
+    bool pure(Node*& slot, int weight, bool asAddress, bool moved, int depth) {
+        Node* n = slot;
+        if (!n || depth > kMaxDepth) return false;
+        const PureOperands operands = pureOperands(n, assigned_);
+        if (operands != PureOperands::NotPure) {
+            bool isPure = true;
+            if (operands != PureOperands::None) {
+                // a part of an access's address is still the base of the access
+                const bool base =
+                    asAddress && (n->kind == NodeKind::PtrAdd || n->kind == NodeKind::PtrSub);
+                const bool left = pure(n->lhs, weight, base, false, depth + 1);
+                const bool right =
+                    operands == PureOperands::Left || pure(n->rhs, weight, false, false, depth + 1);
+                isPure = left && right;
+                if (!isPure && largest_) {
+                    if (left) add(n->lhs, weight, base, false);
+                    if (right && operands == PureOperands::Both) add(n->rhs, weight, false, false);
+                }
+            }
+            if (isPure && !largest_) add(slot, weight, asAddress, moved);
+            return isPure;
+        }
+        const int inner = isLoop(n) ? std::min(weight * 8, 1 << 18) : weight;
+        // the base of an access's address is free: its label or frame offset goes into the
+        // access, as does a constant offset
+        const bool address =
+            n->kind == NodeKind::Deref ||
+            (asAddress && (n->kind == NodeKind::PtrAdd || n->kind == NodeKind::PtrSub));
+        operand(n->lhs, weight, address, n->kind == NodeKind::Return, depth + 1);
+        const bool toLocal = n->kind == NodeKind::Assign && n->lhs->kind == NodeKind::Var;
+        operand(n->rhs, weight, false, toLocal, depth + 1);
+        // a loop's initialisation runs once per entry to it, its other parts per iteration
+        operand(n->init, weight, false, false, depth + 1);
+        // the value of a branch of ?: goes to the register of the whole
+        const bool branch = n->kind == NodeKind::Cond;
+        operand(n->cond, inner, false, false, depth + 1);
+        operand(n->then, inner, false, branch, depth + 1);
+        operand(n->inc, inner, false, false, depth + 1);
+        operand(n->els, weight, false, branch, depth + 1);
+        // a callee named by the call costs nothing (`jal f`)
+        if (!(n->callee && n->callee->kind == NodeKind::Addr))
+            operand(n->callee, weight, false, false, depth + 1);
+        for (Node*& k : n->body)
+            operand(k, weight, false, false, depth + 1);
+        for (Node*& k : n->args)
+            operand(k, weight, false, true, depth + 1);
+        return false;
+    }
+};
 
 // Marks every local named under `n` as assigned (what a va_start or va_arg steps).
 void allLocals(const Node* n, std::unordered_set<const Obj*>& out, int depth) {
@@ -100,29 +172,13 @@ bool isPrivateWordLocal(const Obj* v) {
 }
 
 bool isPureWord(const Node* n, const std::unordered_set<const Obj*>& assigned, int depth) {
-    if (!n || depth > kMaxDepth || !isWordType(n->type)) return false;
-    switch (n->kind) {
-    case NodeKind::Num: return true;
-    case NodeKind::Var: return isPrivateWordLocal(n->var) && !assigned.count(n->var);
-    case NodeKind::Addr:
-        // a named object's address is fixed for the whole call
-        return n->lhs && n->lhs->kind == NodeKind::Var;
-    case NodeKind::Div:
-    case NodeKind::Mod:
-        // a constant divisor other than 0 and -1 cannot trap
-        return n->rhs && n->rhs->kind == NodeKind::Num && n->rhs->value != 0 &&
-               static_cast<int32_t>(n->rhs->value) != -1 && isWordType(n->rhs->type) &&
-               isPureWord(n->lhs, assigned, depth + 1);
-    case NodeKind::Neg:
-    case NodeKind::BitNot:
-    case NodeKind::Not:
-    case NodeKind::Cast: return isPureWord(n->lhs, assigned, depth + 1);
-    case NodeKind::PtrAdd:
-    case NodeKind::PtrSub:
+    if (!n || depth > kMaxDepth) return false;
+    switch (pureOperands(n, assigned)) {
+    case PureOperands::None: return true;
+    case PureOperands::Left: return isPureWord(n->lhs, assigned, depth + 1);
+    case PureOperands::Both:
         return isPureWord(n->lhs, assigned, depth + 1) && isPureWord(n->rhs, assigned, depth + 1);
-    default:
-        return isBinaryArithmetic(n->kind) && isPureWord(n->lhs, assigned, depth + 1) &&
-               isPureWord(n->rhs, assigned, depth + 1);
+    default: return false;
     }
 }
 
@@ -198,12 +254,12 @@ void assignedLocals(const Node* n, std::unordered_set<const Obj*>& out, bool& to
 
 void largestPureSubtrees(Node*& slot, const std::unordered_set<const Obj*>& assigned,
                          std::vector<PureSubtree>& out, int depth) {
-    collect(slot, assigned, out, 1, false, false, true, depth);
+    PureFinder(assigned, out, true).root(slot, false, false, depth);
 }
 
 void pureSubtrees(Node*& slot, const std::unordered_set<const Obj*>& assigned,
                   std::vector<PureSubtree>& out) {
-    collect(slot, assigned, out, 1, false, false, false, 0);
+    PureFinder(assigned, out, false).root(slot, false, false, 0);
 }
 
 std::vector<PureGroup> groupedBySameValue(const std::vector<PureSubtree>& found, size_t maxGroups) {
