@@ -1,6 +1,7 @@
 #include "live_ranges.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace corvida::lcc {
 
@@ -81,6 +82,12 @@ int wordRegisters(const Obj* fn, bool makesCalls) {
     return registers;
 }
 
+int paidWordRegisters(const Obj* fn, const LiveRanges& live, int registers) {
+    const int freeOnEntry = wordRegisters(fn, makesCalls(fn->body)) - wordRegisters(fn, true);
+    const int used = busyWordRegisters(fn, live, LiveRange{0, INT_MAX});
+    return std::max(freeOnEntry, std::min(registers, used));
+}
+
 bool takesWordRegisters(const Obj* v) {
     return !v->addressTaken && !v->isVolatile && !v->isStatic && isScalar(v->type) &&
            v->type->kind != TypeKind::Array && !isFloating(v->type);
@@ -116,6 +123,22 @@ LiveRange reachOfLocals(const Obj* fn, const LiveRanges& live, LiveRange span) {
         span.last = std::max(span.last, r.last);
     }
     return span;
+}
+
+bool PlacedLocals::take(const Obj* fn, const LiveRanges& live, const LiveRange& span,
+                        int registers) {
+    const LiveRange reach = reachOfLocals(fn, live, span);
+    int taken = 0;
+    for (const auto& [range, count] : placed_)
+        if (range.overlaps(reach)) taken += count;
+    if (registers - busyWordRegisters(fn, live, reach) - taken <= 0) return false;
+    for (auto& [range, count] : placed_)
+        if (range.first == span.first && range.last == span.last) {
+            ++count;
+            return true;
+        }
+    placed_.push_back({span, 1});
+    return true;
 }
 
 } // namespace corvida::lcc

@@ -10,6 +10,7 @@
 #include "program.h"
 
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace corvida::lcc {
@@ -49,6 +50,11 @@ class LiveRanges {
 // Registers the allocator can give to integer and pointer locals: the callee-saved ones, and
 // in a function that calls nothing the argument registers its parameters leave free.
 int wordRegisters(const Obj* fn, bool makesCalls);
+// Of `registers`, the ones that `fn` pays for anyway: the argument registers a function that
+// calls nothing leaves free, and as many callee-saved ones as it has locals to keep in
+// registers (a callee-saved register used for the first time costs its save and restore on
+// every call).
+int paidWordRegisters(const Obj* fn, const LiveRanges& live, int registers);
 // Whether local `v` would take word registers (one, or two for a long long).
 bool takesWordRegisters(const Obj* v);
 // Whether the tree under `n` calls a function or a runtime routine (a tree too deep to look at
@@ -60,5 +66,18 @@ int busyWordRegisters(const Obj* fn, const LiveRanges& live, const LiveRange& sp
 // gives registers to the heaviest locals first, so a local live in `span` that also meets the
 // locals of a neighbouring loop may lose its register to them, and a new local with it.
 LiveRange reachOfLocals(const Obj* fn, const LiveRanges& live, LiveRange span);
+
+// The new locals a pass has placed over outermost loops, which its live ranges (found before
+// it made them) do not know.
+class PlacedLocals {
+  public:
+    // Whether `registers` leave one free over the reach of `span` (an outermost loop's
+    // positions, or a stretch of code outside loops) for a new local, counting the locals
+    // placed over spans whose reach meets it; the local then takes it.
+    bool take(const Obj* fn, const LiveRanges& live, const LiveRange& span, int registers);
+
+  private:
+    std::vector<std::pair<LiveRange, int>> placed_; // a span, and its locals
+};
 
 } // namespace corvida::lcc

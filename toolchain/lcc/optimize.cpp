@@ -26,6 +26,8 @@ void optimizeFunction(Program& prog, Obj* fn, int optimizationLevel) {
     // copies here, as reading a loop's pointer in place of its copy would keep both live and
     // cost registers
     if (fn->locals.size() != localsBefore) simplifyValues(prog, fn, false);
+    hoistLoopInvariants(prog, fn);
+    shareCommonSubexpressions(prog, fn);
     hoistLoopConstants(prog, fn);
     shareRepeatedLoads(prog, fn);
 }

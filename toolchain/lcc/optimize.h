@@ -45,6 +45,14 @@ void removeDeadCode(Program& prog, Obj* fn, LocalUses& uses, bool usesCurrent);
 // loop from the locals' live ranges (live_ranges.h), which the code generator also uses to let
 // locals share registers.
 void reduceLoopAddressing(Program& prog, Obj* fn);
+// Loop-invariant code motion (loop_invariants.cpp): a pure word expression (pure_expressions.h)
+// inside a loop whose locals the loop never assigns is computed once before the loop, into a
+// local of its own, while registers are free over the loop.
+void hoistLoopInvariants(Program& prog, Obj* fn);
+// Common subexpressions (common_subexpressions.cpp): a pure word expression that a stretch of
+// straight-line statements without calls computes twice, its locals unchanged in between, is
+// computed once into a local of its own, while a register is free.
+void shareCommonSubexpressions(Program& prog, Obj* fn);
 // Repeated loads (shared_loads.cpp): in a condition `A && B` or `A || B` inside a loop that only
 // reads, a word that B loads again from an address A has loaded is read from a new local that
 // A's load sets, while a register is free over the loop.

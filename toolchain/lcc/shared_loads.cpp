@@ -106,8 +106,7 @@ class LoadSharer {
     // The loops around the condition being looked at.
     int loopDepth_ = 0;
     std::optional<LiveRanges> live_;
-    // The reach of each outermost loop that took locals, and how many.
-    std::vector<std::pair<LiveRange, int>> placed_;
+    PlacedLocals placed_;
 
     // Whether the tree under `n` only reads: what can change memory or locals, or read
     // something volatile, is refused.
@@ -305,25 +304,11 @@ class LoadSharer {
     bool takeRegister(const Node* outerLoop) {
         if (!live_) {
             registers_ = wordRegisters(fn_, makesCalls(fn_->body)) - (fn_->hasVla ? 1 : 0);
-            const int freeOnEntry = registers_ + (fn_->hasVla ? 1 : 0) - wordRegisters(fn_, true);
             live_.emplace(fn_);
-            const int used = busyWordRegisters(fn_, *live_, LiveRange{0, INT_MAX});
-            paidRegisters_ = std::max(freeOnEntry, std::min(registers_, used));
+            paidRegisters_ = paidWordRegisters(fn_, *live_, registers_);
         }
         const int registers = loopDepth_ >= 2 ? registers_ : paidRegisters_;
-        const LiveRange reach = reachOfLocals(fn_, *live_, live_->loop(outerLoop));
-        int taken = 0;
-        for (const auto& [range, count] : placed_)
-            if (range.overlaps(reach)) taken += count;
-        if (registers - busyWordRegisters(fn_, *live_, reach) - taken <= 0) return false;
-        const LiveRange loop = live_->loop(outerLoop);
-        for (auto& [range, count] : placed_)
-            if (range.first == loop.first && range.last == loop.last) {
-                ++count;
-                return true;
-            }
-        placed_.push_back({loop, 1});
-        return true;
+        return placed_.take(fn_, *live_, live_->loop(outerLoop), registers);
     }
 };
 
