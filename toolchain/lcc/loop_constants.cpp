@@ -61,22 +61,6 @@ bool hoistableConstant(const Node* n) {
     }
 }
 
-bool isArithmetic(NodeKind k) {
-    switch (k) {
-    case NodeKind::Add:
-    case NodeKind::Sub:
-    case NodeKind::Mul:
-    case NodeKind::Div:
-    case NodeKind::Mod:
-    case NodeKind::BitAnd:
-    case NodeKind::BitOr:
-    case NodeKind::BitXor:
-    case NodeKind::Shl:
-    case NodeKind::Shr: return true;
-    default: return false;
-    }
-}
-
 bool isComparison(NodeKind k) {
     return k == NodeKind::Eq || k == NodeKind::Ne || k == NodeKind::Lt || k == NodeKind::Le;
 }
@@ -96,7 +80,7 @@ bool loadedEachTime(const Node* parent, const Node* c) {
         return parent->rhs == c && isInteger(parent->lhs->type) && !is64(parent->lhs->type) &&
                parent->lhs->type->kind != TypeKind::Bool && !likelyRegister(parent->lhs) &&
                !(parent->lhs->kind == NodeKind::Member && parent->lhs->member->isBitField);
-    if (!isArithmetic(k) && !isComparison(k)) return false;
+    if (!isBinaryOperation(k)) return false;
     if (!isWordInteger(parent->lhs->type) || !isWordInteger(parent->rhs->type) ||
         !isWordInteger(parent->type))
         return false;

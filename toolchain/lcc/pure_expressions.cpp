@@ -1,6 +1,7 @@
 #include "pure_expressions.h"
 
 #include "loop_counter.h"
+#include "statement_entries.h"
 #include "types.h"
 
 #include <algorithm>
@@ -17,22 +18,9 @@ bool isWordType(const Type* t) {
     return isInteger(t) && !is64(t) && t->kind != TypeKind::Bool && t->size <= 4;
 }
 
+// Division and remainder are pure only by some constants (below).
 bool isBinaryArithmetic(NodeKind k) {
-    switch (k) {
-    case NodeKind::Add:
-    case NodeKind::Sub:
-    case NodeKind::Mul:
-    case NodeKind::BitAnd:
-    case NodeKind::BitOr:
-    case NodeKind::BitXor:
-    case NodeKind::Shl:
-    case NodeKind::Shr:
-    case NodeKind::Eq:
-    case NodeKind::Ne:
-    case NodeKind::Lt:
-    case NodeKind::Le: return true;
-    default: return false;
-    }
+    return isBinaryOperation(k) && k != NodeKind::Div && k != NodeKind::Mod;
 }
 
 bool isPow2(int64_t v) {
