@@ -25,6 +25,13 @@ uint32_t sendEachWithInstruction(LineGroup& group, const uint32_t* values, size_
     return group.sendEach<CORVIDA_HAS_BIT_COUNT_VARIANT != 0>(values, count);
 }
 
+// The transitions of sending `count` values through the group, with the processor's bit-count
+// instruction when `instruction`.
+uint32_t sendValues(LineGroup& group, const uint32_t* values, size_t count, bool instruction) {
+    return instruction ? sendEachWithInstruction(group, values, count)
+                       : group.sendEach<false>(values, count);
+}
+
 // The transitions of sending `count` values through the group, as 32-bit sums; false on a stop.
 bool sendStream(LineGroup& shared, const uint32_t* values, size_t count,
                 const std::atomic<bool>* stop, uint32_t& sum) {
@@ -34,8 +41,7 @@ bool sendStream(LineGroup& shared, const uint32_t* values, size_t count,
     for (size_t begin = 0; begin < count; begin += kChunk) {
         if (stopRequested(stop)) return false;
         const size_t n = std::min(kChunk, count - begin);
-        transitions += instruction ? sendEachWithInstruction(group, values + begin, n)
-                                   : group.sendEach<false>(values + begin, n);
+        transitions += sendValues(group, values + begin, n, instruction);
     }
     shared = group;
     sum = transitions;
@@ -53,8 +59,7 @@ bool sendFetches(LineGroup& shared, const AccessStream& stream, const std::atomi
     uint32_t values[kPiece];
     size_t filled = 0, sinceStopPoll = 0;
     auto send = [&] {
-        transitions += instruction ? sendEachWithInstruction(group, values, filled)
-                                   : group.sendEach<false>(values, filled);
+        transitions += sendValues(group, values, filled, instruction);
         sinceStopPoll += filled;
         filled = 0;
     };

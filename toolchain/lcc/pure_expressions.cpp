@@ -18,11 +18,6 @@ bool isWordType(const Type* t) {
     return isInteger(t) && !is64(t) && t->kind != TypeKind::Bool && t->size <= 4;
 }
 
-// Division and remainder are pure only by some constants (below).
-bool isBinaryArithmetic(NodeKind k) {
-    return isBinaryOperation(k) && k != NodeKind::Div && k != NodeKind::Mod;
-}
-
 bool isPow2(int64_t v) {
     return v > 0 && (v & (v - 1)) == 0;
 }
@@ -58,7 +53,10 @@ PureOperands pureOperands(const Node* n, const std::unordered_set<const Obj*>& a
     case NodeKind::Cast: return PureOperands::Left;
     case NodeKind::PtrAdd:
     case NodeKind::PtrSub: return PureOperands::Both;
-    default: return isBinaryArithmetic(n->kind) ? PureOperands::Both : PureOperands::NotPure;
+    // division and remainder are pure only by the constants above
+    default:
+        return isBinaryOperationThatCannotTrap(n->kind) ? PureOperands::Both
+                                                        : PureOperands::NotPure;
     }
 }
 
@@ -156,7 +154,7 @@ void allLocals(const Node* n, std::unordered_set<const Obj*>& out, int depth) {
 } // namespace
 
 bool isPrivateWordLocal(const Obj* v) {
-    return v->isLocal && !v->isStatic && !v->addressTaken && !v->isVolatile && isWordType(v->type);
+    return isPlainLocal(v) && isWordType(v->type);
 }
 
 bool isPureWord(const Node* n, const std::unordered_set<const Obj*>& assigned, int depth) {

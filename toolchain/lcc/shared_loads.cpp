@@ -27,7 +27,7 @@
 #include "live_ranges.h"
 #include "loop_counter.h"
 #include "optimize.h"
-
+#include "statement_entries.h"
 #include "types.h"
 
 #include <algorithm>
@@ -116,18 +116,6 @@ class LoadSharer {
         switch (n->kind) {
         case NodeKind::Num:
         case NodeKind::FNum:
-        case NodeKind::Add:
-        case NodeKind::Sub:
-        case NodeKind::Mul:
-        case NodeKind::BitAnd:
-        case NodeKind::BitOr:
-        case NodeKind::BitXor:
-        case NodeKind::Shl:
-        case NodeKind::Shr:
-        case NodeKind::Eq:
-        case NodeKind::Ne:
-        case NodeKind::Lt:
-        case NodeKind::Le:
         case NodeKind::LogAnd:
         case NodeKind::LogOr:
         case NodeKind::Not:
@@ -147,7 +135,8 @@ class LoadSharer {
         case NodeKind::Assign: // a local of this pass, set by an inner condition
             if (!isTemp(n->lhs)) return false;
             break;
-        default: return false;
+        default:
+            if (!isBinaryOperationThatCannotTrap(n->kind)) return false;
         }
         if (n->type && is64(n->type)) return false; // its arithmetic may call a runtime routine
         if (n->kind != NodeKind::Var && n->var) return false;

@@ -47,6 +47,10 @@ bool isBinaryOperation(NodeKind k) {
     }
 }
 
+bool isBinaryOperationThatCannotTrap(NodeKind k) {
+    return isBinaryOperation(k) && k != NodeKind::Div && k != NodeKind::Mod;
+}
+
 bool isPlainLocal(const Obj* v) {
     return v && v->isLocal && !v->isStatic && !v->isFunction && !v->addressTaken &&
            !v->isVolatile && v->type && isScalar(v->type);

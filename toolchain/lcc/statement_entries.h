@@ -13,6 +13,8 @@ bool enteredFromInside(const Node* n, int maxDepth);
 
 // The binary operations on two numbers: arithmetic, shifts, bitwise and comparisons.
 bool isBinaryOperation(NodeKind k);
+// The same but division and remainder, the two that can trap.
+bool isBinaryOperationThatCannotTrap(NodeKind k);
 
 // A local whose every access is a Var node of the function's trees: automatic, its address
 // never taken, not volatile, a scalar.

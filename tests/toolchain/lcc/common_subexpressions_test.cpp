@@ -8,27 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <sstream>
 #include <string>
 
 namespace corvida::testing {
 namespace {
-
-// The instructions `mnemonic` in the code of function `name` (up to the next function's
-// label).
-int countIn(const std::string& assembly, const std::string& name, const std::string& mnemonic) {
-    std::istringstream lines(assembly);
-    std::string line;
-    bool inside = false;
-    int count = 0;
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == ':' && line.find("L.") == std::string::npos)
-            inside = line == name + ":";
-        else if (inside && line.rfind(mnemonic + " ", 0) == 0)
-            ++count;
-    }
-    return count;
-}
 
 struct SharingCase {
     const char* name;
@@ -89,8 +72,9 @@ TEST_P(CommonSubexpressions, ComputesOnceOnlyWhatCannotChangeAndComputesTheSame)
     ASSERT_TRUE(plain.finished) << plain.diagnostic;
     ASSERT_TRUE(optimised.finished) << optimised.diagnostic;
     EXPECT_EQ(optimised.exitValue, plain.exitValue);
-    EXPECT_EQ(countIn(plain.assembly, "f", c.mnemonic), c.plainCount);
-    EXPECT_EQ(countIn(optimised.assembly, "f", c.mnemonic), c.optimisedCount) << optimised.assembly;
+    EXPECT_EQ(countInFunction(plain.assembly, "f", c.mnemonic), c.plainCount);
+    EXPECT_EQ(countInFunction(optimised.assembly, "f", c.mnemonic), c.optimisedCount)
+        << optimised.assembly;
 }
 
 INSTANTIATE_TEST_SUITE_P(Stretches, CommonSubexpressions, ::testing::ValuesIn(kSharingCases),

@@ -7,6 +7,7 @@
 #include "tests/support/temporary_folder.h"
 
 #include <atomic>
+#include <sstream>
 
 namespace corvida::testing {
 
@@ -98,6 +99,21 @@ ProgramRun runProgramFiles(const std::vector<SourceFile>& files) {
         return run;
     }
     return assembleAndRun(lcc::linkModules(modules, library));
+}
+
+int countInFunction(const std::string& assembly, const std::string& function,
+                    const std::string& mnemonic) {
+    std::istringstream lines(assembly);
+    std::string line;
+    bool inside = false;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == ':' && line.find("L.") == std::string::npos)
+            inside = line == function + ":";
+        else if (inside && line.rfind(mnemonic + " ", 0) == 0)
+            ++count;
+    }
+    return count;
 }
 
 } // namespace corvida::testing

@@ -35,4 +35,9 @@ ProgramRun runProgramFiles(const std::vector<SourceFile>& files);
 // Only the preprocessor: C text in, preprocessed text (as file `name`) out.
 std::string preprocess(const std::string& source, const std::string& name = "prog.c");
 
+// The instructions `mnemonic` in the code of function `function` of `assembly` (up to the next
+// function's label).
+int countInFunction(const std::string& assembly, const std::string& function,
+                    const std::string& mnemonic);
+
 } // namespace corvida::testing

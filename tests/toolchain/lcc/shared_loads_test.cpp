@@ -8,26 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <sstream>
 #include <string>
 
 namespace corvida::testing {
 namespace {
-
-// The word loads in the code of function `name` (up to the next function's label).
-int loadsIn(const std::string& assembly, const std::string& name) {
-    std::istringstream lines(assembly);
-    std::string line;
-    bool inside = false;
-    int loads = 0;
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == ':' && line.find("L.") == std::string::npos)
-            inside = line == name + ":";
-        else if (inside && line.rfind("lw ", 0) == 0)
-            ++loads;
-    }
-    return loads;
-}
 
 std::string program(const char* qualifier) {
     return std::string("int table[16] = {0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7};\n") +
@@ -65,8 +49,9 @@ TEST_P(SharedLoads, LoadsTheWordOnceUnlessVolatile) {
     EXPECT_EQ(plain.exitValue, 16);
     EXPECT_EQ(optimised.exitValue, 16);
     // -O0: the pointer and the word, twice each
-    EXPECT_EQ(loadsIn(plain.assembly, "f"), 4);
-    EXPECT_EQ(loadsIn(plain.assembly, "f") - loadsIn(optimised.assembly, "f"),
+    EXPECT_EQ(countInFunction(plain.assembly, "f", "lw"), 4);
+    EXPECT_EQ(countInFunction(plain.assembly, "f", "lw") -
+                  countInFunction(optimised.assembly, "f", "lw"),
               GetParam().loadsSaved);
 }
 
