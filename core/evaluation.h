@@ -40,6 +40,10 @@ class EvaluationReceiver {
     // Its result; `record` is non-null exactly when the outcome is Accepted.
     virtual void finished(size_t index, EvaluationOutcome outcome,
                           const ConfigurationRecord* record) = 0;
+    // The results handed over between these two calls were all complete before the first of
+    // them was: a receiver that writes them may write them out together at the end.
+    virtual void readyResultsBegin() {}
+    virtual void readyResultsEnd() {}
 
   protected:
     ~EvaluationReceiver() = default;

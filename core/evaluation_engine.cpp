@@ -33,6 +33,23 @@ EvaluationOutcome outcomeOf(RunOutcome run) {
     return EvaluationOutcome::Stopped;
 }
 
+// Marks the results handed over in its lifetime as complete together (when `together`).
+class ReadyResults {
+  public:
+    ReadyResults(EvaluationReceiver& receiver, bool together)
+        : receiver_(together ? &receiver : nullptr) {
+        if (receiver_) receiver_->readyResultsBegin();
+    }
+    ~ReadyResults() {
+        if (receiver_) receiver_->readyResultsEnd();
+    }
+    ReadyResults(const ReadyResults&) = delete;
+    ReadyResults& operator=(const ReadyResults&) = delete;
+
+  private:
+    EvaluationReceiver* receiver_;
+};
+
 BatchOutcome batchOutcomeOf(RunOutcome run) {
     return run == RunOutcome::LeftCode ? BatchOutcome::LeftCode : BatchOutcome::Stopped;
 }
@@ -355,6 +372,7 @@ BatchOutcome EvaluationEngine::evaluate(std::span<const Configuration> batch,
             }
         }
         if (share && sharedCount < served.size()) --speculationsLeft_;
+        ReadyResults ready(receiver, sharedCount > 1);
         for (size_t k = 1; k < sharedCount; ++k) {
             for (; i <= servedIndex[k]; ++i) {
                 if (stopRequested(stop)) {

@@ -244,6 +244,18 @@ void Loader::writeReportRow(const ReportFigures& figures) {
     ++reportRows_;
 }
 
+void Loader::holdResultWrites() {
+    output_.holdWrites();
+    rep_.holdWrites();
+    if (csv_) repCsv_.holdWrites();
+}
+
+void Loader::writeHeldResults() {
+    output_.writeHeld();
+    rep_.writeHeld();
+    if (csv_) repCsv_.writeHeld();
+}
+
 void Loader::writeOutput(std::string_view bytes) {
     if (outputDiscarded_) return;
     if (bytes.size() == 1)

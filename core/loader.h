@@ -84,8 +84,9 @@ class Loader final : public OutputSink {
     // openReports on.
     void setCsv(bool on) { csv_ = on; }
 
-    // Result files. Only these operations write them: each rep and par line is written whole;
-    // the program's output at each newline, at the end of each run and at least every 100 ms.
+    // Result files. Only these operations write them: each rep and par line is written whole,
+    // when it is complete (lines complete together: together, see holdResultWrites); the
+    // program's output at each newline, at the end of each run and at least every 100 ms.
     // A rep row in the text and the CSV file comes from one set of figures. openReports claims
     // the files unless claimResultFiles already did, then empties them.
     void openReports();
@@ -101,6 +102,11 @@ class Loader final : public OutputSink {
     void endOfRun() override { output_.flush(); }
     // Writes out what the program printed so far.
     void flushOutput() { output_.flush(); }
+    // From holdResultWrites to writeHeldResults, the program output and the rep rows collect
+    // and are written out together (every 64 KiB, and the output at least every 100 ms): for
+    // the results of configurations that were all complete before the first was written.
+    void holdResultWrites();
+    void writeHeldResults();
     // Claims (when not yet claimed) and empties the out file alone, for a job that writes no
     // rep or par file (front).
     void openOutput();

@@ -31,6 +31,8 @@ class LoaderReceiver : public EvaluationReceiver {
         if (outcome == EvaluationOutcome::Accepted)
             loader_.writeReportRow(figuresOf(batch_[index], *record));
     }
+    void readyResultsBegin() override { loader_.holdResultWrites(); }
+    void readyResultsEnd() override { loader_.writeHeldResults(); }
 
   private:
     Loader& loader_;

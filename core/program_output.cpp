@@ -28,6 +28,7 @@ bool ProgramOutput::claim(const std::string& path) {
 
 void ProgramOutput::restart() {
     std::lock_guard lock(mutex_);
+    holding_ = false;
     flushLocked();
     file_.truncate();
 }
@@ -78,6 +79,18 @@ std::string ProgramOutput::echoError() const {
 
 void ProgramOutput::flush() {
     std::lock_guard lock(mutex_);
+    if (!holding_ || buffer_.size() >= kHeldCapacity) flushLocked();
+}
+
+void ProgramOutput::holdWrites() {
+    std::lock_guard lock(mutex_);
+    holding_ = true;
+    if (buffer_.capacity() < kHeldCapacity) buffer_.reserve(kHeldCapacity + kCapacity);
+}
+
+void ProgramOutput::writeHeld() {
+    std::lock_guard lock(mutex_);
+    holding_ = false;
     flushLocked();
 }
 

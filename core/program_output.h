@@ -56,13 +56,21 @@ class ProgramOutput {
         if (bytes.empty()) return;
         std::unique_lock lock(mutex_);
         buffer_.append(bytes);
-        if (bytes.find('\n') != std::string_view::npos || buffer_.size() >= kCapacity) {
+        if (holding_ ? buffer_.size() >= kHeldCapacity
+                     : bytes.find('\n') != std::string_view::npos || buffer_.size() >= kCapacity) {
             flushLocked();
         } else if (!flusherStarted_) {
             startFlusher();
         }
     }
+    // Writes out what is pending; while writes are held, only a full held buffer.
     void flush();
+    // From holdWrites to writeHeld, complete outputs collect up to kHeldCapacity bytes before
+    // they are written (the flusher still writes them every 100 ms): the outputs of many
+    // configurations that completed together go out in one write.
+    static constexpr size_t kHeldCapacity = size_t{64} << 10;
+    void holdWrites();
+    void writeHeld();
 
   private:
     void flushLocked();
@@ -76,6 +84,7 @@ class ProgramOutput {
     int echoFd_ = -1;
     std::string echoError_;
     bool flusherStarted_ = false;
+    bool holding_ = false;
     bool ending_ = false;
     std::thread flusher_;
 };

@@ -82,6 +82,8 @@ bool ResultFile::claim(const std::string& path) {
 }
 
 bool ResultFile::truncate() {
+    holding_ = false;
+    held_.clear();
     if (fd_ < 0) return false;
     if (ftruncate(fd_, 0) != 0 || lseek(fd_, 0, SEEK_SET) < 0) {
         fail(std::strerror(errno));
@@ -92,12 +94,36 @@ bool ResultFile::truncate() {
 
 bool ResultFile::write(std::string_view bytes) {
     if (fd_ < 0 || failed()) return false;
+    if (!holding_) return writeOut(bytes);
+    held_.append(bytes);
+    return held_.size() < kHeldLimit || flushHeld();
+}
+
+void ResultFile::holdWrites() {
+    holding_ = true;
+    if (held_.capacity() < kHeldLimit) held_.reserve(kHeldLimit + 4096);
+}
+
+bool ResultFile::writeHeld() {
+    holding_ = false;
+    return flushHeld();
+}
+
+bool ResultFile::flushHeld() {
+    if (held_.empty()) return !failed();
+    const bool ok = fd_ >= 0 && !failed() && writeOut(held_);
+    held_.clear();
+    return ok;
+}
+
+bool ResultFile::writeOut(std::string_view bytes) {
     if (writeAll(fd_, bytes)) return true;
     fail(std::strerror(errno));
     return false;
 }
 
 void ResultFile::close() {
+    writeHeld();
     if (fd_ >= 0) ::close(fd_); // closing releases the lock
     fd_ = -1;
 }

@@ -23,7 +23,14 @@ class ResultFile {
     bool truncate();
     // Writes all of `bytes`. The first failure is kept; later writes are dropped.
     bool write(std::string_view bytes);
-    // Releases the lock and closes the file; the error, if any, stays until the next claim.
+    // From holdWrites on, writes collect in memory and reach the file together at writeHeld,
+    // or whenever kHeldLimit bytes have collected: one system call for many lines that were
+    // complete at the same time. Emptying or closing the file ends the hold.
+    static constexpr size_t kHeldLimit = size_t{64} << 10;
+    void holdWrites();
+    bool writeHeld();
+    // Releases the lock and closes the file, after writing what is held; the error, if any,
+    // stays until the next claim.
     void close();
 
     bool isOpen() const { return fd_ >= 0; }
@@ -34,8 +41,12 @@ class ResultFile {
 
   private:
     void fail(const std::string& text);
+    bool writeOut(std::string_view bytes);
+    bool flushHeld();
 
     int fd_ = -1;
+    bool holding_ = false;
+    std::string held_;
     std::string path_;
     std::string error_;
 };

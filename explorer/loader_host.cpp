@@ -25,6 +25,8 @@ class HostReceiver final : public EvaluationReceiver {
         loader_.writeReportRow(figuresOf(configs_[index], *record));
         results_.push_back({outcome, record->figures.time, record->figures.totalPower});
     }
+    void readyResultsBegin() override { loader_.holdResultWrites(); }
+    void readyResultsEnd() override { loader_.writeHeldResults(); }
 
   private:
     Loader& loader_;

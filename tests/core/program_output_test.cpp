@@ -97,5 +97,72 @@ TEST(ResultFile, RefusesLinksAndASecondHolder) {
     EXPECT_TRUE(second.claim(dir / "rep.txt"));
 }
 
+// Held lines reach the file only together, in few writes, whole and in order; emptying the
+// file drops a hold, closing it writes what is held.
+TEST(ResultFile, HeldWritesArriveTogetherAndWhole) {
+    testing::ScratchFolder dir;
+    ResultFile file;
+    ASSERT_TRUE(file.claim(dir / "rep.txt"));
+    ASSERT_TRUE(file.write("header\n"));
+    file.holdWrites();
+    std::string expected = "header\n";
+    const long before = writeCalls();
+    for (int i = 0; i < 2000; ++i) {
+        const std::string line = std::string(100, static_cast<char>('a' + i % 26)) + "\n";
+        ASSERT_TRUE(file.write(line));
+        expected += line;
+        if (i == 10) {
+            EXPECT_EQ(readFile(dir / "rep.txt"), "header\n");
+        }
+    }
+    ASSERT_TRUE(file.writeHeld());
+    EXPECT_LE(writeCalls() - before, long(2000 * 101 / ResultFile::kHeldLimit) + 1);
+    EXPECT_EQ(readFile(dir / "rep.txt"), expected);
+
+    ASSERT_TRUE(file.write("direct\n"));
+    EXPECT_EQ(readFile(dir / "rep.txt"), expected + "direct\n");
+    file.holdWrites();
+    ASSERT_TRUE(file.write("dropped with the old contents\n"));
+    ASSERT_TRUE(file.truncate());
+    ASSERT_TRUE(file.write("new\n"));
+    EXPECT_EQ(readFile(dir / "rep.txt"), "new\n");
+    file.holdWrites();
+    ASSERT_TRUE(file.write("last\n"));
+    file.close();
+    EXPECT_EQ(readFile(dir / "rep.txt"), "new\nlast\n");
+}
+
+// While held, complete outputs (and the ends of runs) wait for writeHeld, which writes them
+// all; the periodic flusher still writes what waits.
+TEST(ProgramOutput, HeldOutputsWaitForTheEndOfTheHold) {
+    testing::ScratchFolder dir;
+    ProgramOutput output;
+    ASSERT_TRUE(output.claim(dir / "out.txt"));
+    output.restart();
+    output.holdWrites();
+    const long before = writeCalls();
+    std::string expected;
+    for (int i = 0; i < 300; ++i) {
+        const std::string run = "run " + std::to_string(i) + "\nsum 42\n";
+        output.put(std::string_view(run));
+        output.flush(); // the end of a run
+        expected += run;
+    }
+    const long calls = writeCalls() - before;
+    EXPECT_LE(calls, 2) << "the flusher may have written once";
+    output.writeHeld();
+    EXPECT_EQ(readFile(dir / "out.txt"), expected);
+
+    output.holdWrites();
+    output.put(std::string_view("waits\n"));
+    std::string seen;
+    for (int i = 0; i < 100 && seen != expected + "waits\n"; ++i) {
+        std::this_thread::sleep_for(10ms);
+        seen = readFile(dir / "out.txt");
+    }
+    EXPECT_EQ(seen, expected + "waits\n");
+    output.writeHeld();
+}
+
 } // namespace
 } // namespace corvida

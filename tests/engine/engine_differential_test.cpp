@@ -6,6 +6,7 @@
 
 #include "core/evaluation_engine.h"
 #include "core/loader.h"
+#include "core/loader_receiver.h"
 #include "core/report_format.h"
 #include "core/simultr.h"
 #include "explorer/explorer.h"
@@ -535,6 +536,62 @@ TEST(EngineDifferential, StopsMidBatch) {
     unsettled.loadAssembly(kCountsItsRuns);
     unsettled.evaluate(batch, 4);
     unsettled.evaluate(batch, SIZE_MAX, 8);
+}
+
+// Writes the result files as a job does, and raises `stop` once configuration `stopAfter` has
+// its result.
+class StoppingLoaderReceiver final : public LoaderReceiver {
+  public:
+    StoppingLoaderReceiver(Loader& loader, std::span<const Configuration> batch,
+                           std::atomic<bool>& stop, size_t stopAfter)
+        : LoaderReceiver(loader, batch, 0), stop_(stop), stopAfter_(stopAfter) {}
+    void finished(size_t index, EvaluationOutcome outcome,
+                  const ConfigurationRecord* record) override {
+        LoaderReceiver::finished(index, outcome, record);
+        if (index == stopAfter_) stop_.store(true);
+    }
+
+  private:
+    std::atomic<bool>& stop_;
+    size_t stopAfter_;
+};
+
+// The results one shared run completes together are written together, and a stop while they
+// are written leaves in the files exactly the rows and output of the configurations before it,
+// as the reference does (and the CSV rows alike).
+TEST(EngineDifferential, StopWhileASharedRunsResultsAreWritten) {
+    Twins twins;
+    twins.loadAssembly(kStrides);
+    std::vector<Configuration> batch(40, defaultConfiguration());
+    for (size_t k = 0; k < batch.size(); ++k) {
+        batch[k][SupplyVoltage] = valueOf(SupplyVoltage, static_cast<int>(k % 32));
+        batch[k][CpuDBusCode] = valueOf(CpuDBusCode, static_cast<int>(k % 3));
+    }
+    batch[7][DCacheSize] = valueOf(DCacheSize, 0);
+    batch[7][DCacheLine] = valueOf(DCacheLine, valueCount(DCacheLine) - 1);
+    batch[7][DCacheAssoc] = valueOf(DCacheAssoc, valueCount(DCacheAssoc) - 1);
+    ASSERT_FALSE(isAccepted(batch[7]));
+    for (size_t stopAfter : {size_t{0}, size_t{1}, size_t{6}, size_t{7}, size_t{30}, SIZE_MAX}) {
+        SCOPED_TRACE(stopAfter);
+        for (Loader* loader : {twins.engine.get(), twins.reference.get()}) {
+            loader->setCsv(true);
+            loader->openReports();
+            std::atomic<bool> stop{false};
+            StoppingLoaderReceiver receiver(*loader, batch, stop, stopAfter);
+            if (loader == twins.engine.get()) {
+                EvaluationEngine(loader->platform()).evaluate(batch, &stop, receiver);
+            } else {
+                const PortableBitCount portable;
+                EvaluationEngine::evaluateOneByOne(loader->platform(), batch, &stop, receiver);
+            }
+        }
+        const std::string rep = readFile(twins.engine->repPath());
+        const size_t rows = std::count(rep.begin(), rep.end(), '\n') - 1;
+        const size_t refused = stopAfter >= 7 ? 1 : 0;
+        EXPECT_EQ(rows, std::min(stopAfter, batch.size() - 1) + 1 - refused);
+        twins.expectSameResults();
+        EXPECT_EQ(readFile(twins.engine->repCsvPath()), readFile(twins.reference->repCsvPath()));
+    }
 }
 
 // The run of a job's second configuration is checked access by access against the first
