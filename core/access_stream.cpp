@@ -1,6 +1,7 @@
 #include "access_stream.h"
 
 #include "mipsvm/execute_loop.h"
+#include "mipsvm/hardware_bit_count.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -60,6 +61,22 @@ struct CheckingModels {
     }
 };
 
+// What sees a run with the platform's own models besides them, when only its fetches are kept.
+struct FetchKeeper {
+    AccessStream& stream;
+    KeptOutput& kept;
+    void fetch(uint32_t index) { stream.fetch(index); }
+    void read(uint32_t) {}
+    void write(uint32_t) {}
+    void output(char c) { kept.put(c); }
+};
+
+CORVIDA_WITH_BIT_COUNT_INSTRUCTION
+RunOutcome runOwnModelsWithInstruction(Platform& platform, FetchKeeper& keeper,
+                                       const std::atomic<bool>* stop) {
+    return platform.runOwnModelsWith<CORVIDA_HAS_BIT_COUNT_VARIANT != 0>(keeper, stop);
+}
+
 // A run's models when its accesses are kept.
 struct RecordingModels {
     AccessStream& stream;
@@ -112,6 +129,7 @@ void AccessStream::clear() {
     nextIndex_ = UINT32_MAX; // no record has that index: the first fetch starts a run
     fetchLimit_ = limit_;
     overflowed_ = false;
+    dataKept_ = true;
 }
 
 void AccessStream::startRun(uint32_t index) {
@@ -135,6 +153,14 @@ RunOutcome runRecorded(Platform& platform, AccessStream& stream, KeptOutput& out
     stream.clear();
     RecordingModels models{stream, output};
     return platform.runWith(models, stop);
+}
+
+RunOutcome runOwnModelsKeepingFetches(Platform& platform, AccessStream& stream, KeptOutput& output,
+                                      const std::atomic<bool>* stop) {
+    stream.clearForFetchesOnly();
+    FetchKeeper keeper{stream, output};
+    if (hardwareBitCount()) return runOwnModelsWithInstruction(platform, keeper, stop);
+    return platform.runOwnModelsWith<false>(keeper, stop);
 }
 
 StreamCheck runChecked(Platform& platform, const AccessStream& stream, std::string_view output,

@@ -31,6 +31,11 @@ class AccessStream {
     static constexpr size_t kLimit = size_t{8} << 20;
 
     void clear();
+    // clear, for a run whose fetches alone are kept (dataKept false).
+    void clearForFetchesOnly() {
+        clear();
+        dataKept_ = false;
+    }
     // Keeps at most `entries` (up to kLimit) of each from the next clear on: for tests.
     void setLimit(size_t entries) { limit_ = entries < kLimit ? entries : kLimit; }
 
@@ -44,6 +49,9 @@ class AccessStream {
     void write(uint32_t address) { data(address, 1); }
 
     bool overflowed() const { return overflowed_; }
+    // False when only the fetches were kept (runOwnModelsKeepingFetches): the data accesses are
+    // unknown, not absent.
+    bool dataKept() const { return dataKept_; }
     size_t fetchCount() const { return fetchCount_; }
     size_t runCount() const { return runCount_; }
     const FetchRun* runs() const { return runs_; }
@@ -81,6 +89,7 @@ class AccessStream {
     size_t limit_ = kLimit;
     size_t fetchLimit_ = kLimit; // the fetch count at which the stream overflows (none after)
     bool overflowed_ = false;
+    bool dataKept_ = true;
 };
 
 // The program's output of a shared run: kept (up to a limit) for the configurations that did
@@ -105,6 +114,13 @@ struct KeptOutput {
 RunOutcome runRecorded(Platform& platform, AccessStream& stream, KeptOutput& output,
                        const std::atomic<bool>* stop);
 
+// Runs the platform's program from its current state with the platform's own models (configure
+// it first), keeping only its fetches in `stream` (cleared first, dataKept false) and its output
+// in `output`: a run whose counters serve every configuration alike the configured one but for
+// the voltage, and whose fetches tell what it read of the carried state.
+RunOutcome runOwnModelsKeepingFetches(Platform& platform, AccessStream& stream, KeptOutput& output,
+                                      const std::atomic<bool>* stop);
+
 // How a run checked against a recorded one ended.
 enum class StreamCheck {
     Same,     // every access and output byte as recorded, and finished where it finished
@@ -113,9 +129,9 @@ enum class StreamCheck {
 };
 
 // Runs the platform's program from its current state with no models, checking each access and
-// output byte against `stream` and `output`, and cutting the run short at the first
-// difference. `printed` receives how many output bytes the run printed (all as recorded). A run
-// that diverged leaves the platform's count of accesses outside the data segment as it was.
+// output byte against `stream` (whose data were kept) and `output`, and cutting the run short at
+// the first difference. `printed` receives how many output bytes the run printed (all as recorded).
+// A run that diverged leaves the platform's count of accesses outside the data segment as it was.
 StreamCheck runChecked(Platform& platform, const AccessStream& stream, std::string_view output,
                        const std::atomic<bool>* stop, size_t& printed);
 

@@ -166,7 +166,8 @@ CarriedSet carriedReads(const AccessStream& stream, const InstructionRecord* cod
                       });
     // The spare bytes are never counted as written: whether a store covers all four is not
     // worth working out.
-    if (touchesSpare(stream, szDataSeg)) readFirst.other |= CarriedSet::kSpare;
+    if (!stream.dataKept() || touchesSpare(stream, szDataSeg))
+        readFirst.other |= CarriedSet::kSpare;
     return readFirst;
 }
 
@@ -190,7 +191,8 @@ bool agreeWhereRead(const CarriedState& a, const CarriedState& b, const AccessSt
                           return (d.regs & ~written.regs) != 0 || (d.other & ~written.other) != 0;
                       });
     if (readsADifference) return false;
-    return !(d.other & CarriedSet::kSpare) || !touchesSpare(stream, szDataSeg);
+    return !(d.other & CarriedSet::kSpare) ||
+           (stream.dataKept() && !touchesSpare(stream, szDataSeg));
 }
 
 bool agreeOn(const CarriedState& a, const CarriedState& b, const CarriedSet& set) {

@@ -86,6 +86,14 @@ std::vector<uint32_t> splitByModels(std::span<const Configuration> served, unsig
     return group;
 }
 
+// Whether every configuration counts what the first does: they differ in the voltage alone.
+bool countAlike(std::span<const Configuration> served) {
+    for (const Configuration& c : served)
+        for (int p = 0; p < kParameterCount; ++p)
+            if (p != SupplyVoltage && c[p] != served[0][p]) return false;
+    return true;
+}
+
 } // namespace
 
 // A platform of its own for a worker thread: the same image, another data segment.
@@ -108,6 +116,7 @@ struct EvaluationEngine::Pass {
     std::vector<std::vector<Configuration>> groups;
     std::vector<std::unique_ptr<ModelBank>> banks; // or, when counted from the run's stream:
     std::unique_ptr<StreamCounters> counters;
+    std::optional<RunSummary> own; // or, when every configuration counts alike, the run's own
     bool outputOverflowed = false;
     std::vector<std::string> outputs;
     std::vector<RunOutcome> outcomes;
@@ -122,6 +131,11 @@ struct EvaluationEngine::Pass {
         return RunOutcome::Finished;
     }
     ConfigurationRecord recordOf(size_t k) const {
+        if (own) {
+            RunSummary summary = *own;
+            summary.voltage = served[k].volts();
+            return {summary, statisticsOf(summary)};
+        }
         if (counters) {
             const RunSummary summary = counters->summaryOf(k, weighted[0]);
             return {summary, statisticsOf(summary)};
@@ -214,6 +228,21 @@ void EvaluationEngine::runStreamPass(Pass& pass, const std::atomic<bool>* stop, 
     if (!pass.counters->count(stream_, jobs(), stop)) pass.outcomes[0] = RunOutcome::Stopped;
 }
 
+void EvaluationEngine::runOwnModelsPass(Pass& pass, const std::atomic<bool>* stop,
+                                        OutputSink& live) {
+    pass.outputs.assign(1, {});
+    KeptOutput output{pass.outputs[0], kReplayLimit, &live};
+    configurePlatform(platform_, pass.served[0]);
+    pass.outcomes.assign(1, runOwnModelsKeepingFetches(platform_, stream_, output, stop));
+    pass.outputOverflowed = output.overflowed;
+    // Counted in full; only its fetches were too many to keep, so later runs of this image
+    // go with the models and share as such runs do.
+    if (stream_.overflowed()) runsTooLong_ = true;
+    pass.weighted.assign(1, weightedRecordCount(platform_.execCount));
+    pass.ends.assign(1, platform_.carriedState());
+    if (pass.outcomes[0] == RunOutcome::Finished) pass.own = platform_.summary();
+}
+
 bool isAccepted(const Configuration& c) {
     return Platform::accepts(c[ICacheSize], c[ICacheLine], c[ICacheAssoc], c[DCacheSize],
                              c[DCacheLine], c[DCacheAssoc], c[CpuIBusWidth], c[CpuIBusAddrWidth],
@@ -302,15 +331,20 @@ BatchOutcome EvaluationEngine::evaluate(std::span<const Configuration> batch,
         // A shared run keeps its accesses, to count every configuration from them and to check
         // the next run against them.
         const bool fromStream = !runsTooLong_ && served.size() > 1;
+        // Configurations that count alike take the run's own counters, its fetches kept.
+        const bool ownModels = fromStream && countAlike(served);
 
         receiver.started(i);
         Pass pass;
         pass.served = served;
-        if (fromStream)
+        if (ownModels)
+            runOwnModelsPass(pass, stop, live);
+        else if (fromStream)
             runStreamPass(pass, stop, live);
         else
             runPass(pass, stop, live);
-        const bool check = fromStream && !atFixpoint && !runsTooLong_;
+        const bool agree = fromStream && !atFixpoint && !runsTooLong_;
+        const bool check = agree && stream_.dataKept();
         const RunOutcome run = pass.outcome();
         if (run != RunOutcome::Finished) {
             receiver.finished(i, outcomeOf(run), nullptr);
@@ -337,7 +371,7 @@ BatchOutcome EvaluationEngine::evaluate(std::span<const Configuration> batch,
         if (served.size() > 1 && !pass.outputOverflowed) {
             if (unchanged) {
                 sharedCount = served.size();
-            } else if (check && agreeWhereRead(start, end, stream_, platform_.codeSeg(),
+            } else if (agree && agreeWhereRead(start, end, stream_, platform_.codeSeg(),
                                                platform_.szCodeSeg() + 1, platform_.szDataSeg())) {
                 // The next run would read only what it read from this start: it would do the
                 // same and end where it starts, so this run serves all.

@@ -10,16 +10,20 @@
 //  - The shared run keeps its accesses (AccessStream), and every distinct cache shape and bus
 //    line group of the configurations it serves counts from them once, spread over worker
 //    threads (StreamCounters); the memory bus of each cache pair comes from the pair's misses.
+//    When the configurations differ in the voltage alone, the run goes with the platform's own
+//    models instead, configured for the first, and keeps only its fetches: its counters are
+//    every configuration's, and the fetches still tell what it read of the carried state
+//    (what it did to the spare bytes past the segment they cannot tell, nor check a next run).
 //  - From a state that a run is known to leave unchanged (a fixpoint), it serves all.
 //  - From any other state its first configuration counts. When it ends in a state alike the
 //    one it started from, that is a fixpoint and all count. When the state it ended in agrees
 //    with its start wherever it read the carried state before writing it (carriedReads), the
-//    next run would do exactly the same and end there too: all count. Otherwise the next
-//    configuration's run, from the new state, goes with no models and is checked access by
-//    access against the kept ones; when they agree it counts for that one too, and when that
-//    run leaves the state unchanged, for all. When a shared run serves fewer than all (at most
-//    kSpeculations times per job), the configurations run one at a time, as the reference
-//    does.
+//    next run would do exactly the same and end there too: all count. Otherwise (its data
+//    accesses kept) the next configuration's run, from the new state, goes with no models and
+//    is checked access by access against the kept ones; when they agree it counts for that one
+//    too, and when that run leaves the state unchanged, for all. When a shared run serves fewer
+//    than all (at most kSpeculations times per job), the configurations run one at a time, as
+//    the reference does.
 //  - Runs too long to keep their accesses run with the models attached instead (ModelBank),
 //    split over threads that each run the program from the same state with a share of the
 //    models, and are shared only from the state a run of this job left, unchecked.
@@ -77,6 +81,7 @@ class EvaluationEngine {
     struct Pass;
     void runPass(Pass& pass, const std::atomic<bool>* stop, OutputSink& live);
     void runStreamPass(Pass& pass, const std::atomic<bool>* stop, OutputSink& live);
+    void runOwnModelsPass(Pass& pass, const std::atomic<bool>* stop, OutputSink& live);
 
     Platform& platform_;
     unsigned jobs_ = 0;

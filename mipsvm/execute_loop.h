@@ -267,4 +267,30 @@ RunOutcome Platform::runWith(Models& models, const std::atomic<bool>* stop) {
     return outcome;
 }
 
+// The platform's own models, with an observer shown each access first.
+template <bool kInstruction, class Observer> struct Platform::ObservedOwnModels {
+    OwnModels<kInstruction> own;
+    Observer& observer;
+
+    void fetch(uint32_t index) {
+        observer.fetch(index);
+        own.fetch(index);
+    }
+    void read(uint32_t address) {
+        observer.read(address);
+        own.read(address);
+    }
+    void write(uint32_t address) {
+        observer.write(address);
+        own.write(address);
+    }
+    void output(char c) { observer.output(c); }
+};
+
+template <bool kInstruction, class Observer>
+RunOutcome Platform::runOwnModelsWith(Observer& observer, const std::atomic<bool>* stop) {
+    ObservedOwnModels<kInstruction, Observer> models{{*this}, observer};
+    return runWith(models, stop);
+}
+
 } // namespace corvida

@@ -82,6 +82,12 @@ class Platform {
     // fetch(index), read(address), write(address) and output(char)). Restores the data segment
     // first and clears execCount, as configure does; computes no statistics.
     template <class Models> RunOutcome runWith(Models& models, const std::atomic<bool>* stop);
+    // Runs the image as runWith does, with the platform's own caches and buses as the models
+    // and `observer` shown every access as well (fetch, read, write); the output port's bytes
+    // go to the observer's output(char) alone. Configure first, as for run; computes no
+    // statistics. kInstruction: see bitCountFor. Defined in execute_loop.h.
+    template <bool kInstruction, class Observer>
+    RunOutcome runOwnModelsWith(Observer& observer, const std::atomic<bool>* stop);
 
     // Where the output port's bytes go from now on; returns the previous sink (never null).
     OutputSink* setOutputSink(OutputSink* sink);
@@ -158,6 +164,7 @@ class Platform {
 
   private:
     template <bool kInstruction> struct OwnModels;
+    template <bool kInstruction, class Observer> struct ObservedOwnModels;
     template <class Models> RunOutcome execute(Models& models, const std::atomic<bool>& stop);
     RunOutcome executeWithBitCountInstruction(const std::atomic<bool>& stop);
     template <bool kInstruction>

@@ -2,6 +2,8 @@
 // differ by what the run before left in a register.
 
 #include "core/access_stream.h"
+#include "core/carried_reads.h"
+#include "core/configuration.h"
 #include "core/loader.h"
 #include "core/stream_counters.h"
 #include "tests/support/scratch_folder.h"
@@ -61,6 +63,48 @@ TEST_F(AccessStreamTest, KeepsFetchesAndTaggedDataAccesses) {
         EXPECT_EQ(loader_->platform().codeSeg()[stream_.fetchAt(fetch)].type, LW);
     }
     EXPECT_EQ(platform().outsideAccesses(), 2u);
+}
+
+// A run with the platform's own models that keeps its fetches alone: the fetches a recorded
+// run from the same state keeps, no data accesses (unknown, so the spare bytes count as read),
+// and the counters of the platform's own run from that state.
+TEST_F(AccessStreamTest, OwnModelsRunKeepsTheFetchesAndCountsAsThePlatformsRun) {
+    configurePlatform(platform(), defaultConfiguration());
+    const CarriedState start = platform().carriedState();
+    KeptOutput kept{output_, 64, nullptr};
+    ASSERT_EQ(runRecorded(platform(), stream_, kept, nullptr), RunOutcome::Finished);
+    std::vector<FetchRun> recorded(stream_.runs(), stream_.runs() + stream_.runCount());
+    const size_t fetches = stream_.fetchCount();
+    EXPECT_TRUE(stream_.dataKept());
+
+    platform().setCarriedState(start);
+    configurePlatform(platform(), defaultConfiguration());
+    ASSERT_EQ(runOwnModelsKeepingFetches(platform(), stream_, kept, nullptr), RunOutcome::Finished);
+    EXPECT_FALSE(stream_.dataKept());
+    EXPECT_EQ(stream_.dataCount(), 0u);
+    ASSERT_EQ(stream_.fetchCount(), fetches);
+    ASSERT_EQ(stream_.runCount(), recorded.size());
+    for (size_t r = 0; r < recorded.size(); ++r) {
+        EXPECT_EQ(stream_.runs()[r].start, recorded[r].start);
+        EXPECT_EQ(stream_.runs()[r].first, recorded[r].first);
+    }
+    const CarriedSet read = carriedReads(stream_, platform().codeSeg(), platform().szCodeSeg() + 1,
+                                         platform().szDataSeg());
+    EXPECT_TRUE(read.other & CarriedSet::kSpare);
+    const RunSummary own = platform().summary();
+
+    platform().setCarriedState(start);
+    configurePlatform(platform(), defaultConfiguration());
+    ASSERT_EQ(platform().run(), RunOutcome::Finished);
+    const RunSummary reference = platform().summary();
+    EXPECT_EQ(own.weightedRecords, reference.weightedRecords);
+    EXPECT_EQ(own.icache.reads, reference.icache.reads);
+    EXPECT_EQ(own.icache.readMisses, reference.icache.readMisses);
+    EXPECT_EQ(own.dcache.reads, reference.dcache.reads);
+    EXPECT_EQ(own.ciBus.dataTransitions, reference.ciBus.dataTransitions);
+    EXPECT_EQ(own.cdBus.addrTransitions, reference.cdBus.addrTransitions);
+    EXPECT_EQ(own.memBus.dataTransitions, reference.memBus.dataTransitions);
+    EXPECT_GT(own.ciBus.dataTransitions, 0u);
 }
 
 TEST_F(AccessStreamTest, DivergedCheckLeavesTheLastRunsOutsideCount) {

@@ -647,12 +647,7 @@ TEST(EngineDifferential, RunsTooLongToKeep) {
     }
 }
 
-// The check finds the second run longer than the first (it never ends): the next configuration
-// then runs with its models and is stopped once it has printed, as the reference is.
-TEST(EngineDifferential, CheckedRunThatNeverEnds) {
-    std::vector<Configuration> batch(4, defaultConfiguration());
-    for (size_t k = 0; k < batch.size(); ++k)
-        batch[k][SupplyVoltage] = 5 + static_cast<int32_t>(k);
+void expectSameStopOfARunThatNeverEnds(std::span<const Configuration> batch) {
     Twins twins;
     twins.loadAssembly(kEndsOnceThenLoops);
     std::string logs[2];
@@ -672,6 +667,54 @@ TEST(EngineDifferential, CheckedRunThatNeverEnds) {
     }
     EXPECT_EQ(logs[0], logs[1]);
     EXPECT_NE(logs[0].find("output w\nfinished 1 2"), std::string::npos) << logs[0];
+}
+
+// The check finds the second run longer than the first (it never ends): the next configuration
+// then runs with its models and is stopped once it has printed, as the reference is.
+// (With the voltage alone varied, the first run's own counters serve and its fetches only are
+// kept: the second configuration runs with its models, as the reference does.)
+TEST(EngineDifferential, CheckedRunThatNeverEnds) {
+    for (bool voltagesAlone : {false, true}) {
+        SCOPED_TRACE(voltagesAlone);
+        std::vector<Configuration> batch(4, defaultConfiguration());
+        for (size_t k = 0; k < batch.size(); ++k) {
+            batch[k][SupplyVoltage] = 5 + static_cast<int32_t>(k);
+            if (!voltagesAlone) batch[k][DCacheSize] = k % 2 ? 1024 : 256;
+        }
+        expectSameStopOfARunThatNeverEnds(batch);
+    }
+}
+
+// Configurations that differ in the voltage alone count from one run with the platform's own
+// models: programs that carry registers, the floating condition or the spare bytes past the
+// segment from run to run, never settle or print otherwise the second time, each with stops
+// before and inside the results the run serves, and with fetches too many to keep.
+TEST(EngineDifferential, VoltagesAloneShareTheRunsOwnCounters) {
+    const char* const programs[] = {kStrides,
+                                    kCountsItsRuns,
+                                    kSettlesAfterThreeRuns,
+                                    kCountsPastTheSegment,
+                                    kReadsTheFloatingCondition,
+                                    kSecondRunPrintsOtherwise,
+                                    kSecondRunReadsElsewhere,
+                                    kCountsSilently};
+    std::vector<Configuration> batch(32, defaultConfiguration());
+    for (size_t k = 0; k < batch.size(); ++k)
+        batch[k][SupplyVoltage] = valueOf(SupplyVoltage, static_cast<int>(31 - k));
+    for (const char* program : programs) {
+        SCOPED_TRACE(program);
+        for (size_t limit : {size_t{8}, SIZE_MAX}) {
+            for (size_t stopAfter : {size_t{0}, size_t{1}, size_t{17}, SIZE_MAX}) {
+                Twins twins;
+                twins.loadAssembly(program);
+                twins.streamLimit = limit;
+                twins.evaluate(batch, SIZE_MAX, stopAfter);
+                twins.expectSameCarriedState();
+                twins.evaluate(batch);
+                twins.evaluate(batch);
+            }
+        }
+    }
 }
 
 TEST(EngineDifferential, ProgramsThatNeverEndOrLeaveTheirCode) {
