@@ -33,9 +33,11 @@
 // reach it (so an address taken elsewhere does not keep calls by name from being copied); once
 // no code refers to it, the link leaves it out as it does any static function left unused.
 #include "optimize.h"
+#include "pure_expressions.h"
 
 #include <algorithm>
 #include <map>
+#include <unordered_set>
 
 namespace corvida::lcc {
 
@@ -85,7 +87,30 @@ template <class Visit> void forEachChild(Node* n, Visit&& visit) {
         visit(k);
 }
 
-Node* copyTree(NodeArena& arena, const Node* n, const ObjMap& objs) {
+// New numbers for the labels of the loops in one copy of a body (two copies of a loop in one
+// function must not share its labels).
+// The placeholders stay below the labels of code made while parsing (kFirstEarlyLabel) and
+// above any a parse can count.
+constexpr int kCopiedLabels = 1 << 29;
+
+class FreshLabels {
+  public:
+    FreshLabels(Program& prog, const Obj* fn) : taken_(prog.inlining.copiedLabels[fn]) {}
+    int operator()(int old) {
+        for (const auto& [from, to] : renumbered_)
+            if (from == old) return to;
+        renumbered_.push_back({old, kCopiedLabels + taken_++});
+        return renumbered_.back().second;
+    }
+
+  private:
+    int& taken_;
+    std::vector<std::pair<int, int>> renumbered_;
+};
+
+// A copy of `n` with the objects of `objs` replaced, and with the labels of its loops (and of
+// their break and continue statements) renumbered when `labels` is given.
+Node* copyTree(NodeArena& arena, const Node* n, const ObjMap& objs, FreshLabels* labels = nullptr) {
     if (!n) return nullptr;
     Node* c = arena.make();
     *c = *n;
@@ -95,7 +120,13 @@ Node* copyTree(NodeArena& arena, const Node* n, const ObjMap& objs) {
     };
     if (c->var) c->var = mapped(c->var);
     if (c->retBuffer) c->retBuffer = mapped(c->retBuffer);
-    forEachChild(c, [&](Node*& k) { k = copyTree(arena, k, objs); });
+    if (labels) {
+        if (c->breakLabel >= 0) c->breakLabel = (*labels)(c->breakLabel);
+        if (c->continueLabel >= 0) c->continueLabel = (*labels)(c->continueLabel);
+        if (c->kind == NodeKind::Break || c->kind == NodeKind::Continue)
+            c->label = (*labels)(c->label);
+    }
+    forEachChild(c, [&](Node*& k) { k = copyTree(arena, k, objs, labels); });
     return c;
 }
 
@@ -129,6 +160,33 @@ class BodyCheck {
             else
                 b_.result = s->lhs;
             return expression(s->lhs);
+        default: return false;
+        }
+    }
+
+    // Whether a body with branches and loops qualifies: no switch, label or goto (a break or
+    // continue can then only leave a loop of the body), its nodes counted.
+    bool structured(Node* s) {
+        if (++b_.size > kMaxNodes) return false;
+        switch (s->kind) {
+        case NodeKind::Null:
+        case NodeKind::Break:
+        case NodeKind::Continue: return true;
+        case NodeKind::ExprStmt:
+        case NodeKind::Return: return !s->lhs || expression(s->lhs);
+        case NodeKind::Block:
+            for (Node* k : s->body)
+                if (!structured(k)) return false;
+            return true;
+        case NodeKind::If:
+            return expression(s->cond) && structured(s->then) && (!s->els || structured(s->els));
+        case NodeKind::For:
+            b_.hasLoop = true;
+            return (!s->init || structured(s->init)) && (!s->cond || expression(s->cond)) &&
+                   (!s->inc || structured(s->inc)) && structured(s->then);
+        case NodeKind::DoWhile:
+            b_.hasLoop = true;
+            return structured(s->then) && expression(s->cond);
         default: return false;
         }
     }
@@ -188,6 +246,131 @@ bool signatureQualifies(const Obj* fn) {
     return true;
 }
 
+bool hasReturn(const Node* s) {
+    if (!s) return false;
+    if (s->kind == NodeKind::Return) return true;
+    if (hasReturn(s->then) || hasReturn(s->els) || hasReturn(s->init)) return true;
+    return std::any_of(s->body.begin(), s->body.end(), hasReturn);
+}
+
+// Whether every way through statement `s` ends in a `return`.
+bool alwaysReturns(const Node* s) {
+    if (!s) return false;
+    switch (s->kind) {
+    case NodeKind::Return: return true;
+    case NodeKind::Block: return std::any_of(s->body.begin(), s->body.end(), alwaysReturns);
+    case NodeKind::If: return alwaysReturns(s->then) && alwaysReturns(s->els);
+    default: return false;
+    }
+}
+
+// A body's statements with each `return` made an assignment of its value to a result local,
+// without jumps: only a return that ends the body's run can be placed so (one in its last
+// statement, or in an `if` whose other branch takes the statements after it). Constant
+// propagation forgets what it knows at a label, and a label keeps every local live throughout,
+// so a body that would need a jump to its end is not copied.
+class ReturnsAsAssignments {
+  public:
+    ReturnsAsAssignments(NodeArena& arena, const ObjMap& objs, Obj* result)
+        : arena_(arena), objs_(objs), result_(result) {}
+
+    // The lowered statement, null when a return cannot be placed; `tail`: nothing follows `s`
+    // in the body.
+    Node* statement(const Node* s, bool tail) {
+        switch (s->kind) {
+        case NodeKind::Return: {
+            if (!tail) return nullptr;
+            if (!s->lhs) return make(NodeKind::Null, s->pos);
+            Node* value = copyTree(arena_, s->lhs, objs_);
+            Node* st = make(NodeKind::ExprStmt, s->pos);
+            if (!result_) {
+                st->lhs = value;
+                return st;
+            }
+            Node* place = make(NodeKind::Var, s->pos, result_->type);
+            place->var = result_;
+            st->lhs = make(NodeKind::Assign, s->pos, result_->type);
+            st->lhs->lhs = place;
+            st->lhs->rhs = value;
+            return st;
+        }
+        case NodeKind::Block: {
+            std::vector<const Node*> items;
+            flatten(s, items);
+            return sequence(items, 0, tail, s->pos);
+        }
+        case NodeKind::If: {
+            if (!hasReturn(s)) break;
+            Node* n = make(NodeKind::If, s->pos);
+            n->cond = copyTree(arena_, s->cond, objs_);
+            n->then = statement(s->then, tail);
+            n->els = s->els ? statement(s->els, tail) : nullptr;
+            return n->then && (n->els || !s->els) ? n : nullptr;
+        }
+        default: break;
+        }
+        return hasReturn(s) ? nullptr : copyTree(arena_, s, objs_); // a return in a loop
+    }
+
+  private:
+    NodeArena& arena_;
+    const ObjMap& objs_;
+    Obj* result_;
+
+    Node* make(NodeKind k, const SourcePos& pos, Type* type = nullptr) {
+        Node* n = arena_.make();
+        n->kind = k;
+        n->pos = pos;
+        n->type = type;
+        return n;
+    }
+
+    // The statements of nested blocks in one sequence (a block is no scope in the tree).
+    static void flatten(const Node* s, std::vector<const Node*>& items) {
+        if (s->kind != NodeKind::Block) {
+            items.push_back(s);
+            return;
+        }
+        for (const Node* k : s->body)
+            flatten(k, items);
+    }
+
+    // A block of items[from...].
+    Node* sequence(const std::vector<const Node*>& items, size_t from, bool tail,
+                   const SourcePos& pos) {
+        Node* block = make(NodeKind::Block, pos);
+        for (size_t i = from; i < items.size(); ++i) {
+            const Node* s = items[i];
+            bool last = i + 1 == items.size();
+            if (tail && !last && alwaysReturns(s)) last = true; // what follows is never reached
+            if (tail && !last && s->kind == NodeKind::If && hasReturn(s)) {
+                // `if (c) return a; rest` becomes `if (c) r = a; else { rest }`
+                Node* n = make(NodeKind::If, s->pos);
+                n->cond = copyTree(arena_, s->cond, objs_);
+                std::vector<const Node*> rest;
+                const bool thenEnds = alwaysReturns(s->then);
+                if (!thenEnds && !alwaysReturns(s->els)) return nullptr;
+                const Node* other = thenEnds ? s->els : s->then;
+                if (other) flatten(other, rest);
+                rest.insert(rest.end(), items.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                            items.end());
+                Node* ending = statement(thenEnds ? s->then : s->els, true);
+                Node* continued = sequence(rest, 0, true, s->pos);
+                if (!ending || !continued) return nullptr;
+                n->then = thenEnds ? ending : continued;
+                n->els = thenEnds ? continued : ending;
+                block->body.push_back(n);
+                return block;
+            }
+            Node* lowered = statement(s, tail && last);
+            if (!lowered) return nullptr;
+            block->body.push_back(lowered);
+            if (last) break;
+        }
+        return block;
+    }
+};
+
 class Inliner {
   public:
     Inliner(Program& prog, Obj* fn) : prog_(prog), fn_(fn) {}
@@ -199,10 +382,14 @@ class Inliner {
         int height = 0;
         forEachChild(n, [&](Node*& k) { height = std::max(height, walk(k, limit)); });
         ++height;
-        if (const InlineBody* b = inlineTarget(prog_, n, limit)) {
+        const InlineBody* b = inlineTarget(prog_, n, limit);
+        // the later passes leave a loop inside an expression as it is: such a copy would run
+        // slower than the optimised function does
+        if (b && !b->hasLoop) {
             const size_t localsBefore = fn_->locals.size();
             int expanded = 0;
-            Node* e = expand(n, *b, expanded);
+            Node* e =
+                b->statements ? asStatementExpression(n, *b, expanded) : expand(n, *b, expanded);
             if (expanded <= std::max(height, kMaxHeight)) {
                 slot = e;
                 return expanded;
@@ -212,9 +399,185 @@ class Inliner {
         return height;
     }
 
+    // Replaces the qualifying calls under statement `s`, as walk does; a statement that begins
+    // with a call to a body with branches or loops (`f(x);`, `y = f(x);`, `return f(x);`)
+    // becomes the body's statements followed by the statement's use of the result.
+    void statement(Node*& s, int limit) {
+        Node** evaluatedFirst = s->kind == NodeKind::ExprStmt || s->kind == NodeKind::Return
+                                    ? &s->lhs
+                                : s->kind == NodeKind::If || s->kind == NodeKind::Switch ? &s->cond
+                                                                                         : nullptr;
+        if (evaluatedFirst && *evaluatedFirst && asStatements(s, *evaluatedFirst, limit)) return;
+        if (s->kind < NodeKind::Return) { // an expression
+            walk(s, limit);
+            return;
+        }
+        // in walk's order
+        for (Node** slot :
+             {&s->lhs, &s->rhs, &s->callee, &s->cond, &s->then, &s->els, &s->init, &s->inc}) {
+            if (!*slot) continue;
+            if (slot == &s->lhs || slot == &s->rhs || slot == &s->callee || slot == &s->cond)
+                walk(*slot, limit);
+            else
+                statement(*slot, limit);
+        }
+        for (Node*& k : s->body)
+            statement(k, limit);
+    }
+
   private:
     Program& prog_;
     Obj* fn_;
+
+    static bool pure(const Node* n) {
+        static const std::unordered_set<const Obj*> none;
+        return !n || n->kind == NodeKind::FNum || isPureWord(n, none);
+    }
+
+    // The slot under `e` holding a call to a body with branches or loops that `e` evaluates
+    // whenever it runs, while all else `e` evaluates is pure: running the body before the rest
+    // of `e` gives what the call gives. Conversions, stores to variables or through pure
+    // addresses, and operations or calls whose other operands are pure lead to it.
+    Node** leadingCall(Node*& e, int limit, int depth = 0) {
+        if (depth > kMaxHeight) return nullptr;
+        switch (e->kind) {
+        case NodeKind::Call: {
+            const InlineBody* b = inlineTarget(prog_, e, limit);
+            if (b) return b->statements ? &e : nullptr;
+            break;
+        }
+        case NodeKind::Assign:
+            if (e->lhs->kind == NodeKind::Var ||
+                (e->lhs->kind == NodeKind::Deref && pure(e->lhs->lhs)))
+                return leadingCall(e->rhs, limit, depth + 1);
+            return nullptr;
+        case NodeKind::LogAnd:
+        case NodeKind::LogOr:
+            // the right operand only runs when the left one says
+            return pure(e->rhs) ? leadingCall(e->lhs, limit, depth + 1) : nullptr;
+        case NodeKind::Cond:
+            return pure(e->then) && pure(e->els) ? leadingCall(e->cond, limit, depth + 1) : nullptr;
+        case NodeKind::OpAssign:
+        case NodeKind::PreInc:
+        case NodeKind::PostInc:
+        case NodeKind::StmtExpr:
+        case NodeKind::VaStart:
+        case NodeKind::VaArg:
+        case NodeKind::StackAlloc:
+        case NodeKind::StackRestore:
+        case NodeKind::MemZero:
+        case NodeKind::Halt: return nullptr;
+        default: break;
+        }
+        if (e->kind == NodeKind::Call && e->retBuffer) return nullptr;
+        Node** impure = nullptr; // the one operand that is not pure
+        for (Node** slot : {&e->lhs, &e->rhs, &e->callee}) {
+            if (pure(*slot)) continue;
+            if (impure) return nullptr;
+            impure = slot;
+        }
+        for (Node*& k : e->args) {
+            if (pure(k)) continue;
+            if (impure) return nullptr;
+            impure = &k;
+        }
+        return impure ? leadingCall(*impure, limit, depth + 1) : nullptr;
+    }
+
+    // Statement `s` as a block of the copied body and then `s` reading the result, when `s`
+    // begins with such a call; false when it does not.
+    bool asStatements(Node*& s, Node*& expr, int limit) {
+        Node** slot = leadingCall(expr, limit);
+        if (!slot) return false;
+        Node* const call = *slot;
+        Node* const value = expr;
+        const InlineBody& b = *inlineTarget(prog_, call, limit);
+        if (!b.resultVar && slot != &expr) return false; // a void call inside an expression
+        for (Node*& k : call->args)
+            walk(k, limit);
+        const int before = heightOf(s);
+        const size_t localsBefore = fn_->locals.size();
+        const ObjMap fresh = freshLocals(b);
+        Node* block = make(NodeKind::Block, nullptr, s->pos);
+        setParameters(block->body, call, b, fresh);
+        block->body.push_back(copiedStatements(b, fresh));
+        const bool keepsStatement = b.resultVar || s->kind != NodeKind::ExprStmt;
+        if (b.resultVar)
+            *slot = resultRead(b, fresh, call->pos);
+        else
+            expr = nullptr; // `f(x);` or `return f(x);` of a void f
+        if (keepsStatement) block->body.push_back(s);
+        if (heightOf(block) > std::max(before, kMaxHeight)) { // the call stays
+            *slot = call;
+            expr = value;
+            fn_->locals.resize(localsBefore);
+            return false;
+        }
+        s = block;
+        // what the statement does besides the call: the call's place now holds a local
+        if (keepsStatement) statement(block->body.back(), limit);
+        return true;
+    }
+
+    // A call as a statement expression: the parameters set, the copied body, the result read.
+    Node* asStatementExpression(Node* call, const InlineBody& b, int& height) {
+        const ObjMap fresh = freshLocals(b);
+        Node* e = make(NodeKind::StmtExpr, call->type, call->pos);
+        setParameters(e->body, call, b, fresh);
+        e->body.push_back(copiedStatements(b, fresh));
+        if (b.resultVar) {
+            Node* st = make(NodeKind::ExprStmt, nullptr, call->pos);
+            st->lhs = resultRead(b, fresh, call->pos);
+            e->body.push_back(st);
+        }
+        height = heightOf(e);
+        return e;
+    }
+
+    // Fresh locals of the caller for those of the body.
+    ObjMap freshLocals(const InlineBody& b) {
+        ObjMap fresh;
+        for (const Obj* t : b.locals) {
+            Obj* o = prog_.newObj();
+            *o = *t;
+            fn_->locals.push_back(o);
+            fresh[t] = o;
+        }
+        return fresh;
+    }
+
+    Node* setParameter(Node* call, const InlineBody& b, const ObjMap& fresh, size_t i) {
+        Obj* param = fresh.at(b.params[i]);
+        Node* place = make(NodeKind::Var, param->type, call->pos);
+        place->var = param;
+        Node* set = make(NodeKind::Assign, param->type, call->pos);
+        set->lhs = place;
+        set->rhs = call->args[i];
+        return set;
+    }
+
+    // Statements setting the parameters to the arguments, in order.
+    void setParameters(NodeList& into, Node* call, const InlineBody& b, const ObjMap& fresh) {
+        for (size_t i = 0; i < b.params.size(); ++i) {
+            Node* st = make(NodeKind::ExprStmt, nullptr, call->pos);
+            st->lhs = setParameter(call, b, fresh, i);
+            into.push_back(st);
+        }
+    }
+
+    Node* copiedStatements(const InlineBody& b, const ObjMap& fresh) {
+        FreshLabels labels(prog_, fn_);
+        Node* body = copyTree(*prog_.nodes, b.statements, fresh, &labels);
+        statement(body, b.order);
+        return body;
+    }
+
+    Node* resultRead(const InlineBody& b, const ObjMap& fresh, const SourcePos& pos) {
+        Obj* result = fresh.at(b.resultVar);
+        Node* v = make(NodeKind::Var, result->type, pos);
+        v->var = result;
+        return v;
+    }
 
     Node* make(NodeKind k, Type* type, const SourcePos& pos) {
         Node* n = prog_.newNode(k, pos);
@@ -224,25 +587,13 @@ class Inliner {
 
     // The expression `call` becomes, and its height.
     Node* expand(Node* call, const InlineBody& b, int& height) {
-        ObjMap fresh;
-        for (const Obj* t : b.locals) {
-            Obj* o = prog_.newObj();
-            *o = *t;
-            fn_->locals.push_back(o);
-            fresh[t] = o;
-        }
+        const ObjMap fresh = freshLocals(b);
         // Left-nested commas: the first element is as deep as there are commas, each next one
         // a level less, the last one just below the top.
         std::vector<std::pair<Node*, int>> elements; // expression, height
-        for (size_t i = 0; i < b.params.size(); ++i) {
-            Obj* param = fresh.at(b.params[i]);
-            Node* place = make(NodeKind::Var, param->type, call->pos);
-            place->var = param;
-            Node* set = make(NodeKind::Assign, param->type, call->pos);
-            set->lhs = place;
-            set->rhs = call->args[i];
-            elements.push_back({set, 1 + std::max(1, heightOf(call->args[i]))});
-        }
+        for (size_t i = 0; i < b.params.size(); ++i)
+            elements.push_back(
+                {setParameter(call, b, fresh, i), 1 + std::max(1, heightOf(call->args[i]))});
         auto copied = [&](const Node* e) {
             Node* c = copyTree(*prog_.nodes, e, fresh);
             const int h = walk(c, b.order);
@@ -289,13 +640,21 @@ void keepInlineBody(Program& prog, Obj* fn, bool hasStaticLocal) {
     if (hasStaticLocal || runtimeDefinition || !signatureQualifies(fn) || !fn->body ||
         inlining.keptNodes + kMaxNodes > kMaxKeptNodes)
         return;
+    const bool returnsValue = fn->type->base->kind != TypeKind::Void;
     InlineBody b;
     b.order = order;
     b.funcType = fn->type;
-    if (!BodyCheck(prog, fn, b).statement(fn->body, true)) return;
-    if (!b.result && fn->type->base->kind != TypeKind::Void) return; // falls off its end
-    if (b.steps.empty() && !b.result && fn->params.empty()) return;  // nothing to evaluate
-    inlining.keptNodes += static_cast<size_t>(b.size);
+    const bool straight = BodyCheck(prog, fn, b).statement(fn->body, true);
+    if (straight) {
+        if (!b.result && returnsValue) return;                          // falls off its end
+        if (b.steps.empty() && !b.result && fn->params.empty()) return; // nothing to evaluate
+    } else {
+        b = InlineBody{};
+        b.order = order;
+        b.funcType = fn->type;
+        if (!BodyCheck(prog, fn, b).structured(fn->body)) return;
+        if (returnsValue && !alwaysReturns(fn->body)) return;
+    }
     ObjMap copies;
     for (Obj* v : fn->locals) {
         Obj* c = prog.newObj();
@@ -307,16 +666,61 @@ void keepInlineBody(Program& prog, Obj* fn, bool hasStaticLocal) {
     }
     for (Obj* p : fn->params)
         b.params.push_back(copies.at(p));
-    for (Node*& s : b.steps)
-        s = copyTree(inlining.nodes, s, copies);
-    b.result = copyTree(inlining.nodes, b.result, copies);
+    if (straight) {
+        for (Node*& s : b.steps)
+            s = copyTree(inlining.nodes, s, copies);
+        b.result = copyTree(inlining.nodes, b.result, copies);
+    } else {
+        if (returnsValue) {
+            Obj* r = prog.newObj();
+            r->type = fn->type->base;
+            r->pos = fn->pos;
+            r->isLocal = true;
+            b.locals.push_back(r);
+            b.resultVar = r;
+        }
+        b.statements =
+            ReturnsAsAssignments(inlining.nodes, copies, b.resultVar).statement(fn->body, true);
+        // a return that would need a jump: the nodes made so far count against the budget
+        if (!b.statements) {
+            inlining.keptNodes += static_cast<size_t>(b.size);
+            return;
+        }
+    }
+    inlining.keptNodes += static_cast<size_t>(b.size);
     inlining.byFunction.emplace(fn, std::move(b));
+}
+
+namespace {
+
+void numberLabels(Node* n, Program& prog, std::vector<int>& numbers) {
+    auto number = [&](int& label) {
+        if (label < kCopiedLabels || label >= kCopiedLabels + static_cast<int>(numbers.size()))
+            return;
+        int& made = numbers[static_cast<size_t>(label - kCopiedLabels)];
+        if (made < 0) made = prog.newLabel();
+        label = made;
+    };
+    number(n->breakLabel);
+    number(n->continueLabel);
+    if (n->kind == NodeKind::Break || n->kind == NodeKind::Continue) number(n->label);
+    forEachChild(n, [&](Node*& k) { numberLabels(k, prog, numbers); });
+}
+
+} // namespace
+
+void numberCopiedLabels(Program& prog, Obj* fn) {
+    const auto it = prog.inlining.copiedLabels.find(fn);
+    if (it == prog.inlining.copiedLabels.end()) return;
+    std::vector<int> numbers(static_cast<size_t>(it->second), -1);
+    prog.inlining.copiedLabels.erase(it);
+    if (fn->body) numberLabels(fn->body, prog, numbers);
 }
 
 void inlineSmallCalls(Program& prog, Obj* fn) {
     if (prog.inlining.byFunction.empty() || !fn->body) return;
     if (fn->definitionOrder < 0) return;
-    Inliner(prog, fn).walk(fn->body, fn->definitionOrder);
+    Inliner(prog, fn).statement(fn->body, fn->definitionOrder);
 }
 
 } // namespace corvida::lcc
