@@ -1,6 +1,10 @@
-// Inlining of small static functions: a direct call to one becomes a comma expression that
-// assigns each argument to a fresh local of the caller, evaluates the callee's statements with
-// its parameters and locals replaced by fresh ones, and ends in the returned value.
+// Inlining of small static functions: a direct call to one becomes the callee's code with its
+// parameters and locals replaced by fresh locals of the caller, each argument assigned to its
+// parameter's first. A straight-line body becomes a comma expression ending in the returned
+// value. A body with branches and loops becomes statements, each `return` an assignment to a
+// fresh result local: placed before the statement the call is in when that statement evaluates
+// the call first (or all else it evaluates is pure), the statement then reading the result;
+// elsewhere, for a body without loops, a statement expression in the call's place.
 //
 // Needs (a callee qualifies when all of this holds, checked as soon as its definition is parsed):
 // - it is static, not main, not declared 'noinline', defined by the program (in a program, a
@@ -10,9 +14,12 @@
 // - no parameter or local is a variable length array or asks for more than the stack's
 //   alignment, and it has no static local;
 // - its body is a block of expression statements, declarations and empty statements (nested
-//   blocks of them too), with at most one `return`, its last statement: no loop, switch, if,
-//   label, goto, statement expression or variable argument. The body is then one expression, and
-//   none of its labels can be copied twice;
+//   blocks of them too), with at most one `return`, its last statement (a straight-line body);
+//   or it also has if/else, for, while and do loops with their own break and continue, and
+//   returns that end the body's run without a jump (see ReturnsAsAssignments), a value on every
+//   way through when it returns one, and not every way through makes a call that stays a call.
+//   No switch, label, goto, statement expression or variable argument: no label is copied twice
+//   (the copies' loops get labels of their own);
 // - it does not come back to itself: its direct calls go to functions that qualify themselves
 //   and were defined before it, and to the runtime's functions (declared or defined by its
 //   headers), which do not call the program's. A call through a pointer runs the emitted
@@ -23,15 +30,18 @@
 //   kept so far leave room for that many more (kMaxKeptNodes).
 // A call is replaced when its callee was defined before the caller, whether the caller's code is
 // made while parsing or after (both see the same callees), the call's function type is the
-// definition's, and the expression it sits in stays shallow enough for the code generator.
+// definition's, and the expression it sits in stays shallow enough for the code generator. A body
+// with a loop is only copied as statements: the later passes leave a loop inside an expression
+// unoptimised, slower than the function's own code.
 //
 // Keeps: arguments evaluated once each, all before the body (as at a call; the call has already
 // converted each to its parameter's type, and the return statement its value to the result
-// type); every memory access of the callee, volatile ones untouched; assignments to parameters
-// (they change the fresh locals only); and the callee itself, with its linkage: wherever its
-// address is taken or a call to it stays, it is emitted as before and calls through pointers
-// reach it (so an address taken elsewhere does not keep calls by name from being copied); once
-// no code refers to it, the link leaves it out as it does any static function left unused.
+// type), and the operands of && || ?: evaluated only where C says; every memory access of the
+// callee, volatile ones untouched; assignments to parameters (they change the fresh locals only);
+// and the callee itself, with its linkage: wherever its address is taken or a call to it stays, it
+// is emitted as before and calls through pointers reach it (so an address taken elsewhere does not
+// keep calls by name from being copied); once no code refers to it, the link leaves it out as it
+// does any static function left unused.
 #include "optimize.h"
 #include "pure_expressions.h"
 
@@ -244,6 +254,38 @@ bool signatureQualifies(const Obj* fn) {
     for (const Obj* v : fn->locals)
         if (v->isStatic || hasVla(v->type) || v->type->align > kLargestLocalAlign) return false;
     return true;
+}
+
+// Whether expression `n` makes a call that no copy replaces.
+bool makesCall(const Program& prog, Node* n, int order) {
+    if (!n) return false;
+    if (n->kind == NodeKind::Call && !inlineTarget(prog, n, order)) return true;
+    bool found = false;
+    forEachChild(n, [&](Node*& k) { found = found || makesCall(prog, k, order); });
+    return found;
+}
+
+// Whether every way through statement `s` makes such a call (one under && || ?: counts as
+// made). A copy of such a body saves little next to the call it makes anyway, and each copy
+// adds its code: helpers that print or report stay calls.
+bool callsOnEveryPath(const Program& prog, Node* s, int order) {
+    switch (s->kind) {
+    case NodeKind::ExprStmt:
+    case NodeKind::Return: return makesCall(prog, s->lhs, order);
+    case NodeKind::Block:
+        return std::any_of(s->body.begin(), s->body.end(),
+                           [&](Node* k) { return callsOnEveryPath(prog, k, order); });
+    case NodeKind::If:
+        return makesCall(prog, s->cond, order) ||
+               (s->els && callsOnEveryPath(prog, s->then, order) &&
+                callsOnEveryPath(prog, s->els, order));
+    case NodeKind::For:
+        return (s->init && callsOnEveryPath(prog, s->init, order)) ||
+               makesCall(prog, s->cond, order);
+    case NodeKind::DoWhile:
+        return callsOnEveryPath(prog, s->then, order) || makesCall(prog, s->cond, order);
+    default: return false;
+    }
 }
 
 bool hasReturn(const Node* s) {
@@ -652,7 +694,8 @@ void keepInlineBody(Program& prog, Obj* fn, bool hasStaticLocal) {
         b = InlineBody{};
         b.order = order;
         b.funcType = fn->type;
-        if (!BodyCheck(prog, fn, b).structured(fn->body)) return;
+        if (!BodyCheck(prog, fn, b).structured(fn->body) || callsOnEveryPath(prog, fn->body, order))
+            return;
         if (returnsValue && !alwaysReturns(fn->body)) return;
     }
     ObjMap copies;
