@@ -256,6 +256,13 @@ bool signatureQualifies(const Obj* fn) {
     return true;
 }
 
+bool hasReturn(const Node* s) {
+    if (!s) return false;
+    if (s->kind == NodeKind::Return) return true;
+    if (hasReturn(s->then) || hasReturn(s->els) || hasReturn(s->init)) return true;
+    return std::any_of(s->body.begin(), s->body.end(), hasReturn);
+}
+
 // Whether expression `n` makes a call that no copy replaces.
 bool makesCall(const Program& prog, Node* n, int order) {
     if (!n) return false;
@@ -268,13 +275,34 @@ bool makesCall(const Program& prog, Node* n, int order) {
 // Whether every way through statement `s` makes such a call (one under && || ?: counts as
 // made). A copy of such a body saves little next to the call it makes anyway, and each copy
 // adds its code: helpers that print or report stay calls.
+bool callsOnEveryPath(const Program& prog, Node* s, int order);
+
+// The same for the statements items[from...] run in turn.
+bool callsOnEveryPath(const Program& prog, const NodeList& items, size_t from, int order) {
+    if (from == items.size()) return false;
+    Node* s = items[from];
+    if (callsOnEveryPath(prog, s, order)) return true;
+    int rest = -1; // looked at once: twice for each `if` would take exponential time
+    auto restCalls = [&] {
+        if (rest < 0) rest = callsOnEveryPath(prog, items, from + 1, order) ? 1 : 0;
+        return rest == 1;
+    };
+    if (s->kind == NodeKind::If) {
+        // each branch calls, or ends without a return and the statements after it call
+        auto branchCalls = [&](Node* branch) {
+            if (!branch) return restCalls();
+            return callsOnEveryPath(prog, branch, order) || (!hasReturn(branch) && restCalls());
+        };
+        return branchCalls(s->then) && branchCalls(s->els);
+    }
+    return !hasReturn(s) && restCalls(); // else a way out before any call
+}
+
 bool callsOnEveryPath(const Program& prog, Node* s, int order) {
     switch (s->kind) {
     case NodeKind::ExprStmt:
     case NodeKind::Return: return makesCall(prog, s->lhs, order);
-    case NodeKind::Block:
-        return std::any_of(s->body.begin(), s->body.end(),
-                           [&](Node* k) { return callsOnEveryPath(prog, k, order); });
+    case NodeKind::Block: return callsOnEveryPath(prog, s->body, 0, order);
     case NodeKind::If:
         return makesCall(prog, s->cond, order) ||
                (s->els && callsOnEveryPath(prog, s->then, order) &&
@@ -286,13 +314,6 @@ bool callsOnEveryPath(const Program& prog, Node* s, int order) {
         return callsOnEveryPath(prog, s->then, order) || makesCall(prog, s->cond, order);
     default: return false;
     }
-}
-
-bool hasReturn(const Node* s) {
-    if (!s) return false;
-    if (s->kind == NodeKind::Return) return true;
-    if (hasReturn(s->then) || hasReturn(s->els) || hasReturn(s->init)) return true;
-    return std::any_of(s->body.begin(), s->body.end(), hasReturn);
 }
 
 // Whether every way through statement `s` ends in a `return`.

@@ -177,6 +177,17 @@ const InlineCase kInlineCases[] = {
      "int main(void) { int s = 0; for (int i = 0; i < 10; i++) { if (callee(i)) s += i; "
      "while (callee(s)) s++; } return s; }\n",
      true},
+    {"EveryWayThroughMakesACall",
+     "#include <stdio.h>\n"
+     "static int callee(int v) { if (v < 0) return printf(\"-%d\", -v); return printf(\"%d\", v); "
+     "}\n"
+     "int main(void) { return callee(-12) * 10 + callee(7); }\n",
+     false},
+    {"ACallOnOneWayOnly",
+     "#include <string.h>\n"
+     "static int callee(const char* s) { if (!s[0]) return -1; return (int)strlen(s); }\n"
+     "int main(void) { int a = callee(\"\"); int b = callee(\"four\"); return a * 100 + b; }\n",
+     true},
     {"RecursiveWithBranches",
      "static int callee(int n) { if (n <= 1) return 1; return n * callee(n - 1); }\n"
      "int main(void) { return callee(5); }\n",
