@@ -281,20 +281,22 @@ bool callsOnEveryPath(const Program& prog, Node* s, int order);
 bool callsOnEveryPath(const Program& prog, const NodeList& items, size_t from, int order) {
     if (from == items.size()) return false;
     Node* s = items[from];
-    if (callsOnEveryPath(prog, s, order)) return true;
     int rest = -1; // looked at once: twice for each `if` would take exponential time
     auto restCalls = [&] {
         if (rest < 0) rest = callsOnEveryPath(prog, items, from + 1, order) ? 1 : 0;
         return rest == 1;
     };
     if (s->kind == NodeKind::If) {
-        // each branch calls, or ends without a return and the statements after it call
+        if (makesCall(prog, s->cond, order)) return true;
+        // each branch calls, or ends without a return and the statements after it call (each
+        // looked at once)
         auto branchCalls = [&](Node* branch) {
             if (!branch) return restCalls();
             return callsOnEveryPath(prog, branch, order) || (!hasReturn(branch) && restCalls());
         };
         return branchCalls(s->then) && branchCalls(s->els);
     }
+    if (callsOnEveryPath(prog, s, order)) return true;
     return !hasReturn(s) && restCalls(); // else a way out before any call
 }
 
