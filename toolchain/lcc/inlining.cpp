@@ -177,6 +177,7 @@ class BodyCheck {
     // Whether a body with branches and loops qualifies: no switch, label or goto (a break or
     // continue can then only leave a loop of the body), its nodes counted.
     bool structured(Node* s) {
+        structured_ = true;
         if (++b_.size > kMaxNodes) return false;
         switch (s->kind) {
         case NodeKind::Null:
@@ -205,6 +206,7 @@ class BodyCheck {
     const Program& prog_;
     const Obj* fn_;
     InlineBody& b_;
+    bool structured_ = false;
 
     bool ownLocal(const Obj* o) const {
         return !o->isLocal ||
@@ -238,6 +240,8 @@ class BodyCheck {
         if (!callee) return true; // through a pointer: the emitted function runs
         if (const InlineBody* target = inlineTarget(prog_, call, b_.order)) {
             b_.size += target->size;
+            // a copy made as statements brings its loops (one in an expression stays a call)
+            if (structured_) b_.hasLoop = b_.hasLoop || target->hasLoop;
             return b_.size <= kMaxNodes;
         }
         return prog_.systemFiles.count(callee->pos.file) != 0;
