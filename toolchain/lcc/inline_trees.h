@@ -53,16 +53,19 @@ constexpr int kCopiedLabels = 1 << 29;
 
 class FreshLabels {
   public:
-    FreshLabels(Program& prog, const Obj* fn) : taken_(prog.inlining.copiedLabels[fn]) {}
+    FreshLabels(Program& prog, const Obj* fn) : prog_(prog), fn_(fn) {}
     int operator()(int old) {
         for (const auto& [from, to] : renumbered_)
             if (from == old) return to;
-        renumbered_.push_back({old, kCopiedLabels + taken_++});
+        // a function's entry is made only when a copy brings it a loop
+        int& taken = prog_.inlining.copiedLabels[fn_];
+        renumbered_.push_back({old, kCopiedLabels + taken++});
         return renumbered_.back().second;
     }
 
   private:
-    int& taken_;
+    Program& prog_;
+    const Obj* fn_;
     std::vector<std::pair<int, int>> renumbered_;
 };
 
