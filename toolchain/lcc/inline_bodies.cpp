@@ -37,6 +37,9 @@ namespace {
 
 constexpr int kMaxNodes = 64;
 constexpr int kLargestLocalAlign = 8;
+// The most nodes of the statements after an `if` that a body's copy repeats in both of its
+// branches (see ReturnsAsAssignments).
+constexpr int kMaxRepeatedNodes = 16;
 // The copies kept for a whole compile stay within a few tens of MiB, whatever the file's size:
 // past this many nodes, later functions are no longer copied.
 constexpr size_t kMaxKeptNodes = size_t{1} << 16;
@@ -234,9 +237,22 @@ bool alwaysReturns(const Node* s) {
     }
 }
 
+int nodesIn(const Node* n) {
+    int count = 1;
+    forEachChild(const_cast<Node*>(n), [&](Node*& k) { count += nodesIn(k); });
+    return count;
+}
+
+int nodesIn(const std::vector<const Node*>& items) {
+    int count = 0;
+    for (const Node* k : items)
+        count += nodesIn(k);
+    return count;
+}
+
 // A body's statements with each `return` made an assignment of its value to a result local,
 // without jumps: only a return that ends the body's run can be placed so (one in its last
-// statement, or in an `if` whose other branch takes the statements after it). Constant
+// statement, or in an `if` whose branches take the statements after it). Constant
 // propagation forgets what it knows at a label, and a label keeps every local live throughout,
 // so a body that would need a jump to its end is not copied.
 class ReturnsAsAssignments {
@@ -314,21 +330,25 @@ class ReturnsAsAssignments {
             bool last = i + 1 == items.size();
             if (tail && !last && alwaysReturns(s)) last = true; // what follows is never reached
             if (tail && !last && s->kind == NodeKind::If && hasReturn(s)) {
-                // `if (c) return a; rest` becomes `if (c) r = a; else { rest }`
+                // the statements after the `if` go to each branch that can end without a
+                // return: `if (c) return a; rest` becomes `if (c) r = a; else { rest }`; a short
+                // rest is copied into both branches when both can
+                const std::vector<const Node*> after(
+                    items.begin() + static_cast<std::ptrdiff_t>(i) + 1, items.end());
+                const bool thenEnds = alwaysReturns(s->then), elseEnds = alwaysReturns(s->els);
+                if (!thenEnds && !elseEnds && nodesIn(after) > kMaxRepeatedNodes) return nullptr;
+                auto branch = [&](const Node* b, bool ends) -> Node* {
+                    if (ends) return statement(b, true);
+                    std::vector<const Node*> continued;
+                    if (b) flatten(b, continued);
+                    continued.insert(continued.end(), after.begin(), after.end());
+                    return sequence(continued, 0, true, s->pos);
+                };
                 Node* n = make(NodeKind::If, s->pos);
                 n->cond = copyTree(arena_, s->cond, objs_);
-                std::vector<const Node*> rest;
-                const bool thenEnds = alwaysReturns(s->then);
-                if (!thenEnds && !alwaysReturns(s->els)) return nullptr;
-                const Node* other = thenEnds ? s->els : s->then;
-                if (other) flatten(other, rest);
-                rest.insert(rest.end(), items.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                            items.end());
-                Node* ending = statement(thenEnds ? s->then : s->els, true);
-                Node* continued = sequence(rest, 0, true, s->pos);
-                if (!ending || !continued) return nullptr;
-                n->then = thenEnds ? ending : continued;
-                n->els = thenEnds ? continued : ending;
+                n->then = branch(s->then, thenEnds);
+                n->els = branch(s->els, elseEnds);
+                if (!n->then || !n->els) return nullptr;
                 block->body.push_back(n);
                 return block;
             }
@@ -401,6 +421,7 @@ void keepInlineBody(Program& prog, Obj* fn, bool hasStaticLocal) {
             inlining.keptNodes += static_cast<size_t>(b.size);
             return;
         }
+        b.size = std::max(b.size, nodesIn(b.statements)); // with what it repeats
     }
     inlining.keptNodes += static_cast<size_t>(b.size);
     inlining.byFunction.emplace(fn, std::move(b));

@@ -107,6 +107,13 @@ const InlineCase kInlineCases[] = {
      "return v; }\n"
      "int main(void) { return callee(7) * 1000 + callee(10); }\n",
      true},
+    {"ReturnInABranchThatCanAlsoFallThrough",
+     "static int calls;\n"
+     "static int callee(int v, int w) { if (v > 5) { if (w) return 1; calls++; } v *= 2; "
+     "return v + w; }\n"
+     "int main(void) { int a = callee(9, 1), b = callee(9, 0), c = callee(2, 3); "
+     "return a * 10000 + b * 100 + c + calls * 1000000; }\n",
+     true},
     {"IfElseThatModifiesItsParameter",
      "static int callee(int v) { if (v < 0) v = -v; else v = v + 1; return v; }\n"
      "int main(void) { int a = -5; int r = callee(a); return r * 100 + a * 10 + callee(3); }\n",

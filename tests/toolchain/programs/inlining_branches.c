@@ -86,6 +86,14 @@ static int counted_test(int v) {
     if (v > 2) return 0;
     return v + 1;
 }
+/* a return in a branch that can also fall through to the statements after it */
+static int next_digit(const int* digits, int* at, int end) {
+    if (*at < end) {
+        if (digits[*at] < 0) return 0;
+        calls++;
+    }
+    return digits[(*at)++ % 12];
+}
 static void add_if_positive(int* p, int v) {
     if (v <= 0) return;
     *p += v;
@@ -158,6 +166,13 @@ int main(void) {
     for (int i = 0; i < 6; i++)
         if (counted_test(i) && i % 2 == 0) hits++;
     printf("conditions %d calls %d\n", hits, calls);
+
+    int at = 0, digit_sum = 0;
+    for (int k = 0; k < 10; k++) {
+        int d = next_digit(data, &at, 8);
+        digit_sum = digit_sum * 3 + d;
+    }
+    printf("digits %d at %d calls %d\n", digit_sum, at, calls);
 
     int total = 1;
     add_if_positive(&total, 4);
