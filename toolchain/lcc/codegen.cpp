@@ -6,6 +6,7 @@
 
 #include "codegen_internal.h"
 #include "live_ranges.h"
+#include "optimize.h"
 
 #include <algorithm>
 #include <optional>
@@ -377,6 +378,7 @@ void Gen::stmt(Node* n) {
 
 void generateFunction(Program& prog, Obj* fn, const std::vector<std::string>& extra,
                       CodegenOutput& out, bool optimize) {
+    numberCopiedLabels(prog, fn);
     Gen g(prog, fn, out, optimize);
     g.run(extra);
 }

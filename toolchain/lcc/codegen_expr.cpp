@@ -97,6 +97,7 @@ bool hasFloatingForm(NodeKind k) {
     case NodeKind::PostInc:
     case NodeKind::Cond:
     case NodeKind::Comma:
+    case NodeKind::StmtExpr:
     case NodeKind::Call: return true;
     default: return false;
     }

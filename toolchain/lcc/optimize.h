@@ -27,6 +27,9 @@ void optimizeFunction(Program& prog, Obj* fn, int optimizationLevel);
 // definition is parsed (when prog.inlining is enabled), keeps a copy of a body that qualifies.
 void keepInlineBody(Program& prog, Obj* fn, bool hasStaticLocal);
 void inlineSmallCalls(Program& prog, Obj* fn);
+// The labels of the loops copied into `fn` from the code generator's numbers, as its code is
+// made.
+void numberCopiedLabels(Program& prog, Obj* fn);
 // Constant and copy propagation (constant_propagation.cpp): a read of a plain local that holds
 // the same integer constant, or (with `copies`) a copy of another local unchanged since, on
 // every path to it becomes that constant or a read of that local; operations on constants fold

@@ -46,6 +46,11 @@ class NodeArena {
 struct InlineBody {
     std::vector<Node*> steps; // the expressions its statements evaluate, in order
     Node* result = nullptr;   // the returned value; null for a void function
+    // A body with branches or loops: its statements, each `return` an assignment to
+    // `resultVar` (null for a void function); `steps` and `result` are then empty.
+    Node* statements = nullptr;
+    Obj* resultVar = nullptr; // also in `locals`
+    bool hasLoop = false;     // in `statements`
     std::vector<Obj*> params; // copies of the parameters, in order (also in `locals`)
     std::vector<Obj*> locals; // copies of every local, parameters included
     Type* funcType = nullptr; // the function's type at its definition
@@ -59,6 +64,10 @@ struct InlineBodies {
     std::map<const Obj*, InlineBody> byFunction;
     int definitions = 0;  // functions defined so far (Obj::definitionOrder counts them)
     size_t keptNodes = 0; // in the copies
+    // The labels of the loops copied into each function, numbered from kCopiedLabels on until
+    // its code is made (numberCopiedLabels): made then, they come in the same order whether the
+    // code is made while parsing or after.
+    std::map<const Obj*, int> copiedLabels;
 };
 
 struct Program {

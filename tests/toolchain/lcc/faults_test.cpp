@@ -30,6 +30,18 @@ int g;
 int main(void) { for (int i = 0; i < 5; i++) g += i; if (g > 100) return 3; }
 )",
      "", 0},
+    // A statement expression of a floating type is a value like any other.
+    {"FloatingStatementExpressions", R"(
+#include <stdio.h>
+int main(void) {
+    double t = 1.25;
+    float f = ({ float a = 2.5f; a * 3; });
+    double d = ({ double u = t; u * 4; }) + f;
+    printf("%.3f %.3f\n", f, d);
+    return (int)d;
+}
+)",
+     "7.500 12.500\n", 12},
     {"ExitEndsTheRunWithItsStatus", R"(
 #include <stdio.h>
 #include <stdlib.h>
