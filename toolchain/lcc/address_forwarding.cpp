@@ -5,25 +5,26 @@
 // *b ...)`, and `get(&v)`, with `static void get(int *out) { *out = 5; }`, `(out = &v, *out =
 // 5)`.
 //
-// Needs: sema's trees (after inlining, and after the copy propagation has read `p` for a copy
-// `q = p` of it). A pointer p is forwarded to a local x when
+// Needs: sema's trees, after inlining. A pointer p is forwarded to a local x when
 // - p is automatic, not a parameter, never addressed and not volatile (a pointer declared to
 //   volatile is marked so on the object too);
-// - x is automatic, not volatile and a scalar (no array, structure or member of one), and the
-//   only assignment to p is `p = &x`, where its value is not used: the left side of a comma, or
-//   a statement of its own;
+// - x is automatic, not volatile and a scalar (no array, structure or member of one);
+// - the only assignment to p is `p = &x`, or `p = q` with q a pointer forwarded to x (an inlined
+//   call passing its own pointer parameter on), and stands where its value is not used: the left
+//   side of a comma, or a statement of its own;
 // - every other occurrence of p is `*p` of x's representation (kind, size and signedness: `*(char
-//   *)&x` is no such use) where the assignment has run before on every path: in the right side
-//   of a comma whose left side runs the assignment, or, when the assignment is a statement of a
-//   block (directly, through commas or through nested blocks), in a later statement of that
-//   block, up to the first that a label or case label lets control into.
+//   *)&x` is no such use) or a copy `r = p` to a pointer forwarded too, and lies where the
+//   assignment has run before on every path: in the right side of a comma whose left side runs
+//   the assignment, or, when the assignment is a statement of a block (directly, through commas
+//   or through nested blocks), in a later statement of that block, up to the first that a label
+//   or case label lets control into;
 // - no operation has an operand that writes x (through p or not) while another names it (the
 //   code generator reads a register where the value is used: operand_conflicts.h).
-// Does: each `*p` becomes x and the assignment goes, as does an address of a local computed only
-// to be dropped. Then every automatic scalar local marked addressed that no tree addresses (no
-// `&` reaching it, alone or through members, no clearing of its storage) loses the mark: what
-// sema saw in a `sizeof`, in code that passes removed or in the forwarded assignments does not
-// keep it in memory any more.
+// Does: each `*p` becomes x and the assignments to the pointers go, as does an address of a local
+// computed only to be dropped. Then every automatic scalar local marked addressed that no tree
+// addresses (no `&` reaching it, alone or through members, no clearing of its storage) loses the
+// mark: what sema saw in a `sizeof`, in code that passes removed or in the forwarded assignments
+// does not keep it in memory any more.
 // Keeps: every access of x (a read or store through p is that read or store of x; while x stays
 // addressed elsewhere, it is made in memory as before), every other pointer, every volatile
 // object, the order of evaluation, and the mark of whatever a tree still addresses.
@@ -111,11 +112,14 @@ struct Step {
 
 struct Pointer {
     const Node* assignment = nullptr;
-    Obj* target = nullptr; // x
+    Obj* target = nullptr;       // x, when assigned `&x`
+    const Obj* source = nullptr; // q, when assigned a copy of the pointer q
     int assignments = 0;
-    int uses = 0; // `*p`
+    int uses = 0; // `*p`, and copies `r = p` to pointer locals
     bool disqualified = false;
-    std::vector<Node*> regions; // trees that run only after the assignment has
+    std::vector<Node*> regions;                  // trees that run only after the assignment has
+    std::vector<const Obj*> copies;              // the pointers r of those copies
+    std::vector<const Type*> typesThroughSource; // of the uses, when assigned a copy
 };
 
 class Forwarding {
@@ -126,12 +130,16 @@ class Forwarding {
         if (!look(fn_->body, 0)) return false;
         size_t budget = kMaxRegionNodes;
         for (auto& [p, info] : pointers_) {
-            if (info.disqualified || info.assignments != 1 || !info.target) continue;
+            if (info.disqualified || info.assignments != 1 || (!info.target && !info.source))
+                continue;
             int found = 0;
+            bool withinBudget = true;
             for (Node* r : info.regions)
-                if (!countUses(r, p, found, budget)) return finish();
+                withinBudget = withinBudget && countUses(r, p, found, budget);
+            if (!withinBudget) break;
             if (found == info.uses) forwarded_.insert(p);
         }
+        followCopies();
         keepOrderOfWrites();
         return finish();
     }
@@ -143,6 +151,39 @@ class Forwarding {
     std::set<const Obj*> addressed_; // locals that a tree needs in memory
     std::vector<Step> path_;
     std::set<const Node*> dropped_; // values computed for nothing: they go
+
+    // A pointer assigned a copy of another points where that one does, when that one is
+    // forwarded; a pointer stays when a copy of it does.
+    void followCopies() {
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (const Obj* p : forwarded_) {
+                Pointer& info = pointers_.at(p);
+                if (info.target || !forwarded_.count(info.source)) continue;
+                info.target = pointers_.at(info.source).target;
+                changed = changed || info.target;
+            }
+        }
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (auto it = forwarded_.begin(); it != forwarded_.end();) {
+                if (keepsForwarding(pointers_.at(*it))) {
+                    ++it;
+                    continue;
+                }
+                it = forwarded_.erase(it);
+                changed = true;
+            }
+        }
+    }
+
+    bool keepsForwarding(const Pointer& info) const {
+        if (!info.target || (info.source && !forwarded_.count(info.source))) return false;
+        for (const Type* t : info.typesThroughSource)
+            if (!sameRepresentation(t, info.target->type)) return false;
+        return std::all_of(info.copies.begin(), info.copies.end(),
+                           [&](const Obj* r) { return forwarded_.count(r) != 0; });
+    }
 
     // A local that an inlined call writes, read in another operand of the same operation, stays
     // in memory: there, each read is made where its operand stands.
@@ -239,32 +280,63 @@ class Forwarding {
             return;
         }
         Node* parent = path_.empty() ? nullptr : path_.back().node;
+        // (a use before the assignment is in none of its regions: counting it is enough)
         if (parent && parent->kind == NodeKind::Assign && parent->lhs == n) {
             ++info.assignments;
             assigned(parent, info);
-        } else if (parent && isDerefOf(parent, v) && info.target &&
-                   sameRepresentation(parent->type, info.target->type)) {
-            // (a use before the assignment is in none of its regions: counting it is enough)
+        } else if (parent && isDerefOf(parent, v) && info.target) {
             ++info.uses;
+            if (!sameRepresentation(parent->type, info.target->type)) info.disqualified = true;
+        } else if (parent && isDerefOf(parent, v) && info.source) {
+            ++info.uses;
+            info.typesThroughSource.push_back(parent->type);
+        } else if (const Obj* r = copiedTo(n)) {
+            ++info.uses;
+            info.copies.push_back(r);
         } else {
             info.disqualified = true;
         }
     }
 
+    // The pointer local r when `n` is copied by `r = n` (through conversions between pointer
+    // types), or null.
+    const Obj* copiedTo(const Node* n) const {
+        for (size_t i = path_.size(); i-- > 0; n = path_[i].node) {
+            const Node* parent = path_[i].node;
+            if (parent->kind == NodeKind::Cast && withoutPointerCasts(parent) != parent) continue;
+            const bool copy =
+                parent->kind == NodeKind::Assign && parent->rhs == n && isCopy(parent);
+            return copy ? parent->lhs->var : nullptr;
+        }
+        return nullptr;
+    }
+
+    // `r = q` between pointer locals, through conversions between pointer types.
+    static bool isCopy(const Node* a) {
+        const Node* from = withoutPointerCasts(a->rhs);
+        return a->lhs->kind == NodeKind::Var && a->lhs->var->isLocal &&
+               a->lhs->var->type->kind == TypeKind::Ptr && from->kind == NodeKind::Var &&
+               from->var->isLocal && from->var->type->kind == TypeKind::Ptr &&
+               from->var != a->lhs->var;
+    }
+
     void assigned(const Node* a, Pointer& info) {
-        const Node* address = withoutPointerCasts(a->rhs);
-        Obj* x = address && address->kind == NodeKind::Addr && address->lhs &&
-                         address->lhs->kind == NodeKind::Var
-                     ? address->lhs->var
+        const Node* value = withoutPointerCasts(a->rhs);
+        Obj* x = value && value->kind == NodeKind::Addr && value->lhs &&
+                         value->lhs->kind == NodeKind::Var
+                     ? value->lhs->var
                      : nullptr;
         // path_ ends with the assignment's step down to p
         const size_t at = path_.size() - 1;
-        if (!x || !isAutomaticScalar(x) || at == 0 || !valueUnused(a, at - 1)) {
+        if ((x ? !isAutomaticScalar(x) : !isCopy(a)) || at == 0 || !valueUnused(a, at - 1)) {
             info.disqualified = true;
             return;
         }
         info.assignment = a;
-        info.target = x;
+        if (x)
+            info.target = x;
+        else
+            info.source = value->var;
         info.regions = regionsAfter(at);
     }
 
@@ -311,7 +383,9 @@ class Forwarding {
     static bool countUses(Node* n, const Obj* p, int& found, size_t& budget) {
         if (budget == 0) return false;
         --budget;
-        if (isDerefOf(n, p)) ++found;
+        if (isDerefOf(n, p) ||
+            (n->kind == NodeKind::Assign && isCopy(n) && withoutPointerCasts(n->rhs)->var == p))
+            ++found;
         bool ok = true;
         forEachChild(n, [&](Node*& k) { ok = ok && countUses(k, p, found, budget); });
         return ok;

@@ -97,6 +97,10 @@ const ForwardingCase kForwardingCases[] = {
     {"PointerStored",
      "int f(int a, int b) { int x = a; int* p = &x; g = p; *p = 6; return *g + x + b; }", 16,
      false},
+    {"CopyOfThePointerStored",
+     "int f(int a, int b) { int x = a; int* p = &x; int* r = p; g = r; *p = 6;\n"
+     "  return *g + x + b; }",
+     16, false},
     {"PassedToACallThatStays",
      "int f(int a, int b) { int x = a; int* p = &x; put(p); return *p + b; }", 12, false},
     {"PointerCompared",
