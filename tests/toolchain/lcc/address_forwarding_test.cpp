@@ -135,6 +135,8 @@ const ForwardingCase kForwardingCases[] = {
     // first, and a register would give the value after the call
     {"ReadBesideAnInlinedWrite", "int f(int a, int b) { int x = a; return x + set(&x, b); }", 3,
      false},
+    {"CompoundAssignmentOfAnInlinedWrite",
+     "int f(int a, int b) { int x = b; x += set(&x, a); return x; }", 4, false},
     {"InlinedWritesInBothOperands",
      "int f(int a, int b) { int x = 0; return (set(&x, a), x) * 10 + (set(&x, b), x); }", 34,
      false},
