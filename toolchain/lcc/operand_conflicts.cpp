@@ -33,7 +33,9 @@ class ConflictFinder {
 
     bool complete = true;
 
-    Mentions walk(Node* n, int depth) {
+    // What the tree under `n` names; nothing for a statement outside any expression, which no
+    // operand holds.
+    Mentions walk(Node* n, bool inExpression, int depth) {
         Mentions here;
         if (!n) return here;
         if (const Obj* v = occurrence_(n)) {
@@ -41,7 +43,10 @@ class ConflictFinder {
             return here;
         }
         std::vector<Mentions> operands;
-        const auto operand = [&](Node* k) { operands.push_back(walk(k, depth + 1)); };
+        const bool statement = n->kind >= NodeKind::Return;
+        const auto operand = [&](Node* k) {
+            operands.push_back(walk(k, inExpression || k->kind < NodeKind::Return, depth + 1));
+        };
         if (depth > maxDepth_) {
             complete = false;
             return here;
@@ -65,6 +70,7 @@ class ConflictFinder {
                         for (size_t j = 0; j < operands.size(); ++j)
                             if (j != i && names(operands[j], m.local)) out_.insert(m.local);
         }
+        if (statement && !inExpression) return here;
         for (const Mentions& o : operands)
             for (const Mention& m : o)
                 add(here, m);
@@ -98,7 +104,7 @@ class ConflictFinder {
 bool findOperandConflicts(Node* body, const std::function<const Obj*(const Node*)>& occurrence,
                           std::set<const Obj*>& out, int maxDepth) {
     ConflictFinder finder(occurrence, out, maxDepth);
-    finder.walk(body, 0);
+    finder.walk(body, false, 0);
     return finder.complete;
 }
 
