@@ -46,8 +46,8 @@ namespace {
 
 constexpr int kMaxDepth = 200;
 // Nodes looked at where a pointer's uses must lie, summed over a function's pointers: beyond
-// it, the remaining pointers stay as they are (a function of many small inlined calls stays far
-// below it, each call's places being its own).
+// it, the remaining pointers stay as they are (the uses of an inlined call's pointer are found
+// within the call's own expression).
 constexpr size_t kMaxRegionNodes = size_t{1} << 20;
 
 template <class Visit> void forEachChild(Node* n, Visit&& visit) {
@@ -117,7 +117,7 @@ struct Pointer {
     int assignments = 0;
     int uses = 0; // `*p`, and copies `r = p` to pointer locals
     bool disqualified = false;
-    std::vector<Node*> regions;                  // trees that run only after the assignment has
+    std::vector<Step> above;                     // the way down from the body to the assignment
     std::vector<const Obj*> copies;              // the pointers r of those copies
     std::vector<const Type*> typesThroughSource; // of the uses, when assigned a copy
 };
@@ -132,12 +132,9 @@ class Forwarding {
         for (auto& [p, info] : pointers_) {
             if (info.disqualified || info.assignments != 1 || (!info.target && !info.source))
                 continue;
-            int found = 0;
             bool withinBudget = true;
-            for (Node* r : info.regions)
-                withinBudget = withinBudget && countUses(r, p, found, budget);
+            if (allUsesAfter(p, info, budget, withinBudget)) forwarded_.insert(p);
             if (!withinBudget) break;
-            if (found == info.uses) forwarded_.insert(p);
         }
         followCopies();
         keepOrderOfWrites();
@@ -337,7 +334,7 @@ class Forwarding {
             info.target = x;
         else
             info.source = value->var;
-        info.regions = regionsAfter(at);
+        info.above.assign(path_.begin(), path_.begin() + static_cast<std::ptrdiff_t>(at));
     }
 
     // Whether the value of `n`, whose parent path_[at] leaves from, is dropped: the left side of
@@ -358,25 +355,33 @@ class Forwarding {
         return false;
     }
 
-    // The trees that run only after the node that path_[at] leaves from has run.
-    std::vector<Node*> regionsAfter(size_t at) {
-        std::vector<Node*> out;
-        for (size_t i = at; i-- > 0;) {
-            Node* n = path_[i].node;
-            const Node* child = path_[i].child;
+    // Whether every use of p lies in a tree that runs only after its assignment has: the right
+    // sides of the commas whose left sides run it, and the statements after it in the blocks
+    // that run it as a statement, looked at nearest first until all the uses are found.
+    static bool allUsesAfter(const Obj* p, const Pointer& info, size_t& budget,
+                             bool& withinBudget) {
+        int found = 0;
+        const auto lookInto = [&](Node* region) {
+            withinBudget = withinBudget && countUses(region, p, found, budget);
+            return withinBudget && found < info.uses;
+        };
+        for (size_t i = info.above.size(); i-- > 0;) {
+            Node* n = info.above[i].node;
+            const Node* child = info.above[i].child;
             if (n->kind == NodeKind::Comma) {
-                if (child == n->lhs) out.push_back(n->rhs);
+                if (child == n->lhs && !lookInto(n->rhs)) break;
             } else if (n->kind == NodeKind::Block) {
                 auto next = std::find(n->body.begin(), n->body.end(), child) + 1;
-                for (; next < n->body.end() && !enteredFromInside(*next, kMaxDepth); ++next)
-                    out.push_back(*next);
+                bool more = true;
+                for (; more && next < n->body.end() && !enteredFromInside(*next, kMaxDepth); ++next)
+                    more = lookInto(*next);
                 // control reaching past this block may have come in through a label after it
-                if (next < n->body.end()) break;
+                if (!more || next < n->body.end()) break;
             } else if (n->kind != NodeKind::ExprStmt && n->kind != NodeKind::Cast) {
                 break; // what runs its child only on some paths, or repeatedly
             }
         }
-        return out;
+        return withinBudget && found == info.uses;
     }
 
     // Adds the uses of p under `n` to `found`; false when the budget ran out.
@@ -403,7 +408,9 @@ class Forwarding {
             n->kind = NodeKind::Var;
             n->lhs = nullptr;
             n->var = x;
-        } else if (dropped_.count(n)) {
+        } else if ((n->kind == NodeKind::Assign || n->kind == NodeKind::Addr ||
+                    n->kind == NodeKind::Cast) &&
+                   dropped_.count(n)) {
             // a constant, which a dropped value's code leaves out
             n->kind = NodeKind::Num;
             n->lhs = n->rhs = nullptr;

@@ -12,7 +12,6 @@ struct Mention {
     const Obj* local;
     bool written;
 };
-using Mentions = std::vector<Mention>;
 
 bool isStore(NodeKind k) {
     return k == NodeKind::Assign || k == NodeKind::OpAssign || k == NodeKind::PreInc ||
@@ -25,6 +24,8 @@ bool sequencesOperands(NodeKind k) {
            k == NodeKind::LogOr || k == NodeKind::StmtExpr || k >= NodeKind::Return;
 }
 
+// The mentions of every tree being looked at sit in one stack, each operand's run after the one
+// before: looking at a node allocates nothing once the stacks have grown.
 class ConflictFinder {
   public:
     ConflictFinder(const std::function<const Obj*(const Node*)>& occurrence,
@@ -33,69 +34,90 @@ class ConflictFinder {
 
     bool complete = true;
 
-    // What the tree under `n` names; nothing for a statement outside any expression, which no
-    // operand holds.
-    Mentions walk(Node* n, bool inExpression, int depth) {
-        Mentions here;
-        if (!n) return here;
+    // Pushes what the tree under `n` names, each local once; nothing for a statement outside any
+    // expression, which no operand holds.
+    void walk(Node* n, bool inExpression, int depth) {
+        if (!n) return;
         if (const Obj* v = occurrence_(n)) {
-            here.push_back(Mention{v, false});
-            return here;
+            mentions_.push_back(Mention{v, false});
+            return;
         }
-        std::vector<Mentions> operands;
-        const bool statement = n->kind >= NodeKind::Return;
-        const auto operand = [&](Node* k) {
-            operands.push_back(walk(k, inExpression || k->kind < NodeKind::Return, depth + 1));
-        };
         if (depth > maxDepth_) {
             complete = false;
-            return here;
+            return;
         }
+        const size_t start = mentions_.size();
+        const size_t firstBound = bounds_.size();
+        const auto operand = [&](Node* k) {
+            walk(k, inExpression || (k && k->kind < NodeKind::Return), depth + 1);
+            bounds_.push_back(mentions_.size());
+        };
         for (Node* k : {n->lhs, n->rhs, n->callee, n->cond, n->then, n->els, n->init, n->inc})
             if (k) operand(k);
         for (Node* k : n->args)
             operand(k);
         for (Node* k : n->body)
             operand(k);
-        const Obj* stored = isStore(n->kind) && n->lhs ? occurrence_(n->lhs) : nullptr;
-        if (stored) {
-            // operands[0] is the stored local itself
-            operands[0][0].written = true;
-            const bool rhsWrites = operands.size() > 1 && writes(operands[1], stored);
-            if (n->kind == NodeKind::OpAssign && rhsWrites) out_.insert(stored);
-        } else if (!sequencesOperands(n->kind)) {
-            for (size_t i = 0; i < operands.size(); ++i)
-                for (const Mention& m : operands[i])
-                    if (m.written)
-                        for (size_t j = 0; j < operands.size(); ++j)
-                            if (j != i && names(operands[j], m.local)) out_.insert(m.local);
-        }
-        if (statement && !inExpression) return here;
-        for (const Mentions& o : operands)
-            for (const Mention& m : o)
-                add(here, m);
-        return here;
+        if (mentions_.size() > start) check(n, start, firstBound);
+        bounds_.resize(firstBound);
+        if (n->kind >= NodeKind::Return && !inExpression)
+            mentions_.resize(start);
+        else
+            merge(start);
     }
 
   private:
     const std::function<const Obj*(const Node*)>& occurrence_;
     std::set<const Obj*>& out_;
     int maxDepth_;
+    std::vector<Mention> mentions_;
+    std::vector<size_t> bounds_; // where each operand's mentions end
 
-    static bool names(const Mentions& ms, const Obj* v) {
-        return std::any_of(ms.begin(), ms.end(), [&](const Mention& m) { return m.local == v; });
+    // The operands of `n`: mentions_ from `start`, split at bounds_ from `firstBound`.
+    void check(const Node* n, size_t start, size_t firstBound) {
+        const Obj* stored = isStore(n->kind) && n->lhs ? occurrence_(n->lhs) : nullptr;
+        if (stored) {
+            // the first operand is the stored local itself
+            mentions_[start].written = true;
+            if (n->kind == NodeKind::OpAssign && bounds_.size() > firstBound + 1 &&
+                writes(bounds_[firstBound], bounds_[firstBound + 1], stored))
+                out_.insert(stored);
+            return;
+        }
+        if (sequencesOperands(n->kind)) return;
+        size_t from = start;
+        for (size_t i = firstBound; i < bounds_.size(); from = bounds_[i++])
+            for (size_t m = from; m < bounds_[i]; ++m)
+                if (mentions_[m].written &&
+                    (names(start, from, mentions_[m].local) ||
+                     names(bounds_[i], mentions_.size(), mentions_[m].local)))
+                    out_.insert(mentions_[m].local);
     }
-    static bool writes(const Mentions& ms, const Obj* v) {
-        return std::any_of(ms.begin(), ms.end(),
-                           [&](const Mention& m) { return m.local == v && m.written; });
+
+    bool names(size_t from, size_t to, const Obj* v) const {
+        for (size_t m = from; m < to; ++m)
+            if (mentions_[m].local == v) return true;
+        return false;
     }
-    static void add(Mentions& ms, const Mention& m) {
-        for (Mention& have : ms)
-            if (have.local == m.local) {
-                have.written = have.written || m.written;
-                return;
-            }
-        ms.push_back(m);
+    bool writes(size_t from, size_t to, const Obj* v) const {
+        for (size_t m = from; m < to; ++m)
+            if (mentions_[m].local == v && mentions_[m].written) return true;
+        return false;
+    }
+
+    // Each local once among the mentions from `start`, written if any of them writes it.
+    void merge(size_t start) {
+        size_t kept = start;
+        for (size_t m = start; m < mentions_.size(); ++m) {
+            size_t k = start;
+            while (k < kept && mentions_[k].local != mentions_[m].local)
+                ++k;
+            if (k < kept)
+                mentions_[k].written = mentions_[k].written || mentions_[m].written;
+            else
+                mentions_[kept++] = mentions_[m];
+        }
+        mentions_.resize(kept);
     }
 };
 
