@@ -12,7 +12,8 @@
 // - the only assignment to p is `p = &x`, or `p = q` with q a pointer forwarded to x (an inlined
 //   call passing its own pointer parameter on), and stands where its value is not used: the left
 //   side of a comma, or a statement of its own;
-// - every other occurrence of p is `*p` of x's representation (kind, size and signedness: `*(char
+// - every other occurrence of p is `*p` or `p[0]` of x's representation (kind, size and signedness:
+// `*(char
 //   *)&x` is no such use) or a copy `r = p` to a pointer forwarded too, and lies where the
 //   assignment has run before on every path: in the right side of a comma whose left side runs
 //   the assignment, or, when the assignment is a statement of a block (directly, through commas
@@ -71,9 +72,14 @@ bool sameRepresentation(const Type* a, const Type* b) {
             a->precision == b->precision && isScalar(a) && a->kind != TypeKind::Array);
 }
 
-bool isDerefOf(const Node* n, const Obj* p) {
-    return n->kind == NodeKind::Deref && n->lhs && n->lhs->kind == NodeKind::Var &&
-           n->lhs->var == p;
+// The pointer local p when `n` is `*p` or `p[0]`, or null.
+const Obj* dereferenced(const Node* n) {
+    if (n->kind != NodeKind::Deref || !n->lhs) return nullptr;
+    const Node* address = n->lhs;
+    if (address->kind == NodeKind::PtrAdd && address->rhs && address->rhs->kind == NodeKind::Num &&
+        address->rhs->value == 0)
+        address = address->lhs;
+    return address && address->kind == NodeKind::Var ? address->var : nullptr;
 }
 
 // The object an `&` operand names (through members), or null.
@@ -115,7 +121,7 @@ struct Pointer {
     Obj* target = nullptr;       // x, when assigned `&x`
     const Obj* source = nullptr; // q, when assigned a copy of the pointer q
     int assignments = 0;
-    int uses = 0; // `*p`, and copies `r = p` to pointer locals
+    int uses = 0; // `*p` and `p[0]`, and copies `r = p` to pointer locals
     bool disqualified = false;
     std::vector<Step> above;                     // the way down from the body to the assignment
     std::vector<const Obj*> copies;              // the pointers r of those copies
@@ -191,10 +197,8 @@ class Forwarding {
             targets.insert(pointers_.at(p).target);
         const auto occurrence = [&](const Node* n) -> const Obj* {
             if (n->kind == NodeKind::Var && targets.count(n->var)) return n->var;
-            if (n->kind == NodeKind::Deref && n->lhs->kind == NodeKind::Var &&
-                forwarded_.count(n->lhs->var))
-                return pointers_.at(n->lhs->var).target;
-            return nullptr;
+            const Obj* p = dereferenced(n);
+            return p && forwarded_.count(p) ? pointers_.at(p).target : nullptr;
         };
         std::set<const Obj*> conflicts;
         if (!findOperandConflicts(fn_->body, occurrence, conflicts, kMaxDepth)) {
@@ -277,22 +281,33 @@ class Forwarding {
             return;
         }
         Node* parent = path_.empty() ? nullptr : path_.back().node;
+        const Node* use = dereferencing(n);
         // (a use before the assignment is in none of its regions: counting it is enough)
         if (parent && parent->kind == NodeKind::Assign && parent->lhs == n) {
             ++info.assignments;
             assigned(parent, info);
-        } else if (parent && isDerefOf(parent, v) && info.target) {
+        } else if (use && info.target) {
             ++info.uses;
-            if (!sameRepresentation(parent->type, info.target->type)) info.disqualified = true;
-        } else if (parent && isDerefOf(parent, v) && info.source) {
+            if (!sameRepresentation(use->type, info.target->type)) info.disqualified = true;
+        } else if (use && info.source) {
             ++info.uses;
-            info.typesThroughSource.push_back(parent->type);
+            info.typesThroughSource.push_back(use->type);
         } else if (const Obj* r = copiedTo(n)) {
             ++info.uses;
             info.copies.push_back(r);
         } else {
             info.disqualified = true;
         }
+    }
+
+    // The `*p` or `p[0]` that the pointer `n` stands in, or null.
+    const Node* dereferencing(const Node* n) const {
+        for (size_t i = path_.size(), steps = 0; i-- > 0 && steps < 2; ++steps) {
+            const Node* up = path_[i].node;
+            if (dereferenced(up) == n->var) return up;
+            if (up->kind != NodeKind::PtrAdd || up->lhs != path_[i].child) return nullptr;
+        }
+        return nullptr;
     }
 
     // The pointer local r when `n` is copied by `r = n` (through conversions between pointer
@@ -388,7 +403,7 @@ class Forwarding {
     static bool countUses(Node* n, const Obj* p, int& found, size_t& budget) {
         if (budget == 0) return false;
         --budget;
-        if (isDerefOf(n, p) ||
+        if (dereferenced(n) == p ||
             (n->kind == NodeKind::Assign && isCopy(n) && withoutPointerCasts(n->rhs)->var == p))
             ++found;
         bool ok = true;
@@ -402,9 +417,9 @@ class Forwarding {
         Node* n = slot;
         if (depth > kMaxDepth) return;
         forEachChild(n, [&](Node*& k) { rewrite(k, depth + 1); });
-        if (n->kind == NodeKind::Deref && n->lhs->kind == NodeKind::Var &&
-            forwarded_.count(n->lhs->var)) {
-            Obj* x = pointers_.at(n->lhs->var).target;
+        const Obj* p = dereferenced(n);
+        if (p && forwarded_.count(p)) {
+            Obj* x = pointers_.at(p).target;
             n->kind = NodeKind::Var;
             n->lhs = nullptr;
             n->var = x;

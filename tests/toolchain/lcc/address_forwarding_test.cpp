@@ -65,6 +65,10 @@ const ForwardingCase kForwardingCases[] = {
      "int f(int a, int b) { int x = a, y = b;\n"
      "  for (int i = 0; i < 5; i++) { swap(&x, &y); x += i; } return x * 100 + y; }",
      1007, true},
+    {"OutParameterIndexed",
+     "static void first(int* out, int v) { out[0] = v; out[0] += 1; }\n"
+     "int f(int a, int b) { int v; first(&v, a); return v * b; }",
+     16, true},
     {"OutParameter", "int f(int a, int b) { int v; get(&v); return v + a + b; }", 12, true},
     {"RemainderThroughAPointer",
      "int f(int a, int b) { int r; int q = divmod(a * 10, b, &r); return q * 100 + r; }", 702,

@@ -1,10 +1,11 @@
 /* Locals whose addresses go to small static functions that are inlined, or to pointers that are
-   only dereferenced: swaps, out-parameters, a quotient and remainder, pointers passed on to
-   further calls, locals of every scalar type, and pointers declared with the address; and the
-   ones that must stay in memory or keep their stores: a pointer assigned twice, on one path
-   only or used before its assignment in a loop, a pointer stored, compared, stepped or passed to
-   a call that stays, a local read as bytes or as unsigned, a volatile local, a local addressed
-   elsewhere too, members and elements, and a label that jumps past the assignment. */
+   only dereferenced: swaps, out-parameters (also through index 0), a quotient and remainder,
+   pointers passed on to further calls, locals of every scalar type, and pointers declared with
+   the address; and the ones that must stay in memory or keep their stores: a pointer assigned
+   twice, on one path only or used before its assignment in a loop, a pointer stored, compared,
+   stepped or passed to a call that stays, a local read as bytes or as unsigned, a volatile
+   local, a local addressed elsewhere too, members and elements, and a label that jumps past the
+   assignment. */
 #include <stdio.h>
 
 static unsigned int checksum;
@@ -24,6 +25,10 @@ static void swap(int* a, int* b) {
     *b = t;
 }
 static void get(int* out) { *out = 5; }
+static void get_indexed(int* out, int v) {
+    out[0] = v;
+    out[0] *= 3;
+}
 static int divmod(int a, int b, int* r) {
     *r = a % b;
     return a / b;
@@ -122,6 +127,12 @@ static int declared(int v) {
     *p += 9;
     *p *= 3;
     return x;
+}
+
+static int indexed(int v) {
+    int x;
+    get_indexed(&x, v);
+    return x + 1;
 }
 
 static int dropped(int v) {
@@ -256,6 +267,7 @@ int main(void) {
     note("other_types", other_types());
     note("walk_pointer", walk_pointer());
     note("declared", declared(5));
+    note("indexed", indexed(7));
     note("dropped", dropped(6));
     note("assigned_twice", assigned_twice(3));
     note("one_path", one_path(5));
