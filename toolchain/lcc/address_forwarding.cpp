@@ -353,8 +353,8 @@ class Forwarding {
     }
 
     // Whether the value of `n`, whose parent path_[at] leaves from, is dropped: the left side of
-    // a comma, the right side of a comma whose value is dropped, a statement, or converted to
-    // void.
+    // a comma, the right side of a comma whose value is dropped, a statement (not the last of a
+    // statement expression), or converted to void.
     bool valueUnused(const Node* n, size_t at) const {
         for (size_t i = at + 1; i-- > 0; n = path_[i].node) {
             const Node* parent = path_[i].node;
@@ -362,7 +362,12 @@ class Forwarding {
             case NodeKind::Comma:
                 if (parent->lhs == n) return true;
                 break;
-            case NodeKind::ExprStmt: return true;
+            case NodeKind::ExprStmt: {
+                // but the last statement of a statement expression gives that one's value
+                const Node* holder = i > 0 ? path_[i - 1].node : nullptr;
+                return !holder || holder->kind != NodeKind::StmtExpr ||
+                       holder->body.back() != parent;
+            }
             case NodeKind::Cast: return parent->type->kind == TypeKind::Void;
             default: return false;
             }

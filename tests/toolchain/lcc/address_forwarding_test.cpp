@@ -133,6 +133,8 @@ const ForwardingCase kForwardingCases[] = {
      "struct pair { int a, b; };\n"
      "int f(int a, int b) { struct pair s = {a, b}; get(&s.b); return s.a * 10 + s.b; }",
      35, false},
+    {"AddressAsAStatementExpressionsValue",
+     "int f(int a, int b) { int x = a; int* q = ({ &x; }); return *q + b; }", 7, false},
     {"ArrayElement",
      "int f(int a, int b) { int v[2] = {a, b}; get(&v[1]); return v[0] * 10 + v[1]; }", 35, false},
     // an inlined call writes the local while another operand reads it: at -O0 the read comes
