@@ -1,7 +1,7 @@
 /* Locals whose addresses go to small static functions that are inlined, or to pointers that are
    only dereferenced: swaps, out-parameters (also through index 0), a quotient and remainder,
-   pointers passed on to further calls, locals of every scalar type, and pointers declared with
-   the address; and the ones that must stay in memory or keep their stores: a pointer assigned
+   pointers passed on to further calls, locals of every scalar type, parameters (in registers
+   and on the stack) and pointers declared with the address; and the ones that must stay in memory or keep their stores: a pointer assigned
    twice, on one path only or used before its assignment in a loop, a pointer stored, compared,
    stepped or passed to a call that stays, a local read as bytes or as unsigned, a volatile
    local, a local addressed elsewhere too, members and elements, and a label that jumps past the
@@ -133,6 +133,14 @@ static int indexed(int v) {
     int x;
     get_indexed(&x, v);
     return x + 1;
+}
+
+__attribute__((noinline)) static int parameters(int a, int b, int c, int d, int e, double h) {
+    add(&e, a);
+    add(&d, e);
+    scale(&h, 2.0);
+    swap(&a, &c);
+    return a * 10000 + d * 100 + e + (int)h + c * 7 + b;
 }
 
 static int dropped(int v) {
@@ -268,6 +276,7 @@ int main(void) {
     note("walk_pointer", walk_pointer());
     note("declared", declared(5));
     note("indexed", indexed(7));
+    note("parameters", parameters(1, 2, 3, 4, 5, 2.5));
     note("dropped", dropped(6));
     note("assigned_twice", assigned_twice(3));
     note("one_path", one_path(5));
