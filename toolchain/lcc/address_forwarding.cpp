@@ -29,6 +29,7 @@
 // Keeps: every access of x (a read or store through p is that read or store of x; while x stays
 // addressed elsewhere, it is made in memory as before), every other pointer, every volatile
 // object, the order of evaluation, and the mark of whatever a tree still addresses.
+#include "node_children.h"
 #include "operand_conflicts.h"
 #include "optimize.h"
 #include "statement_entries.h"
@@ -50,16 +51,6 @@ constexpr int kMaxDepth = 200;
 // it, the remaining pointers stay as they are (the uses of an inlined call's pointer are found
 // within the call's own expression).
 constexpr size_t kMaxRegionNodes = size_t{1} << 20;
-
-template <class Visit> void forEachChild(Node* n, Visit&& visit) {
-    for (Node** slot :
-         {&n->lhs, &n->rhs, &n->callee, &n->cond, &n->then, &n->els, &n->init, &n->inc})
-        if (*slot) visit(*slot);
-    for (Node*& k : n->args)
-        visit(k);
-    for (Node*& k : n->body)
-        visit(k);
-}
 
 bool isAutomaticScalar(const Obj* v) {
     return v->isLocal && !v->isStatic && !v->isFunction && !v->isVolatile && v->type &&

@@ -32,6 +32,7 @@
 // address is taken or a call to it stays, it is emitted as before and calls through pointers
 // reach it (so an address taken elsewhere does not keep calls by name from being copied); once
 // no code refers to it, the link leaves it out as it does any static function left unused.
+#include "node_children.h"
 #include "optimize.h"
 
 #include <algorithm>
@@ -71,18 +72,6 @@ const InlineBody* inlineTarget(const Program& prog, const Node* call, int limit)
         call->args.size() != b.params.size())
         return nullptr;
     return &b;
-}
-
-// Calls `visit` on each child slot of `n` (a switch's case list is skipped: its cases are in its
-// body).
-template <class Visit> void forEachChild(Node* n, Visit&& visit) {
-    for (Node** slot :
-         {&n->lhs, &n->rhs, &n->callee, &n->cond, &n->then, &n->els, &n->init, &n->inc})
-        if (*slot) visit(*slot);
-    for (Node*& k : n->args)
-        visit(k);
-    for (Node*& k : n->body)
-        visit(k);
 }
 
 Node* copyTree(NodeArena& arena, const Node* n, const ObjMap& objs) {

@@ -1,5 +1,7 @@
 #include "operand_conflicts.h"
 
+#include "node_children.h"
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -52,12 +54,7 @@ class ConflictFinder {
             walk(k, inExpression || (k && k->kind < NodeKind::Return), depth + 1);
             bounds_.push_back(mentions_.size());
         };
-        for (Node* k : {n->lhs, n->rhs, n->callee, n->cond, n->then, n->els, n->init, n->inc})
-            if (k) operand(k);
-        for (Node* k : n->args)
-            operand(k);
-        for (Node* k : n->body)
-            operand(k);
+        forEachChild(n, [&](Node* k) { operand(k); });
         if (mentions_.size() > start) check(n, start, firstBound);
         bounds_.resize(firstBound);
         if (n->kind >= NodeKind::Return && !inExpression)
