@@ -77,8 +77,7 @@ const ForwardingCase kForwardingCases[] = {
      11, true},
     {"DeclaredWithTheAddress", "int f(int a, int b) { int x = a; int* p = &x; *p += b; return x; }",
      7, true},
-    {"Parameter", "int f(int a, int b) { add(&a, b); add(&b, a); return a * 100 + b; }", 711,
-     true},
+    {"Parameter", "int f(int a, int b) { add(&a, b); add(&b, a); return a * 100 + b; }", 711, true},
     {"LongLong",
      "static void twice(long long* v) { *v += *v; }\n"
      "int f(int a, int b) { long long x = a; twice(&x); return (int)x + b; }",
