@@ -22,7 +22,8 @@ if(TARGET lcc_test_support)
     ${CMAKE_CURRENT_LIST_DIR}/lcc/values_across_calls_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lcc/constant_propagation_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lcc/loop_invariants_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/lcc/common_subexpressions_test.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/lcc/common_subexpressions_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lcc/address_forwarding_test.cpp)
   target_link_libraries(lcc_tests PRIVATE lcc_test_support)
   # the differential suite's programs, whose code some tests inspect
   target_compile_definitions(lcc_tests PRIVATE

@@ -1,7 +1,8 @@
-// What inlining's two halves share: finding a call's copied body, walking a tree's children, and
-// copying a tree with fresh objects and fresh loop labels.
+// What inlining's two halves share: finding a call's copied body and copying a tree with fresh
+// objects and fresh loop labels.
 #pragma once
 
+#include "node_children.h"
 #include "program.h"
 
 #include <map>
@@ -31,18 +32,6 @@ inline const InlineBody* inlineTarget(const Program& prog, const Node* call, int
         call->args.size() != b.params.size())
         return nullptr;
     return &b;
-}
-
-// Calls `visit` on each child slot of `n` (a switch's case list is skipped: its cases are in its
-// body).
-template <class Visit> void forEachChild(Node* n, Visit&& visit) {
-    for (Node** slot :
-         {&n->lhs, &n->rhs, &n->callee, &n->cond, &n->then, &n->els, &n->init, &n->inc})
-        if (*slot) visit(*slot);
-    for (Node*& k : n->args)
-        visit(k);
-    for (Node*& k : n->body)
-        visit(k);
 }
 
 // New numbers for the labels of the loops in one copy of a body (two copies of a loop in one

@@ -20,6 +20,8 @@ void optimizeFunction(Program& prog, Obj* fn, int optimizationLevel) {
     if (optimizationLevel <= 0) return;
     inlineSmallCalls(prog, fn);
     simplifyValues(prog, fn, true);
+    // the locals it frees carry constants and copies like any other
+    if (forwardLocalAddresses(fn)) simplifyValues(prog, fn, true);
     const size_t localsBefore = fn->locals.size();
     reduceLoopAddressing(prog, fn);
     // the constants that retired counters leave, when the loop addressing made its pointers; no

@@ -41,6 +41,11 @@ bool propagateConstants(Program& prog, Obj* fn, bool copies, const LocalUses& us
 // reaches go.
 // `uses` is what findLocalUses says of the body when `usesCurrent`; it is found again otherwise.
 void removeDeadCode(Program& prog, Obj* fn, LocalUses& uses, bool usesCurrent);
+// Address forwarding (address_forwarding.cpp): a pointer local that only holds the address of a
+// scalar local, set before every use, and is only dereferenced reads and writes that local
+// instead; a local that no tree addresses any more is then a plain local. Returns whether
+// anything changed.
+bool forwardLocalAddresses(Obj* fn);
 // Loop addressing (strength_reduction.cpp): addresses that step with a loop's counter become
 // pointers, one per group that differs by constants; a counted loop's counter that only indexes
 // memory retires, the loop testing a pointer against its end (loop_counter.h), and a small body
