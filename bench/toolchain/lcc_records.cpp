@@ -68,11 +68,13 @@ void row(const std::string& name, uint64_t o0, uint64_t o2,
 int main(int argc, char** argv) {
     std::map<std::string, uint64_t> reference;
     if (argc > 1) {
+        // gcc_reference.sh's output as it is: a line that is not "NAME COUNT" (its title) is
+        // passed over
         std::ifstream in(argv[1]);
-        std::string name;
+        std::string line, name;
         uint64_t count;
-        while (in >> name >> count)
-            reference[name] = count;
+        while (std::getline(in, line))
+            if (std::istringstream fields(line); fields >> name >> count) reference[name] = count;
     }
     const fs::path dir =
         fs::temp_directory_path() / ("corvida_lcc_records_" + std::to_string(::getpid()));
