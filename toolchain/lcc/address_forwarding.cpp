@@ -12,13 +12,12 @@
 // - the only assignment to p is `p = &x`, or `p = q` with q a pointer forwarded to x (an inlined
 //   call passing its own pointer parameter on), and stands where its value is not used: the left
 //   side of a comma, or a statement of its own;
-// - every other occurrence of p is `*p` or `p[0]` of x's representation (kind, size and signedness:
-// `*(char
-//   *)&x` is no such use) or a copy `r = p` to a pointer forwarded too, and lies where the
-//   assignment has run before on every path: in the right side of a comma whose left side runs
-//   the assignment, or, when the assignment is a statement of a block (directly, through commas
-//   or through nested blocks), in a later statement of that block, up to the first that a label
-//   or case label lets control into;
+// - every other occurrence of p is `*p` or `p[0]` of x's representation (kind, size and
+//   signedness: `*(char *)&x` is no such use) or a copy `r = p` to a pointer forwarded too, and
+//   lies where the assignment has run before on every path: in the right side of a comma whose
+//   left side runs the assignment, or, when the assignment is a statement of a block (directly,
+//   through commas or through nested blocks), in a later statement of that block, up to the
+//   first that a label or case label lets control into;
 // - no operation has an operand that writes x (through p or not) while another names it (the
 //   code generator reads a register where the value is used: operand_conflicts.h).
 // Does: each `*p` becomes x and the assignments to the pointers go, as does an address of a local
