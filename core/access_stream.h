@@ -129,9 +129,10 @@ enum class StreamCheck {
 };
 
 // Runs the platform's program from its current state with no models, checking each access and
-// output byte against `stream` (whose data were kept) and `output`, and cutting the run short at
-// the first difference. `printed` receives how many output bytes the run printed (all as recorded).
-// A run that diverged leaves the platform's count of accesses outside the data segment as it was.
+// output byte against `stream` and `output`, and cutting the run short at the first difference
+// (against a stream whose data were not kept, at the first data access). `printed` receives how
+// many output bytes the run printed (all as recorded). A run that diverged leaves the platform's
+// count of accesses outside the data segment as it was.
 StreamCheck runChecked(Platform& platform, const AccessStream& stream, std::string_view output,
                        const std::atomic<bool>* stop, size_t& printed);
 
