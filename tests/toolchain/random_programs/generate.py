@@ -63,9 +63,14 @@ class Scope:
         self.function = function
         self.callees = callees
         self.vars = []
-        self.counters = []  # loop counters: read only, never addressed
+        # loop counters as (name, type): read only, never addressed, and always 0..7 inside
+        # their loops, so they index the arrays as they are
+        self.counters = []
         self.loop_depth = 0
         self.next_local = 0
+        # unsigned expressions written in the enclosing blocks, to write again: repeats are
+        # common subexpressions, and repeats inside a loop are often loop invariants
+        self.recent = []
 
     def new_name(self, prefix):
         self.next_local += 1
@@ -93,13 +98,22 @@ class Generator:
 
     def readable(self, scope, types=None):
         found = [v for v in scope.vars if types is None or v.type in types]
-        found += [Var(c, "int", False) for c in scope.counters if types is None or "int" in types]
+        found += [Var(name, type_, False) for name, type_ in scope.counters
+                  if types is None or type_ in types]
         return found
 
     # ---- expressions. Each returns C text of the named kind.
 
     def unsigned_expr(self, scope, depth):
         """An unsigned int value, any bits."""
+        if scope.recent and self.chance(0.12):
+            return self.pick(scope.recent)
+        text = self.fresh_unsigned_expr(scope, depth)
+        if depth > 0:
+            scope.recent.append(text)
+        return text
+
+    def fresh_unsigned_expr(self, scope, depth):
         r = self.rng.random()
         if depth <= 0 or r < 0.25:
             return self.unsigned_leaf(scope)
@@ -125,7 +139,7 @@ class Generator:
             return "(unsigned)%s" % self.condition(scope, depth - 1, False)
         if r < 0.90:
             return "(unsigned)(%s)" % self.int_expr(scope, depth - 1)
-        if r < 0.93:
+        if r < 0.91:
             return "(unsigned)(%s)" % self.ll_expr(scope, depth - 1)
         call = self.value_call(scope, depth - 1)
         return call if call else self.unsigned_leaf(scope)
@@ -137,7 +151,7 @@ class Generator:
                               "%du" % self.rng.randrange(1, 100000)])
         if r < 0.25:
             name, type_ = self.pick(GLOBAL_ARRAYS)
-            element = "%s[%s & %d]" % (name, self.index_expr(scope), ARRAY_LENGTH - 1)
+            element = "%s[%s]" % (name, self.index_expr(scope))
             return self.to_unsigned(element, type_)
         candidates = self.readable(scope)
         if not candidates:
@@ -153,10 +167,10 @@ class Generator:
         return "(unsigned)%s" % text
 
     def index_expr(self, scope):
-        counters = scope.counters
-        if counters and self.chance(0.6):
-            return self.pick(counters)
-        return self.unsigned_leaf(scope)
+        """An index into an array of ARRAY_LENGTH."""
+        if scope.counters and self.chance(0.6):
+            return self.pick(scope.counters)[0]
+        return "%s & %d" % (self.unsigned_leaf(scope), ARRAY_LENGTH - 1)
 
     def short_operand(self, scope, depth):
         """A signed value in the range of short."""
@@ -276,7 +290,7 @@ class Generator:
             return "(%s %s %s)" % (self.condition(scope, depth - 1, effects_allowed),
                                    self.pick(["&&", "||"]),
                                    self.condition(scope, depth - 1, effects_allowed))
-        if effects_allowed and r < 0.35:
+        if effects_allowed and r < 0.42:
             call = self.pointer_call(scope, depth - 1, exclude=set())
             if call:
                 # against a constant: reading what the call writes would not be sequenced
@@ -346,7 +360,7 @@ class Generator:
         targets = [v for v in scope.vars if v.writable]
         if allow_globals and self.chance(0.25):
             name, type_ = self.pick(GLOBAL_ARRAYS)
-            index = "%s & %d" % (self.index_expr(scope), ARRAY_LENGTH - 1)
+            index = self.index_expr(scope)
             self.emit("%s[%s] = %s;" % (name, index, self.typed_expr(scope, type_, 2)))
             return
         if not targets:
@@ -408,9 +422,11 @@ class Generator:
 
     def block(self, scope, depth, count, allow_globals, allow_return):
         saved = len(scope.vars)
+        saved_recent = len(scope.recent)
         for _ in range(count):
             self.statement(scope, depth, allow_globals, allow_return)
-        del scope.vars[saved:]
+        del scope.vars[saved:]  # their names end with the block
+        del scope.recent[saved_recent:]
 
     def statement(self, scope, depth, allow_globals, allow_return):
         r = self.rng.random()
@@ -436,11 +452,30 @@ class Generator:
                 call = self.value_call(scope, 1)
                 if call:
                     extra = " && %s != %s" % (call, self.unsigned_leaf(scope))
-            self.emit("for (int %s = 0; %s < %d%s; %s++) {" % (counter, counter, bound, extra,
-                                                              counter))
-            self.loop_body(scope, counter, depth, allow_globals, allow_return)
+            type_ = self.pick(["int", "int", "unsigned", "short"])
+            if self.chance(0.3):
+                if type_ == "unsigned":
+                    type_ = "int"  # counts down to -1: only a signed counter ends
+                self.emit("for (%s %s = %d; %s >= 0%s; %s--) {" % (type_, counter, bound - 1,
+                                                                  counter, extra, counter))
+            else:
+                self.emit("for (%s %s = 0; %s < %d%s; %s++) {" % (type_, counter, counter, bound,
+                                                                 extra, counter))
+            self.loop_body(scope, counter, depth, allow_globals, allow_return, type_)
             return
-        if r < 0.35 and depth > 0:
+        if r < 0.33 and depth > 0:
+            # continue goes to the condition, which counts down first
+            counter = scope.new_name("n")
+            self.emit("int %s = %d;" % (counter, self.rng.randrange(1, 6)))
+            self.emit("do {")
+            scope.counters.append((counter, "int"))
+            scope.loop_depth += 1
+            self.nested(scope, depth, allow_globals, allow_return)
+            scope.loop_depth -= 1
+            scope.counters.pop()
+            self.emit("} while (--%s > 0 && %s);" % (counter, self.condition(scope, 1, True)))
+            return
+        if r < 0.37 and depth > 0:
             # the count goes down in the condition itself, so continue cannot skip it
             counter = scope.new_name("n")
             self.emit("int %s = %d;" % (counter, self.rng.randrange(1, 6)))
@@ -457,15 +492,15 @@ class Generator:
             return
         if r < 0.48 and self.swap(scope):
             return
-        if r < 0.55:
+        if r < 0.62:
             call = self.pointer_call(scope, 1, exclude=set())
             if call:
                 self.emit("%s;" % call)
                 return
-        if r < 0.62 and allow_globals:
+        if r < 0.68 and allow_globals:
             if self.global_call(scope):
                 return
-        if r < 0.68 and allow_globals:
+        if r < 0.74 and allow_globals:
             self.checksum_statement(scope)
             return
         self.assignment(scope, allow_globals)
@@ -475,8 +510,8 @@ class Generator:
         self.block(scope, depth - 1, self.rng.randrange(1, 4), allow_globals, allow_return)
         self.indent -= 1
 
-    def loop_body(self, scope, counter, depth, allow_globals, allow_return):
-        scope.counters.append(counter)
+    def loop_body(self, scope, counter, depth, allow_globals, allow_return, type_="int"):
+        scope.counters.append((counter, type_))
         scope.loop_depth += 1
         self.nested(scope, depth, allow_globals, allow_return)
         scope.loop_depth -= 1
@@ -570,11 +605,27 @@ class Generator:
             name = scope.new_name("m")
             self.emit("%s %s = %s;" % (type_, name, self.typed_expr(scope, type_, 2)))
             scope.vars.append(Var(name, type_, True, True))
+        # a local array: its elements are read, written and passed by address like scalars
+        array_type = self.pick(POINTEE_TYPES)
+        self.emit("%s ma[4] = {%s};" % (array_type, ", ".join(
+            str(self.rng.randrange(0, 50)) for _ in range(4))))
+        for i in range(4):
+            scope.vars.append(Var("ma[%d]" % i, array_type, True, True))
         for _ in range(self.rng.randrange(2, 5)):
             counter = scope.new_name("k")
             self.emit("for (int %s = 0; %s < %d; %s++) {" % (counter, counter, ARRAY_LENGTH,
                                                             counter))
-            self.loop_body(scope, counter, 3, True, False)
+            scope.counters.append((counter, "int"))
+            scope.loop_depth += 1
+            self.nested(scope, 3, True, False)
+            self.indent += 1
+            for v in self.rng.sample(scope.vars, 2):  # each turn's values reach the checksum
+                self.emit("mix((unsigned long long)%s);" % (
+                    "d2i(%s)" % v.text if v.type == "double" else v.text))
+            self.indent -= 1
+            scope.loop_depth -= 1
+            scope.counters.pop()
+            self.emit("}")
             for v in scope.vars[:4]:
                 if self.chance(0.3):
                     self.print_value(v)
