@@ -84,6 +84,7 @@ class Generator:
         self.lines = []
         self.indent = 1
         self.prints = 0
+        self.max_depth = 3  # of expressions; small functions keep theirs shallow
 
     # ---- small helpers
 
@@ -114,6 +115,7 @@ class Generator:
         return text
 
     def fresh_unsigned_expr(self, scope, depth):
+        depth = min(depth, self.max_depth)
         r = self.rng.random()
         if depth <= 0 or r < 0.25:
             return self.unsigned_leaf(scope)
@@ -181,6 +183,7 @@ class Generator:
 
     def int_expr(self, scope, depth):
         """A signed int computed without overflow: short-sized operands only."""
+        depth = min(depth, self.max_depth)
         a = self.short_operand(scope, depth - 1)
         b = self.short_operand(scope, depth - 1)
         r = self.rng.random()
@@ -202,6 +205,7 @@ class Generator:
 
     def ll_expr(self, scope, depth):
         """A long long value without signed overflow."""
+        depth = min(depth, self.max_depth)
         r = self.rng.random()
         lls = self.readable(scope, ["long long"])
         if r < 0.25:
@@ -220,6 +224,7 @@ class Generator:
 
     def ull_expr(self, scope, depth):
         """An unsigned long long value, any bits."""
+        depth = min(depth, self.max_depth)
         r = self.rng.random()
         if depth <= 0 or r < 0.3:
             v = self.readable(scope, ["long long", "unsigned long long"])
@@ -249,6 +254,7 @@ class Generator:
 
     def double_expr(self, scope, depth):
         """A double far inside int's range that every operation keeps exact."""
+        depth = min(depth, self.max_depth)
         r = self.rng.random()
         doubles = self.readable(scope, ["double"])
         if depth <= 0 or r < 0.25:
@@ -285,6 +291,7 @@ class Generator:
     def condition(self, scope, depth, effects_allowed):
         """An int 0 or 1. With `effects_allowed`, an operand of && / || may be a call that
         writes through pointers: the operators put a sequence point around it."""
+        depth = min(depth, self.max_depth)
         r = self.rng.random()
         if depth > 0 and r < 0.25:
             return "(%s %s %s)" % (self.condition(scope, depth - 1, effects_allowed),
@@ -561,6 +568,9 @@ class Generator:
             else:
                 params.append(("a%d" % p, self.pick(ALL_TYPES), False))
         f = Function("f%d" % index, kind, ret, params)
+        # most functions stay small enough for the compiler to copy them into their callers
+        small = self.chance(0.7)
+        self.max_depth = 1 if small else 3
         # calls go only to functions defined earlier: no recursion, and the values a callee
         # may change are known where it is called
         callees = [g for g in self.functions if kind != "value" or g.kind != "global"]
@@ -577,14 +587,16 @@ class Generator:
                 scope.vars.append(Var(name, type_, True, True))
         self.lines.append("static %s %s(%s) {" % (ret, f.name, ", ".join(decls) or "void"))
         self.indent = 1
-        for _ in range(self.rng.randrange(0, 3)):
+        for _ in range(self.rng.randrange(0, 2 if small else 3)):
             type_ = self.pick(ALL_TYPES)
             name = scope.new_name("l")
             self.emit("%s %s = %s;" % (type_, name, self.typed_expr(scope, type_, 2)))
             scope.vars.append(Var(name, type_, True, True))
-        self.block(scope, 2, self.rng.randrange(1, 6), kind == "global", True)
+        self.block(scope, 1 if small else 2, self.rng.randrange(1, 3 if small else 6),
+                   kind == "global", True)
         self.emit("return %s;" % self.typed_expr(scope, ret, 2))
         self.lines.append("}")
+        self.max_depth = 3
         self.lines.append("")
         self.functions.append(f)
 
