@@ -85,6 +85,7 @@ class Generator:
         self.indent = 1
         self.prints = 0
         self.max_depth = 3  # of expressions; small functions keep theirs shallow
+        self.no_calls = False  # while writing a straight run: no call (not even d2i), no load
 
     # ---- small helpers
 
@@ -151,11 +152,13 @@ class Generator:
         if r < 0.15:
             return self.pick(["0u", "1u", "3u", "7u", "255u", "0x8000u", "0xffffffffu",
                               "%du" % self.rng.randrange(1, 100000)])
-        if r < 0.25:
+        if r < 0.25 and not self.no_calls:
             name, type_ = self.pick(GLOBAL_ARRAYS)
             element = "%s[%s]" % (name, self.index_expr(scope))
             return self.to_unsigned(element, type_)
-        candidates = self.readable(scope)
+        # a straight run reads locals only, which may stay in registers: no memory
+        candidates = [v for v in self.readable(scope) if not self.no_calls
+                      or (v.type != "double" and not v.text.startswith(("(*", "ma[")))]
         if not candidates:
             return "%du" % self.rng.randrange(0, 1000)
         v = self.pick(candidates)
@@ -351,7 +354,7 @@ class Generator:
     def value_call(self, scope, depth):
         """A call without effects outside the callee, as an unsigned value."""
         callees = [f for f in scope.callees if f.kind == "value"]
-        if not callees or depth < 0:
+        if not callees or depth < 0 or self.no_calls:
             return None
         return self.call_text(scope, self.pick(callees), min(depth, 1), set())
 
@@ -415,6 +418,27 @@ class Generator:
         if type_ == "unsigned":
             return unsigned_text
         return "(%s)%s" % (type_, unsigned_text)
+
+    def straight_run(self, scope):
+        """Statements without calls that compute the same few expressions again and again,
+        some of them changing what those read in between: common subexpressions, and where
+        one stops being common."""
+        targets = [v for v in scope.vars if v.writable and v.type in ("int", "unsigned")]
+        if not targets:
+            return False
+        self.no_calls = True
+        pool = [self.fresh_unsigned_expr(scope, 2) for _ in range(self.rng.randrange(1, 4))]
+        for _ in range(self.rng.randrange(3, 7)):
+            v = self.pick(targets)
+            value = "(%s %s %s)" % (self.pick(pool), self.pick(["+", "^", "-", "*"]),
+                                    self.pick(pool) if self.chance(0.7)
+                                    else self.unsigned_leaf(scope))
+            if v.type == "int":
+                self.emit("%s = (int)%s;" % (v.text, value))
+            else:
+                self.emit("%s %s= %s;" % (v.text, self.pick(["", "+", "^"]), value))
+        self.no_calls = False
+        return True
 
     def swap(self, scope):
         pairs = [(a, b) for a in scope.vars for b in scope.vars
@@ -498,6 +522,8 @@ class Generator:
                                               self.typed_expr(scope, scope.function.ret, 2)))
             return
         if r < 0.48 and self.swap(scope):
+            return
+        if r < 0.53 and self.straight_run(scope):
             return
         if r < 0.62:
             call = self.pointer_call(scope, 1, exclude=set())
