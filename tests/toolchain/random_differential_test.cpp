@@ -7,6 +7,7 @@
 // the suite: run this binary directly with it set.
 
 #include "captured_run.h"
+#include "first_difference.h"
 #include "simulated_run.h"
 #include "tests/support/scratch_folder.h"
 
@@ -37,20 +38,6 @@ std::vector<int> seedsToRun() {
     return seeds;
 }
 
-std::string firstDifference(const std::string& expected, const std::string& actual) {
-    std::size_t at = 0;
-    while (at < expected.size() && at < actual.size() && expected[at] == actual[at])
-        at++;
-    const std::size_t lineStart = at == 0 ? std::string::npos : expected.rfind('\n', at - 1);
-    const std::size_t from = lineStart == std::string::npos ? 0 : lineStart + 1;
-    auto lineOf = [from](const std::string& text) {
-        if (from >= text.size()) return std::string("<end of output>");
-        return text.substr(from, text.find('\n', from) - from);
-    };
-    return "at byte " + std::to_string(at) + "\n  expected: " + lineOf(expected) +
-           "\n  actual:   " + lineOf(actual);
-}
-
 class RandomProgram : public ::testing::TestWithParam<int> {};
 
 TEST_P(RandomProgram, SimulatedBuildMatchesGcc) {
@@ -65,11 +52,11 @@ TEST_P(RandomProgram, SimulatedBuildMatchesGcc) {
 
     // No -fwrapv: the program must be defined without it, which the sanitizer checks.
     const fs::path host = dir / "host";
-    const CapturedRun built = runCaptured(CORVIDA_HOST_CC,
-                                          {"-std=gnu11", "-O1", "-w", "-ffp-contract=off",
-                                           "-fsanitize=undefined", "-fno-sanitize-recover=all",
-                                           source.string(), "-o", host.string()},
-                                          dir / "cc.txt");
+    const CapturedRun built =
+        runCaptured(CORVIDA_HOST_CC,
+                    {"-std=gnu11", "-O1", "-w", "-ffp-contract=off", "-fsanitize=undefined",
+                     "-fno-sanitize-recover=all", source.string(), "-o", host.string()},
+                    dir / "cc.txt");
     ASSERT_EQ(built.status, 0) << "gcc refused the program";
     const CapturedRun reference = runCaptured(host, {}, dir / "reference.txt");
     ASSERT_EQ(reference.status, 0) << "gcc's build did not run cleanly (undefined behaviour?)";
@@ -79,9 +66,8 @@ TEST_P(RandomProgram, SimulatedBuildMatchesGcc) {
         SCOPED_TRACE(level);
         const SimulatedRun run = buildAndSimulate(source, dir, 60, {level});
         ASSERT_EQ(run.failure, "");
-        EXPECT_TRUE(run.output == reference.output) << "seed " << seed << " "
-                                                    << firstDifference(reference.output,
-                                                                       run.output);
+        EXPECT_TRUE(run.output == reference.output)
+            << "seed " << seed << " " << firstDifference(reference.output, run.output);
     }
 }
 
