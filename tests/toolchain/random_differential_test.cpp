@@ -67,7 +67,8 @@ TEST_P(RandomProgram, SimulatedBuildMatchesGcc) {
         const SimulatedRun run = buildAndSimulate(source, dir, 60, {level});
         ASSERT_EQ(run.failure, "");
         EXPECT_TRUE(run.output == reference.output)
-            << "seed " << seed << " " << firstDifference(reference.output, run.output);
+            << "the program is " CORVIDA_RANDOM_GENERATOR " " << seed << "\n"
+            << firstDifference(reference.output, run.output);
     }
 }
 

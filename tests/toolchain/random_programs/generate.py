@@ -83,7 +83,6 @@ class Generator:
         self.functions = []
         self.lines = []
         self.indent = 1
-        self.prints = 0
         self.max_depth = 3  # of expressions; small functions keep theirs shallow
         self.no_calls = False  # while writing a straight run: no call (not even d2i), no load
 
@@ -627,7 +626,6 @@ class Generator:
         self.functions.append(f)
 
     def print_value(self, v):
-        self.prints += 1
         formats = {"int": "%d", "unsigned": "%u", "short": "%d", "signed char": "%d",
                    "unsigned char": "%d", "long long": "%lld", "unsigned long long": "%llu"}
         if v.type == "double":
