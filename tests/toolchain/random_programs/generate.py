@@ -148,10 +148,13 @@ class Generator:
 
     def unsigned_leaf(self, scope):
         r = self.rng.random()
-        if r < 0.15:
-            return self.pick(["0u", "1u", "3u", "7u", "255u", "0x8000u", "0xffffffffu",
-                              "%du" % self.rng.randrange(1, 100000)])
-        if r < 0.25 and not self.no_calls:
+        if r < 0.22:
+            # the edges of the range too, for the compiler's own arithmetic on constants
+            return self.pick(["0u", "1u", "2u", "3u", "7u", "31u", "32u", "255u", "0x8000u",
+                              "0x7fffffffu", "0x80000000u", "0xfffffff0u", "0xffffffffu",
+                              "%du" % self.rng.randrange(1, 100000),
+                              "%du" % self.rng.randrange(0, 1 << 32)])
+        if r < 0.32 and not self.no_calls:
             name, type_ = self.pick(GLOBAL_ARRAYS)
             element = "%s[%s]" % (name, self.index_expr(scope))
             return self.to_unsigned(element, type_)
@@ -230,8 +233,12 @@ class Generator:
         r = self.rng.random()
         if depth <= 0 or r < 0.3:
             v = self.readable(scope, ["long long", "unsigned long long"])
-            if v and self.chance(0.6):
+            if v and self.chance(0.5):
                 return "(unsigned long long)%s" % self.pick(v).text
+            if self.chance(0.25):
+                return self.pick(["0x8000000000000000ULL", "0xffffffffffffffffULL",
+                                  "0x7fffffffffffffffULL", "0x100000000ULL",
+                                  "%dULL" % self.rng.randrange(0, 1 << 64)])
             return "(unsigned long long)%s" % self.unsigned_leaf(scope)
         if r < 0.6:
             op = self.pick(["+", "-", "*", "^", "&", "|"])
