@@ -5,8 +5,9 @@ if(NOT CMAKE_C_COMPILER_ID STREQUAL "GNU")
   message(STATUS "Random differential programs left out: they compare with gcc's build")
   return()
 endif()
-find_package(Python3 COMPONENTS Interpreter)
-if(NOT Python3_Interpreter_FOUND)
+# The generator needs nothing beyond the distribution's python3.
+find_program(CORVIDA_PYTHON3 NAMES python3 HINTS /usr/bin)
+if(NOT CORVIDA_PYTHON3)
   message(STATUS "Random differential programs left out: no python3 to generate them")
   return()
 endif()
@@ -22,7 +23,7 @@ target_include_directories(random_differential_test PRIVATE ${CMAKE_CURRENT_LIST
 target_link_libraries(random_differential_test PRIVATE core mipsasm mipsvm)
 target_compile_definitions(random_differential_test PRIVATE
   CORVIDA_CPP_EXECUTABLE="$<TARGET_FILE:cpp>" CORVIDA_LCC_EXECUTABLE="$<TARGET_FILE:lcc>"
-  CORVIDA_PYTHON3="${Python3_EXECUTABLE}" CORVIDA_HOST_CC="${CMAKE_C_COMPILER}"
+  CORVIDA_PYTHON3="${CORVIDA_PYTHON3}" CORVIDA_HOST_CC="${CMAKE_C_COMPILER}"
   CORVIDA_RANDOM_GENERATOR="${CMAKE_CURRENT_LIST_DIR}/random_programs/generate.py")
 add_dependencies(random_differential_test cpp lcc)
 if(TARGET runtime_library)
