@@ -1,6 +1,7 @@
 // Each program prints its results; every way of building it must print the same bytes.
 
 #include "captured_run.h"
+#include "first_difference.h"
 #include "tests/support/scratch_folder.h"
 #ifdef CORVIDA_HAVE_SIMULATED_SIDE
 #include "simulated_run.h"
@@ -34,21 +35,6 @@ void PrintTo(const DiffProgram& program, std::ostream* os) {
 const DiffProgram kPrograms[] = {
 #include "diff_programs.inc"
 };
-
-// The first line where two outputs part, for a readable failure.
-std::string firstDifference(const std::string& expected, const std::string& actual) {
-    std::size_t at = 0;
-    while (at < expected.size() && at < actual.size() && expected[at] == actual[at])
-        at++;
-    const std::size_t lineStart = expected.rfind('\n', at == 0 ? 0 : at - 1);
-    const std::size_t from = lineStart == std::string::npos || at == 0 ? 0 : lineStart + 1;
-    auto lineOf = [from](const std::string& text) {
-        if (from >= text.size()) return std::string("<end of output>");
-        return text.substr(from, text.find('\n', from) - from);
-    };
-    return "at byte " + std::to_string(at) + "\n  expected: " + lineOf(expected) +
-           "\n  actual:   " + lineOf(actual);
-}
 
 class DifferentialTest : public ::testing::TestWithParam<DiffProgram> {
   protected:

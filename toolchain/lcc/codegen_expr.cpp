@@ -993,7 +993,8 @@ void Gen::genBranch(Node* n, bool onTrue, int target) {
                 if (onTrue) jump(target);
                 return;
             }
-            ++c;
+            // x <= c is x < c + 1; unsigned, 0x7fffffff + 1 is 0x80000000 (no int overflow)
+            c = static_cast<int32_t>(static_cast<uint32_t>(c) + 1u);
         }
         release(l);
         t = allocTemp();

@@ -141,6 +141,26 @@ int main(void) {
 }
 )",
      "1112 0", 0},
+    // x <= c branches on x < c + 1: for unsigned 0x7fffffff that is 0x80000000, not an int
+    // overflow inside the compiler; the largest values of each kind branch without a compare.
+    {"UnsignedLessEqualAtTheTopOfInt", R"(
+#include <stdio.h>
+static unsigned v[4] = {0x7ffffffeu, 0x7fffffffu, 0x80000000u, 0xffffffffu};
+int main(void) {
+    for (int i = 0; i < 4; i++) {
+        unsigned x = v[i];
+        if (x <= 0x7fffffffu) printf("low ");
+        if (x > 0x7fffffffu) printf("high ");
+        if (x <= 0xfffffffeu) printf("below-max ");
+        if ((int)x <= 2147483647) printf("signed-any ");
+        printf("%d%d\n", x <= 0x7fffffffu, x > 0x7fffffffu);
+    }
+    return 0;
+}
+)",
+     "low below-max signed-any 10\nlow below-max signed-any 10\nhigh below-max signed-any 01\n"
+     "high signed-any 01\n",
+     0},
 };
 
 class FaultTest : public ::testing::TestWithParam<FaultCase> {};
