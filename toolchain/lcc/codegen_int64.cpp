@@ -361,7 +361,23 @@ Val Gen::genCompare64(Node* n) {
         return v;
     }
     Val l = genRead64(n->lhs);
-    Val r = genRead64(n->rhs);
+    Val r;
+    if (l.owned && !isSimple(n->rhs) && freeTempCount() < 6) {
+        // short of registers: the left value waits in memory while the right side runs, as in
+        // genBinary64
+        const int slot = spillSlot();
+        spillSlot();
+        ins("sw", reg(l.reg), spillOperand(slot));
+        ins("sw", reg(l.hi), spillOperand(slot + 4));
+        release(l);
+        r = genRead64(n->rhs);
+        l = newPair();
+        ins("lw", reg(l.reg), spillOperand(slot));
+        ins("lw", reg(l.hi), spillOperand(slot + 4));
+        spillTop_ -= 2;
+    } else {
+        r = genRead64(n->rhs);
+    }
     requirePair(l);
     requirePair(r);
     // a < b: the high words decide (signed or not), equal high words leave it to the low words

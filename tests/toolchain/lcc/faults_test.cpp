@@ -161,6 +161,23 @@ int main(void) {
      "low below-max signed-any 10\nlow below-max signed-any 10\nhigh below-max signed-any 01\n"
      "high signed-any 01\n",
      0},
+    // A long long compared with a right side that calls the runtime while other long long
+    // values wait: the left value waits in memory, as an operation's does, instead of the
+    // temporaries running out ("expression is too complex").
+    {"LongLongCompareWithHeavyRightSide", R"(
+#include <stdio.h>
+int main(void) {
+    long long a = 123456789012LL, b = 77;
+    unsigned long long u = 0xfedcba9876543210ULL;
+    int m = 3;
+    int r = (a >> 3) < a % ((a % b) < (a + m));
+    int s = (a % b) <= (a / ((a % b) + (a * m)));
+    int t = (u >> 5) > u % ((u % b) + (u / (b + m)));
+    printf("%d %d %d\n", r, s, t);
+    return 0;
+}
+)",
+     "0 0 1\n", 0},
 };
 
 class FaultTest : public ::testing::TestWithParam<FaultCase> {};
