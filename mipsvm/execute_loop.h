@@ -258,10 +258,7 @@ RunOutcome Platform::runWith(Models& models, const std::atomic<bool>* stop) {
     static const std::atomic<bool> never{false};
     std::memset(execCount, 0, sizeof execCount);
     std::memcpy(dataSeg_, copyOfDataSeg_, szDataSeg_);
-    regs_[0] = 0;
-    fregs_[0] = 0;
-    outsideAccesses_ = 0;
-    firstOutsideAddress_ = 0;
+    clearForRun();
     const RunOutcome outcome = execute(models, stop != nullptr ? *stop : never);
     if (loader_) loader_->endOfRun();
     return outcome;
@@ -289,8 +286,12 @@ template <bool kInstruction, class Observer> struct Platform::ObservedOwnModels 
 
 template <bool kInstruction, class Observer>
 RunOutcome Platform::runOwnModelsWith(Observer& observer, const std::atomic<bool>* stop) {
+    static const std::atomic<bool> never{false};
+    clearForRun(); // the data segment was restored by configure
     ObservedOwnModels<kInstruction, Observer> models{{*this}, observer};
-    return runWith(models, stop);
+    const RunOutcome outcome = execute(models, stop != nullptr ? *stop : never);
+    if (loader_) loader_->endOfRun();
+    return outcome;
 }
 
 } // namespace corvida

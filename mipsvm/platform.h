@@ -82,10 +82,11 @@ class Platform {
     // fetch(index), read(address), write(address) and output(char)). Restores the data segment
     // first and clears execCount, as configure does; computes no statistics.
     template <class Models> RunOutcome runWith(Models& models, const std::atomic<bool>* stop);
-    // Runs the image as runWith does, with the platform's own caches and buses as the models
-    // and `observer` shown every access as well (fetch, read, write); the output port's bytes
-    // go to the observer's output(char) alone. Configure first, as for run; computes no
-    // statistics. kInstruction: see bitCountFor. Defined in execute_loop.h.
+    // Runs the image as run does (configure first: it restores the data segment and clears the
+    // counters), with the platform's own caches and buses as the models and `observer` shown
+    // every access as well (fetch, read, write); the output port's bytes go to the observer's
+    // output(char) alone. Computes no statistics. kInstruction: see bitCountFor. Defined in
+    // execute_loop.h.
     template <bool kInstruction, class Observer>
     RunOutcome runOwnModelsWith(Observer& observer, const std::atomic<bool>* stop);
 
@@ -165,6 +166,13 @@ class Platform {
   private:
     template <bool kInstruction> struct OwnModels;
     template <bool kInstruction, class Observer> struct ObservedOwnModels;
+    // What every run clears first: R0 and F0, and the count of accesses outside the segment.
+    void clearForRun() {
+        regs_[0] = 0;
+        fregs_[0] = 0;
+        outsideAccesses_ = 0;
+        firstOutsideAddress_ = 0;
+    }
     template <class Models> RunOutcome execute(Models& models, const std::atomic<bool>& stop);
     RunOutcome executeWithBitCountInstruction(const std::atomic<bool>& stop);
     template <bool kInstruction>

@@ -12,10 +12,7 @@ RunOutcome Platform::executeWithBitCountInstruction(const std::atomic<bool>& sto
 
 RunOutcome Platform::run(const std::atomic<bool>* stop) {
     static const std::atomic<bool> never{false};
-    regs_[0] = 0;
-    fregs_[0] = 0;
-    outsideAccesses_ = 0;
-    firstOutsideAddress_ = 0;
+    clearForRun();
     const std::atomic<bool>& stopFlag = stop != nullptr ? *stop : never;
     OwnModels<false> own{*this};
     const RunOutcome outcome =

@@ -218,32 +218,37 @@ class Forwarding {
         return rewriting || released;
     }
 
-    // Gathers the pointers' assignments and uses and the addressed locals; false when a tree is
-    // too deep to look at.
-    bool look(Node* n, int depth) {
+    // Calls visit(m) on `n` and every node under it, path_ holding the way down to m; false
+    // when a tree is too deep to look at.
+    template <class Visit> bool walk(Node* n, int depth, Visit&& visit) {
         if (depth > kMaxDepth) return false;
-        if (n->var) note(n);
-        // the address of a local, computed for nothing
-        if (!path_.empty() && path_.back().node->kind != NodeKind::Cast && localAddressed(n) &&
-            valueUnused(n, path_.size() - 1))
-            dropped_.insert(n);
+        visit(n);
         bool ok = true;
         forEachChild(n, [&](Node*& k) {
             if (!ok) return;
             path_.push_back(Step{n, k});
-            ok = look(k, depth + 1);
+            ok = walk(k, depth + 1, visit);
             path_.pop_back();
         });
         return ok;
     }
 
+    // Gathers the pointers' assignments and uses and the addressed locals; false when a tree is
+    // too deep to look at.
+    bool look(Node* n, int depth) {
+        return walk(n, depth, [&](Node* m) {
+            if (m->var) note(m);
+            // the address of a local, computed for nothing
+            if (!path_.empty() && path_.back().node->kind != NodeKind::Cast && localAddressed(m) &&
+                valueUnused(m, path_.size() - 1))
+                dropped_.insert(m);
+        });
+    }
+
+    // (The rewritten trees are no deeper than the ones look walked whole.)
     void findAddressed(Node* n, int depth) {
-        if (depth > kMaxDepth) return;
-        if (n->var) noteAddressed(n);
-        forEachChild(n, [&](Node*& k) {
-            path_.push_back(Step{n, k});
-            findAddressed(k, depth + 1);
-            path_.pop_back();
+        walk(n, depth, [&](Node* m) {
+            if (m->var) noteAddressed(m);
         });
     }
 

@@ -258,7 +258,7 @@ class SubexpressionSharer {
     // loop around), which it then takes.
     bool takeRegister(const Node* outerLoop, const Node* from, const Node* to) {
         if (!live_) {
-            registers_ = wordRegisters(fn_, makesCalls(fn_->body)) - (fn_->hasVla ? 1 : 0);
+            registers_ = newLocalRegisters(fn_);
             live_.emplace(fn_);
             paidRegisters_ = paidWordRegisters(fn_, *live_, registers_);
         }

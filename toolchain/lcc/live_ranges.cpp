@@ -82,6 +82,10 @@ int wordRegisters(const Obj* fn, bool makesCalls) {
     return registers;
 }
 
+int newLocalRegisters(const Obj* fn) {
+    return wordRegisters(fn, makesCalls(fn->body)) - (fn->hasVla ? 1 : 0);
+}
+
 int paidWordRegisters(const Obj* fn, const LiveRanges& live, int registers) {
     const int freeOnEntry = wordRegisters(fn, makesCalls(fn->body)) - wordRegisters(fn, true);
     const int used = busyWordRegisters(fn, live, LiveRange{0, INT_MAX});

@@ -50,6 +50,9 @@ class LiveRanges {
 // Registers the allocator can give to integer and pointer locals: the callee-saved ones, and
 // in a function that calls nothing the argument registers its parameters leave free.
 int wordRegisters(const Obj* fn, bool makesCalls);
+// What a pass that makes new locals may count on in `fn`: wordRegisters for the calls it makes,
+// less the frame pointer that a function with variable-length arrays keeps.
+int newLocalRegisters(const Obj* fn);
 // Of `registers`, the ones that `fn` pays for anyway: the argument registers a function that
 // calls nothing leaves free, and as many callee-saved ones as it has locals to keep in
 // registers (a callee-saved register used for the first time costs its save and restore on

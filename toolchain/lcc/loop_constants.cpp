@@ -144,7 +144,7 @@ class ConstantHoister {
 
     int freeRegisters(const Node* loop) {
         if (!live_) {
-            registers_ = wordRegisters(fn_, makesCalls(fn_->body)) - (fn_->hasVla ? 1 : 0);
+            registers_ = newLocalRegisters(fn_);
             live_.emplace(fn_);
         }
         return registers_ -

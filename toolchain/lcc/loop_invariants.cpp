@@ -120,7 +120,7 @@ class InvariantHoister {
     // call, the expression once per iteration).
     bool takeRegister(const Node* outerLoop) {
         if (!live_) {
-            registers_ = wordRegisters(fn_, makesCalls(fn_->body)) - (fn_->hasVla ? 1 : 0);
+            registers_ = newLocalRegisters(fn_);
             live_.emplace(fn_);
         }
         return placed_.take(fn_, *live_, live_->loop(outerLoop), registers_ - kReserve);

@@ -292,7 +292,7 @@ class LoadSharer {
     // its save and restore on every call).
     bool takeRegister(const Node* outerLoop) {
         if (!live_) {
-            registers_ = wordRegisters(fn_, makesCalls(fn_->body)) - (fn_->hasVla ? 1 : 0);
+            registers_ = newLocalRegisters(fn_);
             live_.emplace(fn_);
             paidRegisters_ = paidWordRegisters(fn_, *live_, registers_);
         }
